@@ -1,0 +1,283 @@
+#include "store/catalogue_import.h"
+
+#include <sqlite3.h>
+
+#include <charconv>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <variant>
+#include <vector>
+
+#include "store/encoding.h"
+
+namespace vexa {
+namespace {
+
+enum class Kind { Integer, GbkText, Utf8Text };
+
+struct ColumnSpec {
+  std::string name;
+  Kind kind;
+  long long min = LLONG_MIN;
+  long long max = LLONG_MAX;
+};
+
+struct TableSpec {
+  std::string name;
+  std::vector<ColumnSpec> columns;
+  bool uniqueId = true;
+};
+
+ColumnSpec Int(std::string name, long long min = INT_MIN, long long max = INT_MAX) {
+  return {std::move(name), Kind::Integer, min, max};
+}
+
+std::vector<TableSpec> CatalogueTables() {
+  std::vector<TableSpec> tables;
+  for (const char* equip : {"Equip_Head", "Equip_Body", "Equip_Arm", "Equip_Wst", "Equip_Leg"}) {
+    TableSpec t{equip, {}};
+    t.columns.push_back(Int("ID", 0, 299));
+    t.columns.push_back({"Name", Kind::Utf8Text});
+    t.columns.push_back(Int("RareLevel", 1, 7));
+    t.columns.push_back(Int("SlotNum", 0, 3));
+    for (int j = 1; j <= 5; ++j) t.columns.push_back(Int("SkillRankID" + std::to_string(j), 0, 149));
+    for (int j = 1; j <= 5; ++j) t.columns.push_back(Int("SkillRankPoint" + std::to_string(j)));
+    t.columns.push_back(Int("OriginDef", 0));
+    t.columns.push_back(Int("FinalDef", 0));
+    for (const char* res : {"ResFire", "ResWater", "ResIce", "ResBold", "ResDragon"}) {
+      t.columns.push_back(Int(res));
+    }
+    for (int j = 1; j <= 4; ++j) t.columns.push_back(Int("MaterialID" + std::to_string(j), 0));
+    for (int j = 1; j <= 4; ++j) t.columns.push_back(Int("MaterialNum" + std::to_string(j), 0));
+    t.columns.push_back(Int("Occupatant", 0, 2));
+    t.columns.push_back(Int("UseSex", 0, 2));
+    tables.push_back(std::move(t));
+  }
+  tables.push_back({"Skill",
+                    {{"Name", Kind::GbkText}, Int("SkillRankID", 0, 149), Int("SkillRankPoint"),
+                     {"KeyWord", Kind::GbkText}},
+                    false});
+  tables.push_back(
+      {"SkillRank", {Int("ID", 0, 149), {"Name", Kind::GbkText}, {"KeyWord", Kind::GbkText}}});
+  tables.push_back({"Deco",
+                    {Int("ID", 0, 229), {"Name", Kind::GbkText}, Int("SlotNum", 1, 3),
+                     Int("SkillRankID1", 0, 149), Int("SkillRankPoint1"),
+                     Int("SkillRankID2", 0, 149), Int("SkillRankPoint2")}});
+  tables.push_back({"DefStoneLevel", {Int("ID", 0), {"Name", Kind::GbkText}}});
+  tables.push_back({"Material", {Int("ID", 0), {"Name", Kind::GbkText}}});
+  return tables;
+}
+
+using Value = std::variant<long long, std::string>;
+
+struct LoadedTable {
+  const TableSpec* spec;
+  std::vector<std::vector<Value>> rows;  // values in spec column order
+};
+
+std::vector<std::string> SplitFields(const std::string& line) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  while (true) {
+    size_t comma = line.find(',', start);
+    fields.push_back(line.substr(start, comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return fields;
+}
+
+bool ParseInteger(const std::string& text, long long& value) {
+  if (text.empty()) return false;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  auto [ptr, ec] = std::from_chars(begin, end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+bool LoadTable(const std::filesystem::path& dir, const TableSpec& spec, LoadedTable& out,
+               std::string& error) {
+  const std::filesystem::path file = dir / (spec.name + ".csv");
+  const std::string where = file.string();
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = where + ": cannot read the file";
+    return false;
+  }
+  out.spec = &spec;
+  std::string line;
+  int lineNo = 0;
+  std::vector<int> specIndexOfField;  // for each CSV field, the column it fills
+  std::set<long long> ids;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string at = where + ":" + std::to_string(lineNo);
+    if (lineNo == 1) {
+      if (line.size() >= 3 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+      std::vector<std::string> header = SplitFields(line);
+      std::vector<bool> seen(spec.columns.size(), false);
+      for (const std::string& name : header) {
+        int found = -1;
+        for (size_t c = 0; c < spec.columns.size(); ++c) {
+          if (spec.columns[c].name == name) found = static_cast<int>(c);
+        }
+        if (found < 0) {
+          error = at + ": column \"" + name + "\": unknown column for table " + spec.name;
+          return false;
+        }
+        if (seen[found]) {
+          error = at + ": column \"" + name + "\": named twice";
+          return false;
+        }
+        seen[found] = true;
+        specIndexOfField.push_back(found);
+      }
+      for (size_t c = 0; c < spec.columns.size(); ++c) {
+        if (!seen[c]) {
+          error = at + ": column \"" + spec.columns[c].name + "\": missing from the header";
+          return false;
+        }
+      }
+      continue;
+    }
+    if (line.empty()) continue;
+    std::vector<std::string> fields = SplitFields(line);
+    if (fields.size() != specIndexOfField.size()) {
+      error = at + ": expected " + std::to_string(specIndexOfField.size()) + " fields, found " +
+              std::to_string(fields.size());
+      return false;
+    }
+    std::vector<Value> row(spec.columns.size());
+    for (size_t f = 0; f < fields.size(); ++f) {
+      const ColumnSpec& column = spec.columns[specIndexOfField[f]];
+      const std::string columnAt = at + ": column \"" + column.name + "\": ";
+      if (column.kind == Kind::Integer) {
+        long long value = 0;
+        if (!ParseInteger(fields[f], value) || value < INT_MIN || value > INT_MAX) {
+          error = columnAt + "\"" + fields[f] + "\" is not an integer";
+          return false;
+        }
+        if (value < column.min || value > column.max) {
+          error = columnAt + std::to_string(value) + " is outside " + std::to_string(column.min) +
+                  ".." + std::to_string(column.max);
+          return false;
+        }
+        if (column.name == "ID" && spec.uniqueId && !ids.insert(value).second) {
+          error = columnAt + "ID " + std::to_string(value) + " appears twice";
+          return false;
+        }
+        row[specIndexOfField[f]] = value;
+      } else if (column.kind == Kind::GbkText) {
+        std::string gbk;
+        if (!TryUtf8ToLocal(fields[f], gbk)) {
+          error = columnAt + "\"" + fields[f] + "\" cannot be written in GBK";
+          return false;
+        }
+        row[specIndexOfField[f]] = gbk;
+      } else {
+        std::string unused;
+        if (!TryUtf8ToLocal(fields[f], unused)) {
+          error = columnAt + "\"" + fields[f] + "\" is not UTF-8 text that GBK can hold";
+          return false;
+        }
+        row[specIndexOfField[f]] = fields[f];
+      }
+    }
+    out.rows.push_back(std::move(row));
+  }
+  if (lineNo == 0) {
+    error = where + ":1: the header row is missing";
+    return false;
+  }
+  return true;
+}
+
+struct DbCloser {
+  void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+
+bool WriteDatabase(const std::string& path, const std::vector<LoadedTable>& tables,
+                   std::string& error) {
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open(path.c_str(), &raw);
+  std::unique_ptr<sqlite3, DbCloser> db(raw);
+  auto fail = [&](const std::string& what) {
+    error = path + ": " + what + ": " + (db ? sqlite3_errmsg(db.get()) : "cannot open");
+    return false;
+  };
+  if (rc != SQLITE_OK) return fail("cannot open");
+  if (sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return fail("begin");
+  }
+  for (const LoadedTable& table : tables) {
+    std::string create = "CREATE TABLE " + table.spec->name + "(";
+    std::string insert = "INSERT INTO " + table.spec->name + " VALUES(";
+    for (size_t c = 0; c < table.spec->columns.size(); ++c) {
+      const ColumnSpec& column = table.spec->columns[c];
+      create += (c ? ", " : "") + column.name +
+                (column.kind == Kind::Integer ? " INTEGER" : " TEXT");
+      insert += c ? ",?" : "?";
+    }
+    create += ")";
+    insert += ")";
+    if (sqlite3_exec(db.get(), create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+      return fail("create " + table.spec->name);
+    }
+    sqlite3_stmt* rawStmt = nullptr;
+    if (sqlite3_prepare_v2(db.get(), insert.c_str(), -1, &rawStmt, nullptr) != SQLITE_OK) {
+      return fail("prepare " + table.spec->name);
+    }
+    std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> stmt(rawStmt, &sqlite3_finalize);
+    for (const auto& row : table.rows) {
+      sqlite3_reset(stmt.get());
+      for (size_t c = 0; c < row.size(); ++c) {
+        const int index = static_cast<int>(c) + 1;
+        if (const auto* number = std::get_if<long long>(&row[c])) {
+          sqlite3_bind_int64(stmt.get(), index, *number);
+        } else {
+          const std::string& text = std::get<std::string>(row[c]);
+          sqlite3_bind_text(stmt.get(), index, text.data(), static_cast<int>(text.size()),
+                            SQLITE_TRANSIENT);
+        }
+      }
+      if (sqlite3_step(stmt.get()) != SQLITE_DONE) return fail("insert into " + table.spec->name);
+    }
+  }
+  if (sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return fail("commit");
+  }
+  return true;
+}
+
+}  // namespace
+
+bool BuildCatalogue(const std::string& sourceDir, const std::string& outPath, std::string& error) {
+  static const std::vector<TableSpec> kTables = CatalogueTables();
+  std::vector<LoadedTable> loaded(kTables.size());
+  for (size_t t = 0; t < kTables.size(); ++t) {
+    if (!LoadTable(sourceDir, kTables[t], loaded[t], error)) return false;
+  }
+  // Written beside the target and moved over it only when complete, so a failed build never
+  // leaves a half-written catalogue behind.
+  const std::string temporary = outPath + ".partial";
+  std::error_code ec;
+  std::filesystem::remove(temporary, ec);
+  if (!WriteDatabase(temporary, loaded, error)) {
+    std::filesystem::remove(temporary, ec);
+    return false;
+  }
+  std::filesystem::rename(temporary, outPath, ec);
+  if (ec) {
+    error = outPath + ": cannot replace the file: " + ec.message();
+    std::filesystem::remove(temporary, ec);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vexa

@@ -1,0 +1,144 @@
+// Reads of the game catalogue (test.db). None of them writes.
+#include <cstdlib>
+#include <string>
+
+#include "store/atoi.h"
+#include "store/match_database.h"
+
+namespace vexa {
+namespace {
+
+constexpr const char* kWrongPart = "部位选择错误";
+
+const char* TableForLabel(const std::string& label) {
+  static const char* const kLabels[kPartCount] = {"头部", "身体", "腕部", "腰部", "腿部"};
+  for (int part = 0; part < kPartCount; ++part) {
+    if (label == kLabels[part]) return EquipTableName(part);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const char* EquipTableName(int part) {
+  static const char* const kTables[kPartCount] = {"Equip_Head", "Equip_Body", "Equip_Arm",
+                                                  "Equip_Wst", "Equip_Leg"};
+  return part >= 0 && part < kPartCount ? kTables[part] : nullptr;
+}
+
+int CMatchDatabase::GetEquipTable(int part, CQueryResult& result) {
+  const char* table = EquipTableName(part);
+  if (!table) {
+    ShowError(kWrongPart);
+    return 1;
+  }
+  return Run(Connection::Catalogue, std::string("select * from ") + table + " ", &result) ? 0 : 1;
+}
+
+int CMatchDatabase::GetEquipById(int part, const std::string& idText, CQueryResult& result) {
+  const char* table = EquipTableName(part);
+  if (!table) {
+    ShowError(kWrongPart);
+    return 1;
+  }
+  const std::string sql = std::string("select * from ") + table + " where ID = ?;";
+  return RunBound(Connection::Catalogue, sql, {static_cast<long long>(AtoI(idText))}, &result)
+             ? 0
+             : 1;
+}
+
+int CMatchDatabase::SearchEquip(const std::string& partLabel, const std::string& keyword,
+                                const std::string& rarityText, CQueryResult& result) {
+  const char* table = TableForLabel(partLabel);
+  if (!table) {
+    ShowError(kWrongPart);
+    return 1;
+  }
+  std::string sql = std::string("select * from ") + table + " where Name like ?";
+  std::vector<SqlValue> params{"%" + keyword + "%"};
+  if (rarityText != "全部") {
+    sql += " and RareLevel <= ?";
+    params.emplace_back(static_cast<long long>(AtoI(rarityText)));
+  }
+  return RunBound(Connection::Catalogue, sql, params, &result) ? 0 : 1;
+}
+
+int CMatchDatabase::GetAllSkills(CQueryResult& result) {
+  return Run(Connection::Catalogue, "select * from Skill order by KeyWord", &result) ? 0 : 1;
+}
+
+int CMatchDatabase::GetSkillByName(const std::string& name, CQueryResult& result) {
+  return RunBound(Connection::Catalogue, "select * from Skill where Name = ?", {name}, &result)
+             ? 0
+             : 1;
+}
+
+std::string CMatchDatabase::FindSkillNameByKeyWord(const std::string& letters) {
+  CQueryResult result;
+  if (!RunBound(Connection::Catalogue, "select Name from Skill Where KeyWord like ?",
+                {letters + "%"}, &result)) {
+    return {};
+  }
+  return result.MoveNext() ? result.GetField("Name") : std::string();
+}
+
+int CMatchDatabase::GetAllSkillRanks(CQueryResult& result) {
+  return Run(Connection::Catalogue, "select * from SkillRank order by KeyWord;", &result) ? 0 : 1;
+}
+
+std::string CMatchDatabase::FindSkillRankNameByKeyWord(const std::string& letters) {
+  CQueryResult result;
+  if (!RunBound(Connection::Catalogue, "select Name from SkillRank Where KeyWord like ?",
+                {letters + "%"}, &result)) {
+    return {};
+  }
+  return result.MoveNext() ? result.GetField("Name") : std::string();
+}
+
+int CMatchDatabase::GetActiveSkills(const std::vector<std::pair<std::string, std::string>>& totals,
+                                    std::vector<std::string>& names) {
+  for (const auto& [systemText, totalText] : totals) {
+    CQueryResult rows;
+    const long long system = AtoI(systemText);
+    const long long total = AtoI(totalText);
+    if (!RunBound(Connection::Catalogue,
+                  "select * from Skill where SkillRankID = ? and SkillRankPoint*? > 0;",
+                  {system, total}, &rows)) {
+      return 1;
+    }
+    // Among the thresholds the total reaches, the nearest wins; of two at the same distance the
+    // first delivered. A threshold reached with 100 or more points to spare is never chosen.
+    long long best = 100;
+    std::string chosen;
+    while (rows.MoveNext()) {
+      const long long need = AtoI(rows.GetField("SkillRankPoint"));
+      const long long diff = total - need;
+      if (diff * need < 0) continue;
+      if (std::llabs(diff) < std::llabs(best)) {
+        best = diff;
+        chosen = rows.GetField("Name");
+      }
+    }
+    if (!chosen.empty()) names.push_back(chosen);
+  }
+  return 0;
+}
+
+int CMatchDatabase::GetAllDecos(CQueryResult& result) {
+  return Run(Connection::Catalogue, "select * from Deco;", &result) ? 0 : 1;
+}
+
+int CMatchDatabase::GetAllDefStoneLevels(CQueryResult& result) {
+  return Run(Connection::Catalogue, "select * from DefStoneLevel", &result) ? 0 : 1;
+}
+
+std::string CMatchDatabase::GetMaterialName(const std::string& idText) {
+  CQueryResult result;
+  if (!RunBound(Connection::Catalogue, "select * from Material where ID = ?;",
+                {static_cast<long long>(AtoI(idText))}, &result)) {
+    return "error";
+  }
+  return result.MoveNext() ? result.GetField("Name") : std::string("未知");
+}
+
+}  // namespace vexa

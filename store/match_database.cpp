@@ -1,0 +1,232 @@
+#include "store/match_database.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "engine/skill_point_tables.h"
+#include "store/report.h"
+
+namespace vexa {
+namespace {
+
+// The four statements that create user.db, run as one script.
+constexpr const char* kCreateUserTables =
+    "CREATE TABLE DefStone(ID INTEGER PRIMARY KEY, Name varchar(50), StoneLevel int, "
+    "SlotNum int, SkillRankID1 int, SkillRankPoint1 int, SkillRankID2 int, "
+    "SkillRankPoint2 int, isUsed int);"
+    "CREATE TABLE FixedList(EquipPart int, EquipID int);"
+    "CREATE TABLE ExceptList(EquipPart int, EquipID int);"
+    "CREATE TABLE FavorMatch(ID INTEGER PRIMARY KEY, Name varchar(50), Remark varchar(400), "
+    "HeadEquipID int, BodyEquipID int, ArmEquipID int, WstEquipID int, LegEquipID int, "
+    "DefStoneLevel int, DefStoneSlotNum int, StoneSkillRank1ID int, StoneSkillRank1Point int, "
+    "StoneSkillRank2ID int, StoneSkillRank2Point int, WeaponSlotNum int, UseSex int, "
+    "UseOccupation int, DecoProposal varchar(50));";
+
+// SQLite's message for the latest statement each thread ran on each connection. Kept per
+// thread so that ErrorText describes the caller's own failing statement even while another
+// thread uses the same connection.
+struct LastMessage {
+  const sqlite3* db;
+  std::string text;
+};
+thread_local std::vector<LastMessage> tlsLastMessages;
+
+void RememberMessage(const sqlite3* db, std::string text) {
+  for (auto& entry : tlsLastMessages) {
+    if (entry.db == db) {
+      entry.text = std::move(text);
+      return;
+    }
+  }
+  tlsLastMessages.push_back({db, std::move(text)});
+}
+
+const std::string* RememberedMessage(const sqlite3* db) {
+  for (const auto& entry : tlsLastMessages) {
+    if (entry.db == db) return &entry.text;
+  }
+  return nullptr;
+}
+
+void ForgetConnection(const sqlite3* db) {
+  std::erase_if(tlsLastMessages, [db](const LastMessage& m) { return m.db == db; });
+}
+
+constexpr const char* kNoConnection = "no database connection";
+
+int CollectRow(void* context, int columnCount, char** values, char** names) {
+  auto* rows = static_cast<std::vector<QueryRow>*>(context);
+  QueryRow row;
+  for (int i = 0; i < columnCount; ++i) {
+    row[names[i]] = values[i] ? values[i] : "NULL";
+  }
+  rows->push_back(std::move(row));
+  return 0;
+}
+
+}  // namespace
+
+void CMatchDatabase::ConnectionCloser::operator()(sqlite3* db) const {
+  ForgetConnection(db);
+  sqlite3_close(db);
+}
+
+CMatchDatabase::CMatchDatabase(std::string programDir)
+    : programDir_(std::move(programDir)), tables_(std::make_unique<SkillPointTables>()) {
+  if (!programDir_.empty() && programDir_.back() != '/') programDir_ += '/';
+  // Paths are already in the file system's encoding (UTF-8), which is what SQLite expects;
+  // they are handed over without any conversion.
+  const std::string userPath = programDir_ + "user.db";
+  std::error_code ec;
+  const bool userExists = std::filesystem::exists(userPath, ec);
+  userData_ = Open(userPath);
+  if (!userExists) CreateUserDatabase();
+  catalogue_ = Open(programDir_ + "test.db");
+  LoadSkillPointTables(*this, *tables_);
+}
+
+CMatchDatabase::~CMatchDatabase() {
+  catalogue_.reset();
+  userData_.reset();
+}
+
+std::string CMatchDatabase::ExecutableDir() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "./";
+  std::string dir = exe.parent_path().string();
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+CMatchDatabase::ConnectionHandle CMatchDatabase::Open(const std::string& path) {
+  sqlite3* db = nullptr;
+  // The outcome is not checked here: a file that cannot be opened shows up as failing
+  // statements, each reported where it runs.
+  sqlite3_open(path.c_str(), &db);
+  return ConnectionHandle(db);
+}
+
+void CMatchDatabase::CreateUserDatabase() {
+  if (Execute(Connection::UserData, kCreateUserTables) != SQLITE_OK) {
+    ShowError(ErrorText(Connection::UserData));
+  }
+}
+
+sqlite3* CMatchDatabase::Handle(Connection conn) const {
+  return conn == Connection::Catalogue ? catalogue_.get() : userData_.get();
+}
+
+int CMatchDatabase::Execute(Connection conn, const std::string& sql) {
+  sqlite3* db = Handle(conn);
+  if (!db) {
+    RememberMessage(db, kNoConnection);
+    return SQLITE_MISUSE;
+  }
+  char* message = nullptr;
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+  RememberMessage(db, message ? message : sqlite3_errstr(rc));
+  sqlite3_free(message);
+  return rc;
+}
+
+int CMatchDatabase::Query(Connection conn, const std::string& sql, CQueryResult& result) {
+  sqlite3* db = Handle(conn);
+  if (!db) {
+    RememberMessage(db, kNoConnection);
+    return SQLITE_MISUSE;
+  }
+  std::vector<QueryRow> rows;
+  char* message = nullptr;
+  int rc = sqlite3_exec(db, sql.c_str(), &CollectRow, &rows, &message);
+  RememberMessage(db, message ? message : sqlite3_errstr(rc));
+  sqlite3_free(message);
+  result.AppendRows(std::move(rows));
+  return rc;
+}
+
+int CMatchDatabase::QueryBound(Connection conn, const std::string& sql,
+                               const std::vector<SqlValue>& params, CQueryResult* result) {
+  sqlite3* db = Handle(conn);
+  if (!db) {
+    RememberMessage(db, kNoConnection);
+    return SQLITE_MISUSE;
+  }
+  std::vector<QueryRow> rows;
+  // Holding the connection's mutex from prepare to finalize keeps sqlite3_errmsg about this
+  // statement even when another thread uses the same connection.
+  sqlite3_mutex* mutex = sqlite3_db_mutex(db);
+  sqlite3_mutex_enter(mutex);
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
+  std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> stmt(raw, &sqlite3_finalize);
+  for (size_t i = 0; rc == SQLITE_OK && i < params.size(); ++i) {
+    const int index = static_cast<int>(i) + 1;
+    if (const auto* number = std::get_if<long long>(&params[i])) {
+      rc = sqlite3_bind_int64(stmt.get(), index, *number);
+    } else {
+      const std::string& text = std::get<std::string>(params[i]);
+      rc = sqlite3_bind_text(stmt.get(), index, text.data(), static_cast<int>(text.size()),
+                             SQLITE_TRANSIENT);
+    }
+  }
+  while (rc == SQLITE_OK && stmt) {
+    int step = sqlite3_step(stmt.get());
+    if (step == SQLITE_DONE) break;
+    if (step != SQLITE_ROW) {
+      rc = step;
+      break;
+    }
+    QueryRow row;
+    const int columns = sqlite3_column_count(stmt.get());
+    for (int c = 0; c < columns; ++c) {
+      const char* name = sqlite3_column_name(stmt.get(), c);
+      if (sqlite3_column_type(stmt.get(), c) == SQLITE_NULL) {
+        row[name] = "NULL";
+      } else {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), c));
+        row[name] = std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt.get(), c)));
+      }
+    }
+    rows.push_back(std::move(row));
+  }
+  RememberMessage(db, rc == SQLITE_OK ? sqlite3_errstr(rc) : sqlite3_errmsg(db));
+  stmt.reset();
+  sqlite3_mutex_leave(mutex);
+  if (result) result->AppendRows(std::move(rows));
+  return rc;
+}
+
+std::string CMatchDatabase::ErrorText(Connection conn) const {
+  sqlite3* db = Handle(conn);
+  std::string text = "sqlite3 exec:";
+  if (const std::string* message = RememberedMessage(db)) {
+    text += *message;
+  } else if (db) {
+    text += sqlite3_errmsg(db);
+  } else {
+    text += kNoConnection;
+  }
+  return text;
+}
+
+void CMatchDatabase::ShowError(const std::string& text) const { ReportMessage(text); }
+
+bool CMatchDatabase::Run(Connection conn, const std::string& sql, CQueryResult* result) {
+  int rc = result ? Query(conn, sql, *result) : Execute(conn, sql);
+  if (rc == SQLITE_OK) return true;
+  ShowError(ErrorText(conn));
+  return false;
+}
+
+bool CMatchDatabase::RunBound(Connection conn, const std::string& sql,
+                              const std::vector<SqlValue>& params, CQueryResult* result) {
+  if (QueryBound(conn, sql, params, result) == SQLITE_OK) return true;
+  ShowError(ErrorText(conn));
+  return false;
+}
+
+}  // namespace vexa

@@ -1,0 +1,174 @@
+// CMatchDatabase: the one object that owns both database files for the whole run.
+//
+// test.db (the game catalogue, read only) and user.db (the player's charms, fixed and excluded
+// armour and saved builds) lie in the program directory. Every other component reads and writes
+// data only through the operations below.
+//
+// The report rule, shared by every data operation: when a statement fails, the operation shows
+// ErrorText of the connection that ran it through ShowError, runs none of its later statements
+// and returns its failure value (1 unless stated otherwise); what earlier statements wrote stays.
+// There are no transactions: every statement commits on its own.
+//
+// Threads: the UI thread runs every operation; the search worker also runs GetSkillByName and
+// GetAllDecos-free catalogue reads concurrently. SQLite runs in serialized mode and every query
+// collects rows into storage of its own call, so that is safe without further locks.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "store/query_result.h"
+#include "store/shared_types.h"
+
+struct sqlite3;
+
+namespace vexa {
+
+struct SkillPointTables;
+
+enum class Connection { Catalogue, UserData };
+
+// A value bound to a statement parameter.
+using SqlValue = std::variant<long long, std::string>;
+
+class CMatchDatabase {
+ public:
+  // Opens the database files in `programDir` (a directory path in the file system's own
+  // encoding, ending with '/'): creates user.db with its four tables when it is missing, opens
+  // test.db (an empty one is created when missing) and loads the skill point tables. Failures
+  // are reported as they happen; construction always completes.
+  explicit CMatchDatabase(std::string programDir);
+  ~CMatchDatabase();
+  CMatchDatabase(const CMatchDatabase&) = delete;
+  CMatchDatabase& operator=(const CMatchDatabase&) = delete;
+
+  // The directory holding the running executable, with a trailing '/'. The working directory
+  // plays no part.
+  static std::string ExecutableDir();
+
+  const std::string& GetProgramDir() const { return programDir_; }
+
+  // Skill points of armour and decorations, loaded once at construction; read only afterwards.
+  const SkillPointTables& Tables() const { return *tables_; }
+
+  // Runs the statements of `sql` that return no rows; stops at the first that fails.
+  // Returns SQLite's result code, 0 on success. Reports nothing itself.
+  int Execute(Connection conn, const std::string& sql);
+
+  // Runs `sql` and appends the rows it delivers to `result` (also those delivered before a
+  // failure). Returns SQLite's result code, 0 on success. Reports nothing itself.
+  int Query(Connection conn, const std::string& sql, CQueryResult& result);
+
+  // Like Query, for a single statement whose '?' parameters take `params` in order. Outside
+  // texts always reach SQL this way. `result` may be null for statements without rows.
+  int QueryBound(Connection conn, const std::string& sql, const std::vector<SqlValue>& params,
+                 CQueryResult* result);
+
+  // "sqlite3 exec:" followed by SQLite's message for the latest statement this thread ran on
+  // that connection, so a statement of another thread cannot replace the message in between.
+  std::string ErrorText(Connection conn) const;
+
+  // Shows `text` in a message box with a single OK button (through the installed reporter).
+  void ShowError(const std::string& text) const;
+
+  // ---- Catalogue (test.db) ----
+  // Results are appended to `result`; 0 on success, 1 after a reported failure.
+  int GetEquipTable(int part, CQueryResult& result);
+  int GetEquipById(int part, const std::string& idText, CQueryResult& result);
+  // `keyword` is UTF-8 (armour names are stored in UTF-8); `rarityText` is "全部" or a rarity.
+  int SearchEquip(const std::string& partLabel, const std::string& keyword,
+                  const std::string& rarityText, CQueryResult& result);
+  int GetAllSkills(CQueryResult& result);
+  int GetSkillByName(const std::string& name, CQueryResult& result);
+  // The Name of the first skill whose KeyWord starts with `letters`; empty when none or failed.
+  std::string FindSkillNameByKeyWord(const std::string& letters);
+  int GetAllSkillRanks(CQueryResult& result);
+  std::string FindSkillRankNameByKeyWord(const std::string& letters);
+  // For each (skill-system ID text, total text) appends the name of the skill that total
+  // activates, if any. Names appended before a failure stay appended.
+  int GetActiveSkills(const std::vector<std::pair<std::string, std::string>>& totals,
+                      std::vector<std::string>& names);
+  int GetAllDecos(CQueryResult& result);
+  int GetAllDefStoneLevels(CQueryResult& result);
+  // The material's Name; "未知" when no row has that ID, "error" after a reported failure.
+  std::string GetMaterialName(const std::string& idText);
+
+  // ---- Charms (user.db) ----
+  int GetAllDefStones(CQueryResult& result);
+  int GetUsedDefStone(CQueryResult& result);
+  int SetUsedDefStone(int id);
+  int DeleteDefStone(int id);
+  int AddDefStone(const std::string& name, const std::string& gradeName,
+                  const std::string& slotText, const std::string& skill1Name,
+                  const std::string& points1Text, const std::string& skill2Name,
+                  const std::string& points2Text);
+  int UpdateDefStone(int id, const std::string& name, const std::string& gradeName,
+                     const std::string& slotText, const std::string& skill1Name,
+                     const std::string& points1Text, const std::string& skill2Name,
+                     const std::string& points2Text);
+
+  // ---- Fixed and excluded armour (user.db) ----
+  int GetFixedList(CQueryResult& result);
+  int GetExceptList(CQueryResult& result);
+  // flags[part] = 1 when the fixed list holds a row for that part; parts after a failure stay 0.
+  int GetFixedParts(std::array<int, kPartCount>& flags);
+  // 1 when the piece is excluded, and also after a reported failure (the piece is then left
+  // out of the search); 0 otherwise.
+  int IsExcluded(int part, const std::string& idText);
+  int AddToFixedList(int part, int id);
+  int AddToExceptList(int part, int id);
+  int DeleteFromFixedList(int part, int id);
+  int DeleteFromExceptList(int part, int id);
+  int ClearFixedList();
+  int ClearExceptList();
+
+  // ---- Saved builds (user.db) ----
+  int GetAllFavorMatches(CQueryResult& result);
+  int DeleteFavorMatch(int id);
+  int AddFavorMatch(const std::string& name, const std::string& remark,
+                    const std::array<std::string, kPartCount>& equipIds, const StoneSpec& stone,
+                    int weaponSlotNum, int sex, int occupation, const DecoPlanEntries& plan);
+
+ private:
+  struct ConnectionCloser {
+    void operator()(sqlite3* db) const;
+  };
+  using ConnectionHandle = std::unique_ptr<sqlite3, ConnectionCloser>;
+
+  sqlite3* Handle(Connection conn) const;
+  static ConnectionHandle Open(const std::string& path);
+  void CreateUserDatabase();
+
+  // Runs one statement through Query or QueryBound and applies the report rule: returns true on
+  // success, otherwise reports ErrorText(conn) and returns false.
+  bool Run(Connection conn, const std::string& sql, CQueryResult* result);
+  bool RunBound(Connection conn, const std::string& sql, const std::vector<SqlValue>& params,
+                CQueryResult* result);
+
+  // Resolves a charm's grade and skill names to IDs on the catalogue. Returns false after a
+  // reported failure or when the grade is unknown.
+  bool ResolveCharmNames(const std::string& gradeName, const std::string& skill1Name,
+                         const std::string& skill2Name, long long& gradeId, long long& skill1Id,
+                         long long& skill2Id);
+  int AddToList(const char* listTable, const char* otherTable, int part, int id);
+
+  std::string programDir_;
+  ConnectionHandle catalogue_;
+  ConnectionHandle userData_;
+  std::unique_ptr<SkillPointTables> tables_;
+};
+
+// The armour table of a part, or nullptr for an invalid part.
+const char* EquipTableName(int part);
+
+// The DecoProposal text of a saved build: "%d*%d;" per entry, in plan order.
+std::string FormatDecoProposal(const DecoPlanEntries& plan);
+// Reads a DecoProposal text back: items up to each ';', split at the first '*'; text after the
+// last ';' is ignored.
+DecoPlanEntries ParseDecoProposal(const std::string& text);
+
+}  // namespace vexa

@@ -1,0 +1,28 @@
+#include "store/query_result.h"
+
+namespace vexa {
+
+bool CQueryResult::MoveNext() {
+  if (cursor_ >= rows_.size()) {
+    current_ = kNone;
+    return false;
+  }
+  current_ = cursor_++;
+  return true;
+}
+
+const std::string& CQueryResult::GetField(const std::string& column) const {
+  static const std::string kEmpty;
+  if (current_ == kNone) return kEmpty;
+  const QueryRow& row = rows_[current_];
+  auto it = row.find(column);
+  return it == row.end() ? kEmpty : it->second;
+}
+
+void CQueryResult::AppendRows(std::vector<QueryRow>&& rows) {
+  // Appending may move the vector; current_ is an index, so it stays valid.
+  for (auto& row : rows) rows_.push_back(std::move(row));
+  cursor_ = 0;
+}
+
+}  // namespace vexa
