@@ -1,0 +1,141 @@
+// The catalogue that ships with the program, as built beside the programs: it must load without
+// a message and keep the shape the search relies on.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <set>
+
+#include "engine/skill_point_tables.h"
+#include "store/atoi.h"
+#include "store/match_database.h"
+#include "test_support.h"
+
+namespace vexa {
+namespace {
+
+class ShippedCatalogueTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // A scratch directory with a copy of the shipped test.db, so no user.db lands in bin/.
+    dir_ = new test::TempDir();
+    std::filesystem::copy_file(std::string(VEXA_BIN_DIR) + "test.db", dir_->path() + "test.db");
+    recorder_ = new test::MessageRecorder();
+    db_ = new CMatchDatabase(dir_->path());
+  }
+  static void TearDownTestSuite() {
+    delete db_;
+    delete recorder_;
+    delete dir_;
+  }
+  static test::TempDir* dir_;
+  static test::MessageRecorder* recorder_;
+  static CMatchDatabase* db_;
+};
+test::TempDir* ShippedCatalogueTest::dir_ = nullptr;
+test::MessageRecorder* ShippedCatalogueTest::recorder_ = nullptr;
+CMatchDatabase* ShippedCatalogueTest::db_ = nullptr;
+
+bool IsLowerLetters(const std::string& text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (!std::islower(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+TEST_F(ShippedCatalogueTest, LoadsWithoutAnyMessage) {
+  EXPECT_TRUE(recorder_->messages().empty());
+}
+
+TEST_F(ShippedCatalogueTest, ArmourHasTheSizeAndVarietyOfARealGame) {
+  for (int part = 0; part < kPartCount; ++part) {
+    CQueryResult rows;
+    ASSERT_EQ(db_->GetEquipTable(part, rows), 0);
+    EXPECT_GE(rows.RowCount(), 250u) << part;
+    EXPECT_LE(rows.RowCount(), 300u) << part;
+    std::set<std::string> occupations, sexes;
+    std::set<int> rarities;
+    int doublers = 0, arena = 0;
+    while (rows.MoveNext()) {
+      const int id = AtoI(rows.GetField("ID"));
+      EXPECT_GT(id, 0);
+      EXPECT_LT(id, 300);
+      const int slots = AtoI(rows.GetField("SlotNum"));
+      EXPECT_TRUE(slots >= 0 && slots <= 3);
+      rarities.insert(AtoI(rows.GetField("RareLevel")));
+      occupations.insert(rows.GetField("Occupatant"));
+      sexes.insert(rows.GetField("UseSex"));
+      if (db_->Tables().IsBodyDoubler(part, id)) ++doublers;
+      if (id > 230) ++arena;
+      int systems = 0;
+      for (int j = 1; j <= 5; ++j) {
+        const int system = AtoI(rows.GetField("SkillRankID" + std::to_string(j)));
+        const int points = AtoI(rows.GetField("SkillRankPoint" + std::to_string(j)));
+        if (system == 0) continue;
+        ++systems;
+        EXPECT_TRUE(points >= -3 && points <= 6) << rows.GetField("ID");
+      }
+      if (!db_->Tables().IsBodyDoubler(part, id)) {
+        EXPECT_TRUE(systems >= 2 && systems <= 5) << part << " " << id;
+      }
+    }
+    EXPECT_EQ(rarities, (std::set<int>{1, 2, 3, 4, 5, 6, 7})) << part;
+    EXPECT_EQ(occupations, (std::set<std::string>{"0", "1", "2"})) << part;
+    EXPECT_EQ(sexes, (std::set<std::string>{"0", "1", "2"})) << part;
+    if (part == kBody) {
+      EXPECT_EQ(doublers, 0);
+    } else {
+      EXPECT_GE(doublers, 2) << part;
+    }
+    EXPECT_GT(arena, 0) << part;
+  }
+}
+
+TEST_F(ShippedCatalogueTest, SkillsSystemsAndDecorationsFitTogether) {
+  CQueryResult systems;
+  ASSERT_EQ(db_->GetAllSkillRanks(systems), 0);
+  std::set<int> systemIds;
+  while (systems.MoveNext()) {
+    systemIds.insert(AtoI(systems.GetField("ID")));
+    EXPECT_TRUE(IsLowerLetters(systems.GetField("KeyWord")));
+  }
+  EXPECT_GE(systemIds.size(), 100u);
+  EXPECT_LT(*systemIds.rbegin(), 150);
+  EXPECT_TRUE(systemIds.count(BODY_DOUBLER_SYSTEM));
+
+  CQueryResult skills;
+  ASSERT_EQ(db_->GetAllSkills(skills), 0);
+  EXPECT_GE(skills.RowCount(), 350u);
+  std::set<int> thresholds;
+  std::set<std::string> names;
+  while (skills.MoveNext()) {
+    EXPECT_TRUE(systemIds.count(AtoI(skills.GetField("SkillRankID"))));
+    EXPECT_TRUE(IsLowerLetters(skills.GetField("KeyWord")));
+    EXPECT_TRUE(names.insert(skills.GetField("Name")).second) << "skill names are unique";
+    thresholds.insert(AtoI(skills.GetField("SkillRankPoint")));
+  }
+  EXPECT_EQ(thresholds, (std::set<int>{-15, -10, 10, 15, 20}));
+
+  CQueryResult decos;
+  ASSERT_EQ(db_->GetAllDecos(decos), 0);
+  EXPECT_GE(decos.RowCount(), 150u);
+  int withNegative = 0;
+  while (decos.MoveNext()) {
+    EXPECT_LT(AtoI(decos.GetField("ID")), kSearchDecoLimit);
+    const int size = AtoI(decos.GetField("SlotNum"));
+    EXPECT_TRUE(size >= 1 && size <= 3);
+    EXPECT_TRUE(systemIds.count(AtoI(decos.GetField("SkillRankID1"))));
+    if (AtoI(decos.GetField("SkillRankPoint2")) < 0) ++withNegative;
+  }
+  EXPECT_GT(withNegative * 2, static_cast<int>(decos.RowCount()));
+
+  CQueryResult grades;
+  ASSERT_EQ(db_->GetAllDefStoneLevels(grades), 0);
+  EXPECT_GE(grades.RowCount(), 8u);
+  EXPECT_LE(grades.RowCount(), 12u);
+  EXPECT_NE(db_->GetMaterialName("200"), "未知");
+}
+
+}  // namespace
+}  // namespace vexa
