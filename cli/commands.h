@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vexa {
 class CMatchDatabase;
@@ -11,5 +12,21 @@ namespace vexa::cli {
 
 // Lists every skill: name, keyword, skill system and threshold, in UTF-8.
 int RunSkills(CMatchDatabase& db);
+
+struct SearchOptions {
+  std::vector<std::string> skills;  // UTF-8 names or keywords, in the order given
+  int weaponSlots = 0;
+  int rarity = 8;
+  bool gunner = false;
+  bool female = false;
+  bool noCharm = false;
+  bool allowArena = false;
+  bool plans = false;
+  bool json = false;
+};
+
+// Runs one search and prints its results. Exit code 2 when the request is refused (nothing is
+// searched), 130 when interrupted.
+int RunSearch(CMatchDatabase& db, const SearchOptions& options);
 
 }  // namespace vexa::cli

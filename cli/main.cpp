@@ -24,6 +24,23 @@ int main(int argc, char** argv) {
   CLI::App* skills = app.add_subcommand("skills", "List every skill that can be searched");
   addDataDir(skills);
 
+  CLI::App* search = app.add_subcommand("search", "Search builds that activate every skill");
+  addDataDir(search);
+  vexa::cli::SearchOptions options;
+  search->add_option("--skill", options.skills, "A skill name (or a keyword naming one skill)")
+      ->required()
+      ->take_all();
+  search->add_option("--weapon-slots", options.weaponSlots, "Weapon slots")
+      ->check(CLI::Range(0, 3));
+  search->add_option("--rarity", options.rarity, "Highest rarity allowed")
+      ->check(CLI::Range(1, 8));
+  search->add_flag("--gunner", options.gunner, "Search for a gunner (default: blade fighter)");
+  search->add_flag("--female", options.female, "Search for a female character");
+  search->add_flag("--no-charm", options.noCharm, "Leave the charm in use out");
+  search->add_flag("--allow-arena", options.allowArena, "Allow arena head pieces");
+  search->add_flag("--plans", options.plans, "Show each build's decoration plans");
+  search->add_flag("--json", options.json, "Print JSON");
+
   CLI::App* catalogue = app.add_subcommand("catalogue", "Work with the game catalogue");
   catalogue->require_subcommand(1);
   CLI::App* build = catalogue->add_subcommand("build", "Build test.db from the CSV source");
@@ -32,7 +49,13 @@ int main(int argc, char** argv) {
   build->add_option("--from", from, "Directory of the catalogue's CSV files")->required();
   build->add_option("--out", out, "Path of the test.db to write")->required();
 
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Refused requests (a value out of range, a missing option) exit with 2 and search nothing.
+    const int rc = app.exit(e);
+    return rc == 0 ? 0 : 2;
+  }
 
   // Messages the system shows in a message box go to stderr here, in UTF-8.
   vexa::InstallReporter([](const std::string& gbkText) {
@@ -51,5 +74,6 @@ int main(int argc, char** argv) {
   const std::string dir = dataDir.empty() ? vexa::CMatchDatabase::ExecutableDir() : dataDir;
   vexa::CMatchDatabase db(dir);
   if (*skills) return vexa::cli::RunSkills(db);
+  if (*search) return vexa::cli::RunSearch(db, options);
   return 0;
 }

@@ -1,0 +1,211 @@
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+
+#include "cli/commands.h"
+#include "cli/terminal_text.h"
+#include "engine/match_engine.h"
+#include "engine/results.h"
+#include "engine/skill_check.h"
+#include "store/atoi.h"
+#include "store/encoding.h"
+#include "store/match_database.h"
+#include "store/report.h"
+
+namespace vexa::cli {
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void OnInterrupt(int) { interrupted.store(true); }
+
+// Collects the worker's messages for the main thread.
+class CliListener : public MatchListener {
+ public:
+  explicit CliListener(bool showProgress) : showProgress_(showProgress) {}
+
+  void OnMatchProgress(int examinedCount) override {
+    if (showProgress_) {
+      std::fprintf(stderr, "\r%s %d", U8(u8"已检查").c_str(), examinedCount);
+      std::fflush(stderr);
+    }
+  }
+
+  void OnMatchFinished(std::vector<MatchResult> results) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    results_ = std::move(results);
+    finished_ = true;
+    done_.notify_all();
+  }
+
+  // Waits for the result; returns false when interrupted first.
+  bool Wait(CMatchEngine& engine) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!finished_) {
+      if (interrupted.load()) {
+        lock.unlock();
+        engine.Stop();
+        engine.WaitForWorker();
+        return false;
+      }
+      done_.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    lock.unlock();
+    engine.WaitForWorker();
+    if (showProgress_) std::fprintf(stderr, "\r\033[K");
+    return true;
+  }
+
+  std::vector<MatchResult>& Results() { return results_; }
+
+ private:
+  bool showProgress_;
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  std::vector<MatchResult> results_;
+};
+
+// Resolves a name typed in UTF-8: a skill Name, or a KeyWord naming exactly one skill.
+// Returns the GBK name, or empty when unknown.
+std::string ResolveSkillName(CMatchDatabase& db, const std::string& utf8) {
+  std::string gbk;
+  if (!TryUtf8ToLocal(utf8, gbk)) return {};
+  CQueryResult byName;
+  db.GetSkillByName(gbk, byName);
+  if (byName.MoveNext()) return gbk;
+  CQueryResult all;
+  db.GetAllSkills(all);
+  std::string match;
+  int matches = 0;
+  while (all.MoveNext()) {
+    if (all.GetField("KeyWord") == gbk) {
+      match = all.GetField("Name");
+      ++matches;
+    }
+  }
+  return matches == 1 ? match : std::string();
+}
+
+void PrintTable(CMatchDatabase& db, const std::vector<MatchResult>& results,
+                const SearchOptions& options, CMatchEngine& engine,
+                const std::vector<std::string>& searchSkills) {
+  const StoneSpec& stone = engine.Lists().Stone;
+  const int weapon = engine.Condition().WeaponSlotNum;
+  const std::string charm = ToUtf8(CharmText(db, stone));
+  static const int kWidths[kColumnCount] = {8, 22, 22, 22, 22, 22, 0, 10, 5, 5, 5, 5, 5};
+  const auto& headers = ResultColumnHeaders();
+  std::string line;
+  for (int c = 0; c < kColumnCount; ++c) {
+    if (c == kColCharm) continue;  // the same for every row: shown once below
+    line += PadRight(ToUtf8(headers[c]), kWidths[c]);
+  }
+  std::printf("%s\n", line.c_str());
+  int filled = 0;
+  for (const MatchResult& result : results) {
+    if (filled == kMaxResultRows) break;
+    const ResultRow row = MakeResultRow(db, result);
+    line = PadRight(std::to_string(weapon), kWidths[0]);
+    for (int part = 0; part < kPartCount; ++part) {
+      line += PadRight(ToUtf8(row.Names[part]), kWidths[kColHead + part]);
+    }
+    line += PadRight(std::to_string(row.OriginDef), kWidths[kColOriginDef]);
+    for (int r = 0; r < 5; ++r) line += PadRight(std::to_string(row.Resistances[r]), 5);
+    std::printf("%s\n", line.c_str());
+    if (options.plans) {
+      std::vector<std::string> chosen = searchSkills;
+      const auto plans =
+          PlansForSelection(db, engine, result, stone, weapon, chosen, searchSkills);
+      const auto rows = MakePlanRows(db, plans, TotalSlots(db, result, stone, weapon));
+      if (rows.empty()) std::printf("    %s\n", U8(u8"（无需装饰品）").c_str());
+      for (const PlanRow& plan : rows) {
+        std::printf("    %s   %s %d\n", ToUtf8(plan.Text).c_str(), U8(u8"闲置孔").c_str(),
+                    plan.FreeSlots);
+      }
+    }
+    ++filled;
+  }
+  std::printf("%s%s\n", U8(u8"守护石：").c_str(), charm.c_str());
+  std::printf("%s\n", ToUtf8(ResultsCaption(filled)).c_str());
+}
+
+void PrintJson(CMatchDatabase& db, const std::vector<MatchResult>& results,
+               const SearchOptions& options, CMatchEngine& engine,
+               const std::vector<std::string>& searchSkills) {
+  nlohmann::json out;
+  out["examined"] = engine.ExaminedCount();
+  out["results"] = nlohmann::json::array();
+  for (const MatchResult& result : results) {
+    nlohmann::json item;
+    item["equip"] = nlohmann::json::array();
+    for (const std::string& id : result.EquipIDs) item["equip"].push_back(AtoI(id));
+    if (options.plans) {
+      std::vector<std::string> chosen = searchSkills;
+      const auto plans = PlansForSelection(db, engine, result, engine.Lists().Stone,
+                                           engine.Condition().WeaponSlotNum, chosen,
+                                           searchSkills);
+      item["plans"] = nlohmann::json::array();
+      for (const DecoPlanEntries& plan : plans) {
+        nlohmann::json entries = nlohmann::json::array();
+        for (const DecoPlanEntry& entry : plan) entries.push_back({entry.Key, entry.Count});
+        item["plans"].push_back(entries);
+      }
+    }
+    out["results"].push_back(item);
+  }
+  std::printf("%s\n", out.dump().c_str());
+}
+
+}  // namespace
+
+int RunSearch(CMatchDatabase& db, const SearchOptions& options) {
+  if (options.skills.size() > 6) {
+    std::fprintf(stderr, "search: at most six skills can be requested\n");
+    return 2;
+  }
+  MatchCondition condition;
+  for (const std::string& typed : options.skills) {
+    const std::string name = ResolveSkillName(db, typed);
+    if (name.empty()) {
+      std::fprintf(stderr, "search: unknown skill \"%s\" (see `vexa-match skills`)\n",
+                   typed.c_str());
+      return 2;
+    }
+    condition.SkillNames.push_back(name);
+  }
+  const std::string refusal = CheckRequestedSkills(db, condition.SkillNames);
+  if (!refusal.empty()) {
+    ReportMessage(refusal);
+    return 2;
+  }
+  condition.WeaponSlotNum = options.weaponSlots;
+  condition.RareLevelCap = options.rarity;
+  condition.Occupation = options.gunner ? 1 : 0;
+  condition.Sex = options.female ? 0 : 1;
+  condition.UseStone = options.noCharm ? 0 : 1;
+  condition.ExcludeArena = options.allowArena ? 0 : 1;
+
+  CMatchEngine engine(db);
+  CliListener listener(isatty(STDERR_FILENO) != 0 && !options.json);
+  std::signal(SIGINT, OnInterrupt);
+  engine.Start(condition, &listener);
+  if (!listener.Wait(engine)) {
+    std::fprintf(stderr, "\n%s\n", U8(u8"搜索已停止").c_str());
+    return 130;
+  }
+  std::signal(SIGINT, SIG_DFL);
+  if (options.json) {
+    PrintJson(db, listener.Results(), options, engine, condition.SkillNames);
+  } else {
+    PrintTable(db, listener.Results(), options, engine, condition.SkillNames);
+  }
+  return 0;
+}
+
+}  // namespace vexa::cli

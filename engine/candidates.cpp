@@ -1,0 +1,100 @@
+#include "engine/candidates.h"
+
+#include "engine/skill_point_tables.h"
+#include "store/atoi.h"
+#include "store/match_database.h"
+
+namespace vexa {
+
+std::vector<RequestedSkill> ResolveSkills(CMatchDatabase& db,
+                                          const std::vector<std::string>& names) {
+  std::vector<RequestedSkill> skills;
+  for (const std::string& name : names) {
+    if (skills.size() == kMaxRequestedSkills) break;
+    RequestedSkill skill;
+    CQueryResult rows;
+    db.GetSkillByName(name, rows);
+    if (rows.MoveNext()) {
+      skill.System = AtoI(rows.GetField("SkillRankID"));
+      skill.Threshold = AtoI(rows.GetField("SkillRankPoint"));
+      skill.Found = true;
+      // A system outside the tables cannot be looked up; such a skill is never reachable.
+      if (skill.System < 0 || skill.System >= kSkillSystemLimit) skill = RequestedSkill{};
+    }
+    skills.push_back(skill);
+  }
+  return skills;
+}
+
+void BuildCandidates(CMatchDatabase& db, const MatchCondition& condition, CandidateLists& lists) {
+  for (auto& list : lists.Candidates) list.clear();
+  db.GetFixedParts(lists.FixedParts);
+
+  for (int part = 0; part < kPartCount; ++part) {
+    CQueryResult rows;
+    db.GetEquipTable(part, rows);
+    while (rows.MoveNext()) {
+      const std::string& occupatant = rows.GetField("Occupatant");
+      if (condition.Occupation == 0 && occupatant == "2") continue;
+      if (condition.Occupation == 1 && occupatant == "1") continue;
+      const std::string& useSex = rows.GetField("UseSex");
+      if (condition.Sex == 1 && useSex == "2") continue;
+      if (condition.Sex == 0 && useSex == "1") continue;
+      if (AtoI(rows.GetField("RareLevel")) > condition.RareLevelCap) continue;
+      if (lists.FixedParts[part]) continue;
+      if (db.IsExcluded(part, rows.GetField("ID")) != 0) continue;
+      const int id = AtoI(rows.GetField("ID"));
+      if (condition.ExcludeArena == 1 && part == kHead && id > 230) continue;
+      if (lists.Candidates[part].size() < kMaxCandidates) lists.Candidates[part].push_back(id);
+    }
+  }
+
+  lists.Stone = StoneSpec{};
+  CQueryResult used;
+  db.GetUsedDefStone(used);
+  if (used.MoveNext() && condition.UseStone == 1) {
+    lists.Stone.StoneLevel = used.GetField("StoneLevel");
+    lists.Stone.SlotNum = AtoI(used.GetField("SlotNum"));
+    lists.Stone.SkillRankID1 = AtoI(used.GetField("SkillRankID1"));
+    lists.Stone.SkillRankPoint1 = AtoI(used.GetField("SkillRankPoint1"));
+    lists.Stone.SkillRankID2 = AtoI(used.GetField("SkillRankID2"));
+    lists.Stone.SkillRankPoint2 = AtoI(used.GetField("SkillRankPoint2"));
+  }
+}
+
+void PruneCandidates(CMatchDatabase& db, const SkillPointTables& tables,
+                     const std::vector<RequestedSkill>& skills, CandidateLists& lists) {
+  for (auto& list : lists.PrunedCandidates) list.clear();
+  lists.RelevantDecos.clear();
+
+  auto helps = [&skills](const int* points) {
+    for (const RequestedSkill& skill : skills) {
+      if (static_cast<long long>(points[skill.System]) * skill.Threshold > 0) return true;
+    }
+    return false;
+  };
+
+  for (int part = 0; part < kPartCount; ++part) {
+    for (int id : lists.Candidates[part]) {
+      // IDs outside the tables have no points; such a row could not have been loaded.
+      if (id < 0 || id >= kEquipIdLimit) continue;
+      if (tables.IsBodyDoubler(part, id) || helps(tables.EquipPoints[part][id])) {
+        lists.PrunedCandidates[part].push_back(id);
+      }
+    }
+  }
+  for (int d = 0; d < kSearchDecoLimit; ++d) {
+    if (helps(tables.DecoPoints[d])) lists.RelevantDecos.push_back(d);
+  }
+
+  CQueryResult fixed;
+  db.GetFixedList(fixed);
+  while (fixed.MoveNext()) {
+    const int part = AtoI(fixed.GetField("EquipPart"));
+    if (part < 0 || part >= kPartCount) continue;
+    auto& list = lists.PrunedCandidates[part];
+    if (list.size() < kMaxCandidates) list.push_back(AtoI(fixed.GetField("EquipID")));
+  }
+}
+
+}  // namespace vexa

@@ -1,0 +1,39 @@
+// Candidate selection: which armour pieces and decorations a search may use.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "engine/match_condition.h"
+#include "store/shared_types.h"
+
+namespace vexa {
+
+class CMatchDatabase;
+struct SkillPointTables;
+
+// Each candidate list holds at most this many IDs; further rows are not taken.
+constexpr int kMaxCandidates = 500;
+
+struct CandidateLists {
+  std::array<int, kPartCount> FixedParts{};                 // part has FixedList rows
+  std::array<std::vector<int>, kPartCount> Candidates;      // passed the filters
+  std::array<std::vector<int>, kPartCount> PrunedCandidates;  // what the search combines
+  std::vector<int> RelevantDecos;                           // ascending, IDs below 200
+  StoneSpec Stone;                                          // the charm of the search
+};
+
+// Filters every catalogue row by occupation, sex, rarity, the fixed and excluded lists and the
+// arena rule, and loads the charm. Runs on the UI thread; failing queries report themselves.
+void BuildCandidates(CMatchDatabase& db, const MatchCondition& condition, CandidateLists& lists);
+
+// Keeps the pieces that move some requested skill toward its threshold, and body-doubling
+// pieces; collects the helpful decorations; appends the fixed pieces untested.
+void PruneCandidates(CMatchDatabase& db, const SkillPointTables& tables,
+                     const std::vector<RequestedSkill>& skills, CandidateLists& lists);
+
+// Looks each name up; positions follow the names, a name without a row is not Found.
+std::vector<RequestedSkill> ResolveSkills(CMatchDatabase& db,
+                                          const std::vector<std::string>& names);
+
+}  // namespace vexa

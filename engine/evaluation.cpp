@@ -1,0 +1,364 @@
+#include "engine/evaluation.h"
+
+#include <algorithm>
+
+#include "engine/candidates.h"
+#include "engine/skill_point_tables.h"
+#include "store/atoi.h"
+#include "store/match_database.h"
+
+namespace vexa {
+namespace {
+
+int ClampSlots(int slots) { return std::clamp(slots, 0, kMaxSlots); }
+
+}  // namespace
+
+int TakeHolder(std::array<int, 4>& h, int size) {
+  switch (size) {
+    case 1:
+      if (h[1] > 0) {
+        --h[1];
+      } else if (h[2] > 0) {
+        --h[2];
+        ++h[1];
+      } else if (h[3] > 0) {
+        --h[3];
+        ++h[2];
+      } else {
+        return -1;
+      }
+      break;
+    case 2:
+      if (h[2] > 0) {
+        --h[2];
+      } else if (h[3] > 0) {
+        --h[3];
+        ++h[1];
+      } else {
+        return -1;
+      }
+      break;
+    case 3:
+      if (h[3] > 0) {
+        --h[3];
+      } else {
+        return -1;
+      }
+      break;
+    default:
+      break;
+  }
+  return h[1] + 2 * h[2] + 3 * h[3];
+}
+
+std::array<int, kPartCount> EquipIdsOf(const MatchResult& result) {
+  std::array<int, kPartCount> ids{};
+  for (int part = 0; part < kPartCount; ++part) ids[part] = AtoI(result.EquipIDs[part]);
+  return ids;
+}
+
+size_t BuildEvaluator::ShapeKeyHash::operator()(const ShapeKey& key) const {
+  uint64_t h = 1469598103934665603ull;
+  for (int v : key.Values) {
+    h ^= static_cast<uint32_t>(v);
+    h *= 1099511628211ull;
+  }
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
+BuildEvaluator::BuildEvaluator(const SkillPointTables& tables, std::vector<RequestedSkill> skills,
+                               const std::vector<int>& relevantDecos, const StoneSpec& stone,
+                               int weaponSlotNum)
+    : skills_(std::move(skills)),
+      count_(static_cast<int>(std::min<size_t>(skills_.size(), kMaxRequestedSkills))),
+      charmSlots_(ClampSlots(stone.SlotNum)),
+      weaponSlots_(ClampSlots(weaponSlotNum)) {
+  skills_.resize(count_);
+  for (int d : relevantDecos) {
+    if (d < 0 || d >= kSearchDecoLimit) continue;
+    const DecoInfo& info = tables.Decos[d];
+    Deco deco;
+    deco.Id = d;
+    deco.Size = info.SlotNum;
+    for (int k = 0; k < count_; ++k) {
+      const int system = skills_[k].System;
+      deco.Points[k] = tables.DecoPoints[d][system];
+      // Placing it adds its points in its first system, then in its second (both read from
+      // the decoration's points table), to whichever positions use those systems.
+      if (info.SkillRankID1 == system) deco.Adds[k] += tables.DecoPoints[d][info.SkillRankID1];
+      if (info.SkillRankID2 == system) deco.Adds[k] += tables.DecoPoints[d][info.SkillRankID2];
+    }
+    decos_.push_back(deco);
+  }
+  for (int part = 0; part < kPartCount; ++part) {
+    equipPoints_[part].resize(kEquipIdLimit);
+    equipSlots_[part].resize(kEquipIdLimit);
+    doubler_[part].resize(kEquipIdLimit);
+    for (int id = 0; id < kEquipIdLimit; ++id) {
+      for (int k = 0; k < count_; ++k) {
+        equipPoints_[part][id][k] = tables.EquipPoints[part][id][skills_[k].System];
+      }
+      equipSlots_[part][id] = static_cast<uint8_t>(ClampSlots(tables.EquipSlotNum[part][id]));
+      doubler_[part][id] = tables.IsBodyDoubler(part, id) ? 1 : 0;
+    }
+  }
+  for (int k = 0; k < count_; ++k) {
+    if (stone.SkillRankID1 == skills_[k].System) charmPoints_[k] += stone.SkillRankPoint1;
+    if (stone.SkillRankID2 == skills_[k].System) charmPoints_[k] += stone.SkillRankPoint2;
+  }
+}
+
+bool BuildEvaluator::Active(int position, int points) const {
+  const int threshold = skills_[position].Threshold;
+  return (threshold > 0 && points >= threshold) || (threshold < 0 && points <= threshold);
+}
+
+bool BuildEvaluator::AsksForDecorations(int position, int need) const {
+  // A negative skill is never reached with decorations; a surplus toward it must not make the
+  // fitting look for points it cannot use.
+  return need > 0 && skills_[position].Threshold >= 0;
+}
+
+BuildShape BuildEvaluator::ShapeOf(const std::array<int, kPartCount>& equipIds) const {
+  BuildShape shape;
+  auto valid = [](int id) { return id >= 0 && id < kEquipIdLimit; };
+  const int body = valid(equipIds[kBody]) ? equipIds[kBody] : 0;
+  const bool hasBody = valid(equipIds[kBody]);
+  for (int part = 0; part < kPartCount; ++part) {
+    const int id = equipIds[part];
+    const int slots = valid(id) ? equipSlots_[part][id] : 0;
+    if (part == kBody) {
+      shape.BodySlots = slots;
+    } else {
+      ++shape.Holders[slots];
+    }
+    const bool doubler = part != kBody && valid(id) && doubler_[part][id];
+    if (doubler) ++shape.Doublers;
+    for (int k = 0; k < count_; ++k) {
+      if (doubler) {
+        shape.Have[k] += hasBody ? equipPoints_[kBody][body][k] : 0;
+      } else if (valid(id)) {
+        shape.Have[k] += equipPoints_[part][id][k];
+      }
+    }
+  }
+  ++shape.Holders[charmSlots_];
+  ++shape.Holders[weaponSlots_];
+  shape.AllActive = true;
+  for (int k = 0; k < count_; ++k) {
+    shape.Have[k] += charmPoints_[k];
+    if (!Active(k, shape.Have[k])) shape.AllActive = false;
+  }
+  return shape;
+}
+
+bool BuildEvaluator::PassesFinalCheck(const BuildShape& shape, const FitState& state) const {
+  for (int k = 0; k < count_; ++k) {
+    if (!Active(k, shape.Have[k] + state.Points[k])) return false;
+  }
+  return true;
+}
+
+bool BuildEvaluator::Evaluate(const std::array<int, kPartCount>& equipIds) {
+  const BuildShape shape = ShapeOf(equipIds);
+  if (shape.AllActive) return true;
+
+  ShapeKey key;
+  for (int k = 0; k < count_; ++k) key.Values[k] = shape.Have[k];
+  key.Values[kMaxRequestedSkills + 0] = shape.Holders[1];
+  key.Values[kMaxRequestedSkills + 1] = shape.Holders[2];
+  key.Values[kMaxRequestedSkills + 2] = shape.Holders[3];
+  key.Values[kMaxRequestedSkills + 3] = shape.BodySlots;
+  key.Values[kMaxRequestedSkills + 4] = shape.Doublers;
+  auto cached = cache_.find(key);
+  if (cached != cache_.end()) {
+    ++stats_.CacheHits;
+    return cached->second;
+  }
+  ++stats_.Fitted;
+  FitState start;
+  start.Holders = shape.Holders;
+  start.BodyFree = shape.BodySlots;
+  const bool accepted = SearchBody(shape, 0, start);
+  cache_.emplace(key, accepted);
+  return accepted;
+}
+
+// Body pass at `position`: the plan goes on unchanged, and so does every body filling made
+// from it for this position.
+bool BuildEvaluator::SearchBody(const BuildShape& shape, int position, const FitState& state) {
+  if (position == count_) return SearchMain(shape, 0, state);
+  if (SearchBody(shape, position + 1, state)) return true;
+  const int need = skills_[position].Threshold - shape.Have[position] - state.Points[position];
+  if (AsksForDecorations(position, need) && state.BodyFree > 0) {
+    return FillBody(shape, position, state, 0, need);
+  }
+  return false;
+}
+
+bool BuildEvaluator::FillBody(const BuildShape& shape, int position, const FitState& state,
+                              size_t start, int need) {
+  const int mult = shape.Doublers + 1;
+  for (size_t i = start; i < decos_.size(); ++i) {
+    const Deco& deco = decos_[i];
+    if (deco.Points[position] <= 0) continue;
+    FitState next = state;
+    next.BodyFree -= deco.Size;
+    if (next.BodyFree < 0) continue;
+    for (int k = 0; k < count_; ++k) next.Points[k] += mult * deco.Adds[k];
+    ++stats_.PlansCreated;
+    // Every partial filling is a plan of its own.
+    if (SearchBody(shape, position + 1, next)) return true;
+    const int rest = need - mult * deco.Points[position];
+    if (next.BodyFree > 0 && rest > 0 && FillBody(shape, position, next, i, rest)) return true;
+  }
+  return false;
+}
+
+// Main pass at `position`: a plan that still needs points is replaced by its completions,
+// which the same position then looks at again.
+bool BuildEvaluator::SearchMain(const BuildShape& shape, int position, const FitState& state) {
+  if (position == count_) return PassesFinalCheck(shape, state);
+  const int need = skills_[position].Threshold - shape.Have[position] - state.Points[position];
+  if (!AsksForDecorations(position, need)) return SearchMain(shape, position + 1, state);
+  return FillMain(shape, position, state, 0, need);
+}
+
+bool BuildEvaluator::FillMain(const BuildShape& shape, int position, const FitState& state,
+                              size_t start, int need) {
+  for (size_t i = start; i < decos_.size(); ++i) {
+    const Deco& deco = decos_[i];
+    if (deco.Points[position] <= 0) continue;
+    FitState next = state;
+    if (TakeHolder(next.Holders, deco.Size) < 0) continue;
+    for (int k = 0; k < count_; ++k) next.Points[k] += deco.Adds[k];
+    const int rest = need - deco.Points[position];
+    if (rest <= 0) {
+      ++stats_.PlansCreated;
+      if (SearchMain(shape, position, next)) return true;
+    } else if (FillMain(shape, position, next, i, rest)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<DecoPlanEntries> BuildEvaluator::PlanDecorations(
+    const std::array<int, kPartCount>& equipIds) const {
+  const BuildShape shape = ShapeOf(equipIds);
+  if (shape.AllActive) return {};
+
+  // The list form, which fixes the order of the plans: each plan keeps its decoration counts.
+  struct Plan {
+    FitState State;
+    std::vector<uint16_t> Outside;
+    std::vector<uint16_t> Body;
+    bool Deleted = false;
+  };
+  std::vector<Plan> plans;
+  Plan first;
+  first.State.Holders = shape.Holders;
+  first.State.BodyFree = shape.BodySlots;
+  first.Outside.assign(decos_.size(), 0);
+  first.Body.assign(decos_.size(), 0);
+  plans.push_back(std::move(first));
+  const int mult = shape.Doublers + 1;
+
+  auto needOf = [&](int k, const FitState& s) {
+    return skills_[k].Threshold - shape.Have[k] - s.Points[k];
+  };
+
+  // Body pass.
+  auto fillBody = [&](auto& self, Plan plan, size_t start, int k, int need) -> void {
+    for (size_t i = start; i < decos_.size(); ++i) {
+      const Deco& deco = decos_[i];
+      if (deco.Points[k] <= 0) continue;
+      Plan next = plan;
+      next.State.BodyFree -= deco.Size;
+      if (next.State.BodyFree < 0) continue;
+      ++next.Body[i];
+      for (int j = 0; j < count_; ++j) next.State.Points[j] += mult * deco.Adds[j];
+      plans.push_back(next);
+      const int rest = need - mult * deco.Points[k];
+      if (next.State.BodyFree > 0 && rest > 0) self(self, std::move(next), i, k, rest);
+    }
+  };
+  for (int k = 0; k < count_; ++k) {
+    const size_t m = plans.size();
+    for (size_t p = 0; p < m; ++p) {
+      const int need = needOf(k, plans[p].State);
+      if (AsksForDecorations(k, need) && plans[p].State.BodyFree > 0) {
+        fillBody(fillBody, plans[p], 0, k, need);
+      }
+    }
+  }
+
+  // Main pass.
+  auto fillMain = [&](auto& self, Plan plan, size_t start, int k, int need) -> void {
+    for (size_t i = start; i < decos_.size(); ++i) {
+      const Deco& deco = decos_[i];
+      if (deco.Points[k] <= 0) continue;
+      Plan next = plan;
+      if (TakeHolder(next.State.Holders, deco.Size) < 0) continue;
+      ++next.Outside[i];
+      for (int j = 0; j < count_; ++j) next.State.Points[j] += deco.Adds[j];
+      const int rest = need - deco.Points[k];
+      if (rest <= 0) {
+        plans.push_back(std::move(next));
+      } else {
+        self(self, std::move(next), i, k, rest);
+      }
+    }
+  };
+  for (int k = 0; k < count_; ++k) {
+    for (size_t p = 0; p < plans.size(); ++p) {
+      if (plans[p].Deleted) continue;
+      const int need = needOf(k, plans[p].State);
+      if (!AsksForDecorations(k, need)) continue;
+      Plan plan = plans[p];
+      plans[p].Deleted = true;
+      fillMain(fillMain, std::move(plan), 0, k, need);
+    }
+    std::erase_if(plans, [](const Plan& plan) { return plan.Deleted; });
+    if (plans.empty()) return {};
+  }
+
+  std::vector<DecoPlanEntries> result;
+  for (const Plan& plan : plans) {
+    if (!PassesFinalCheck(shape, plan.State)) continue;
+    DecoPlanEntries entries;
+    for (size_t i = 0; i < decos_.size(); ++i) {
+      if (plan.Outside[i] > 0) entries.push_back({decos_[i].Id, plan.Outside[i]});
+      if (plan.Body[i] > 0) entries.push_back({mult * 1000 + decos_[i].Id, plan.Body[i]});
+    }
+    result.push_back(std::move(entries));
+  }
+  return result;
+}
+
+void OrderSkillsByShortfall(CMatchDatabase& db, const std::array<int, kPartCount>& equipIds,
+                            std::vector<std::string>& skillNames) {
+  const size_t n = std::min<size_t>(skillNames.size(), kMaxRequestedSkills);
+  const std::vector<RequestedSkill> skills = ResolveSkills(db, skillNames);
+  const SkillPointTables& tables = db.Tables();
+  std::vector<int> shortfall(n);
+  for (size_t i = 0; i < n; ++i) {
+    int raw = 0;
+    for (int part = 0; part < kPartCount; ++part) {
+      const int id = equipIds[part];
+      if (id >= 0 && id < kEquipIdLimit) raw += tables.EquipPoints[part][id][skills[i].System];
+    }
+    shortfall[i] = skills[i].Threshold - raw;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    for (size_t j = i + 1; j < n; ++j) {
+      if (shortfall[i] > shortfall[j]) {
+        std::swap(shortfall[i], shortfall[j]);
+        std::swap(skillNames[i], skillNames[j]);
+      }
+    }
+  }
+}
+
+}  // namespace vexa

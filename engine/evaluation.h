@@ -1,0 +1,127 @@
+// Build evaluation and decoration fitting.
+//
+// A build is judged on the armour and charm points of each requested skill; where they fall
+// short, decorations from the relevant list are fitted into the free slots: the body piece's
+// slots form one pool whose decorations count once more per body-doubling piece, every other
+// piece, the charm and the weapon are holders of up to three slots.
+//
+// Two rules differ from a literal reading of the fitting procedure, both to avoid plainly wrong
+// answers: a requested negative skill never asks for decorations (a negative skill cannot be
+// reached with decorations, and a surplus toward it must not reject the build), and the
+// plans shown for a result fall back to the search's own skill order when the reordered skills
+// find none (see results.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/match_condition.h"
+#include "store/shared_types.h"
+
+namespace vexa {
+
+class CMatchDatabase;
+struct SkillPointTables;
+
+// Everything about one build that decides whether decorations can complete it.
+struct BuildShape {
+  std::array<int, kMaxRequestedSkills> Have{};  // armour + charm points per position
+  std::array<int, 4> Holders{};                 // holders with 0..3 free slots
+  int BodySlots = 0;
+  int Doublers = 0;
+  bool AllActive = false;
+};
+
+struct EvaluationStats {
+  long long PlansCreated = 0;  // partial and complete fillings made while fitting
+  long long Fitted = 0;        // builds that needed fitting (not answered from the cache)
+  long long CacheHits = 0;     // builds answered by an earlier build of the same shape
+};
+
+// Evaluates builds for one set of requested skills, one charm and one weapon. Holds no
+// reference to the database: everything it needs is copied in at construction. Not shared
+// between threads: the worker and the UI thread each make their own.
+class BuildEvaluator {
+ public:
+  BuildEvaluator(const SkillPointTables& tables, std::vector<RequestedSkill> skills,
+                 const std::vector<int>& relevantDecos, const StoneSpec& stone,
+                 int weaponSlotNum);
+
+  // Points, holders and body slots of the build with these armour IDs (IDs without a place in
+  // the tables count as no piece).
+  BuildShape ShapeOf(const std::array<int, kPartCount>& equipIds) const;
+
+  // True when the build activates every requested skill, with decorations where needed.
+  // Builds of the same shape are fitted once.
+  bool Evaluate(const std::array<int, kPartCount>& equipIds);
+
+  // The decoration plans that complete the build, in the order the fitting produces them; empty
+  // when the build needs no decoration or when no plan works.
+  std::vector<DecoPlanEntries> PlanDecorations(const std::array<int, kPartCount>& equipIds) const;
+
+  const EvaluationStats& Stats() const { return stats_; }
+
+ private:
+  struct Deco {
+    int Id = 0;
+    int Size = 0;
+    std::array<int, kMaxRequestedSkills> Points{};  // points in each position's system
+    std::array<int, kMaxRequestedSkills> Adds{};    // what placing it adds to each position
+  };
+  struct FitState {
+    std::array<int, kMaxRequestedSkills> Points{};
+    std::array<int, 4> Holders{};
+    int BodyFree = 0;
+  };
+  struct ShapeKey {
+    std::array<int, kMaxRequestedSkills + 5> Values{};
+    bool operator==(const ShapeKey&) const = default;
+  };
+  struct ShapeKeyHash {
+    size_t operator()(const ShapeKey& key) const;
+  };
+
+  bool Active(int position, int points) const;
+  bool AsksForDecorations(int position, int need) const;
+  bool PassesFinalCheck(const BuildShape& shape, const FitState& state) const;
+
+  // Depth-first forms of the body pass and the main pass, stopping at the first plan that
+  // passes the final check. They visit exactly the plans the list form makes.
+  bool SearchBody(const BuildShape& shape, int position, const FitState& state);
+  bool FillBody(const BuildShape& shape, int position, const FitState& state, size_t start,
+                int need);
+  bool SearchMain(const BuildShape& shape, int position, const FitState& state);
+  bool FillMain(const BuildShape& shape, int position, const FitState& state, size_t start,
+                int need);
+
+  std::vector<RequestedSkill> skills_;
+  int count_ = 0;
+  std::vector<Deco> decos_;
+  // Copies of the armour points of the requested systems, per part and ID.
+  std::array<std::vector<std::array<int, kMaxRequestedSkills>>, kPartCount> equipPoints_;
+  std::array<std::vector<uint8_t>, kPartCount> equipSlots_;
+  std::array<std::vector<uint8_t>, kPartCount> doubler_;
+  std::array<int, kMaxRequestedSkills> charmPoints_{};
+  int charmSlots_ = 0;
+  int weaponSlots_ = 0;
+  std::unordered_map<ShapeKey, bool, ShapeKeyHash> cache_;
+  EvaluationStats stats_;
+};
+
+// Takes a holder for a decoration of `size` from the counts of holders with 0..3 free slots:
+// the smallest that fits, leaving the rest of its slots free. Returns the free slots left, or
+// -1 when nothing fits. Sizes other than 1..3 take no holder.
+int TakeHolder(std::array<int, 4>& holders, int size);
+
+// Reorders `skillNames` ascending by shortfall (threshold minus the raw armour points, without
+// body doubling or charm), with the exchange order of a simple selection sort.
+void OrderSkillsByShortfall(CMatchDatabase& db, const std::array<int, kPartCount>& equipIds,
+                            std::vector<std::string>& skillNames);
+
+// The armour IDs of a result, read from its texts the way atoi does.
+std::array<int, kPartCount> EquipIdsOf(const MatchResult& result);
+
+}  // namespace vexa

@@ -1,0 +1,30 @@
+// What a search asks for, as the matching page states it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vexa {
+
+struct MatchCondition {
+  std::vector<std::string> SkillNames;  // Skill.Name (GBK), in picker order, 2 to 6 of them
+  int WeaponSlotNum = 0;                // 0..3
+  int RareLevelCap = 8;                 // 1..8
+  int Occupation = 0;                   // 0 blade fighter, 1 gunner
+  int Sex = 1;                          // 1 male, 0 female
+  int UseStone = 1;                     // 1: the charm marked in use takes part
+  int ExcludeArena = 1;                 // 1: arena head pieces (ID above 230) are left out
+};
+
+// Up to eight requested skills take part in pruning, the search and evaluation.
+constexpr int kMaxRequestedSkills = 8;
+
+// One requested skill as the engine uses it. A name without a Skill row is not `found` and keeps
+// system 0 and threshold 0, so it never activates.
+struct RequestedSkill {
+  int System = 0;
+  int Threshold = 0;
+  bool Found = false;
+};
+
+}  // namespace vexa

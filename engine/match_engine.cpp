@@ -1,0 +1,85 @@
+#include "engine/match_engine.h"
+
+#include "store/match_database.h"
+
+namespace vexa {
+
+CMatchEngine::CMatchEngine(CMatchDatabase& db) : db_(db) {}
+
+CMatchEngine::~CMatchEngine() {
+  Stop();
+  WaitForWorker();
+}
+
+int CMatchEngine::Start(const MatchCondition& condition, MatchListener* page) {
+  WaitForWorker();
+  condition_ = condition;
+  BuildCandidates(db_, condition_, lists_);
+  skills_ = ResolveSkills(db_, condition_.SkillNames);
+  PruneCandidates(db_, db_.Tables(), skills_, lists_);
+  stop_.store(false);
+  examinedCount_ = 0;
+  stats_ = SearchStats{};
+  thread_ = std::thread(&CMatchEngine::SearchWorker, this, page);
+  return 0;
+}
+
+void CMatchEngine::Stop() { stop_.store(true); }
+
+void CMatchEngine::WaitForWorker() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void CMatchEngine::SearchWorker(MatchListener* page) {
+  // Positions of the combination search: the requested skills that have a row, in order.
+  std::vector<RequestedSkill> found;
+  for (const RequestedSkill& skill : skills_) {
+    if (skill.Found) found.push_back(skill);
+  }
+  CombinationSearch search(db_.Tables(), found, lists_.PrunedCandidates, stop_,
+                           [page](int examined) {
+                             if (page) page->OnMatchProgress(examined);
+                           });
+  const bool completed = search.Run(examinedCount_);
+  stats_.Levels = search.Levels();
+  if (!completed) return;  // stopped: nothing is posted
+
+  BuildEvaluator evaluator(db_.Tables(), skills_, lists_.RelevantDecos, lists_.Stone,
+                           condition_.WeaponSlotNum);
+  std::vector<MatchResult> results;
+  for (const PartialBuild& build : search.Builds()) {
+    if (static_cast<int>(results.size()) >= kMaxResults) break;
+    ++examinedCount_;
+    if (examinedCount_ % 200 == 0 && page) page->OnMatchProgress(examinedCount_);
+    ++stats_.BuildsEvaluated;
+    if (evaluator.Evaluate(build.EquipIDs)) {
+      MatchResult result;
+      for (int part = 0; part < kPartCount; ++part) {
+        result.EquipIDs[part] = std::to_string(build.EquipIDs[part]);
+      }
+      results.push_back(std::move(result));
+    }
+    if (stop_.load(std::memory_order_relaxed)) break;
+  }
+  stats_.Evaluation = evaluator.Stats();
+  stats_.Accepted = static_cast<long long>(results.size());
+  if (stop_.load()) return;
+  if (page) page->OnMatchFinished(std::move(results));
+}
+
+bool CMatchEngine::EvaluateBuild(const MatchResult& result, const StoneSpec& stone,
+                                 int weaponSlotNum, const std::vector<std::string>& skillNames) {
+  BuildEvaluator evaluator(db_.Tables(), ResolveSkills(db_, skillNames), lists_.RelevantDecos,
+                           stone, weaponSlotNum);
+  return evaluator.Evaluate(EquipIdsOf(result));
+}
+
+std::vector<DecoPlanEntries> CMatchEngine::PlanDecorations(
+    const MatchResult& result, const StoneSpec& stone, int weaponSlotNum,
+    const std::vector<std::string>& skillNames) {
+  BuildEvaluator evaluator(db_.Tables(), ResolveSkills(db_, skillNames), lists_.RelevantDecos,
+                           stone, weaponSlotNum);
+  return evaluator.PlanDecorations(EquipIdsOf(result));
+}
+
+}  // namespace vexa

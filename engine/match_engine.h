@@ -1,0 +1,98 @@
+// CMatchEngine: the search façade the matching page owns and reuses for every search.
+//
+// Start runs on the UI thread: it copies the condition, builds and prunes the candidate lists
+// from the catalogue and the user lists, resolves the requested skills, and starts one worker
+// thread. The worker needs no database: it combines the pruned candidates level by level,
+// evaluates every complete build, and reports to the listener.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/candidates.h"
+#include "engine/combination_search.h"
+#include "engine/evaluation.h"
+#include "engine/match_condition.h"
+#include "store/shared_types.h"
+
+namespace vexa {
+
+class CMatchDatabase;
+
+// The two messages the worker posts to the page.
+constexpr int WM_MATCH_FINISHED = 3023;
+constexpr int WM_MATCH_PROGRESS = 3025;
+
+// A search ends after this many accepted builds.
+constexpr int kMaxResults = 500;
+
+// Receives the worker's two messages. Both are called on the worker thread; a desktop page
+// re-posts them to its own thread.
+class MatchListener {
+ public:
+  virtual ~MatchListener() = default;
+  // WM_MATCH_PROGRESS: the examined count so far.
+  virtual void OnMatchProgress(int examinedCount) = 0;
+  // WM_MATCH_FINISHED: the accepted builds in the order they were accepted; the listener owns
+  // them from here on. Not called for a stopped search.
+  virtual void OnMatchFinished(std::vector<MatchResult> results) = 0;
+};
+
+struct SearchStats {
+  std::array<LevelStats, kPartCount> Levels{};
+  long long BuildsEvaluated = 0;
+  long long Accepted = 0;
+  EvaluationStats Evaluation;
+};
+
+class CMatchEngine {
+ public:
+  explicit CMatchEngine(CMatchDatabase& db);
+  // Stops a running search and waits for its worker.
+  ~CMatchEngine();
+  CMatchEngine(const CMatchEngine&) = delete;
+  CMatchEngine& operator=(const CMatchEngine&) = delete;
+
+  // UI thread. Prepares the search and starts the worker; returns 0 at once. A worker of an
+  // earlier search that has ended is joined first; the page never starts a search while one runs.
+  int Start(const MatchCondition& condition, MatchListener* page);
+
+  // UI thread. Asks the worker to stop; it frees everything, posts nothing and ends at its next
+  // check. Call WaitForWorker afterwards.
+  void Stop();
+  bool IsStopped() const { return stop_.load(); }
+  // Waits without time limit until the worker of the last search has ended.
+  void WaitForWorker();
+
+  // The values of the last search. Read them after WaitForWorker (the worker writes them).
+  const CandidateLists& Lists() const { return lists_; }
+  const MatchCondition& Condition() const { return condition_; }
+  int ExaminedCount() const { return examinedCount_; }
+  const SearchStats& Stats() const { return stats_; }
+
+  // UI thread, while no search runs: whether the build activates every requested skill, and
+  // its decoration plans, with the relevant decorations of the last search.
+  bool EvaluateBuild(const MatchResult& result, const StoneSpec& stone, int weaponSlotNum,
+                     const std::vector<std::string>& skillNames);
+  std::vector<DecoPlanEntries> PlanDecorations(const MatchResult& result, const StoneSpec& stone,
+                                               int weaponSlotNum,
+                                               const std::vector<std::string>& skillNames);
+
+ private:
+  void SearchWorker(MatchListener* page);
+
+  CMatchDatabase& db_;
+  MatchCondition condition_;
+  CandidateLists lists_;
+  std::vector<RequestedSkill> skills_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  int examinedCount_ = 0;
+  SearchStats stats_;
+};
+
+}  // namespace vexa

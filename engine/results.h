@@ -1,0 +1,75 @@
+// What the results table and the decoration-plan list show for a finished search. Shared by
+// the desktop page and the command-line tool; no user-interface code here. Texts are GBK.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "store/shared_types.h"
+
+namespace vexa {
+
+class CMatchDatabase;
+class CMatchEngine;
+
+// The table shows at most this many rows.
+constexpr int kMaxResultRows = 500;
+
+// Column indexes of the results table.
+enum ResultColumn : int {
+  kColWeaponSlots = 0,
+  kColHead = 1,  // 1..5: the five parts
+  kColCharm = 6,
+  kColOriginDef = 7,
+  kColFire = 8,  // 8..12: fire, water, ice, thunder, dragon
+  kColumnCount = 13,
+};
+
+// The 13 column headers, in order.
+const std::array<std::string, kColumnCount>& ResultColumnHeaders();
+
+struct ResultRow {
+  std::array<std::string, kPartCount> Names;  // GBK; "任意" for an ID without a catalogue row
+  int OriginDef = 0;
+  std::array<int, 5> Resistances{};  // fire, water, ice, thunder, dragon
+};
+
+// Reads the five armour rows of the build and sums their defence and resistances.
+ResultRow MakeResultRow(CMatchDatabase& db, const MatchResult& result);
+
+// "无", or "grade(slots,system:points,system:points)" for the charm of the search.
+std::string CharmText(CMatchDatabase& db, const StoneSpec& stone);
+
+// The results group caption for the number of rows filled.
+std::string ResultsCaption(int rowCount);
+
+// Sorts the results ascending by the summed catalogue column behind a header (7 defence,
+// 8..12 resistances) with the table's own quicksort; other columns sort nothing. Returns true
+// when the order was recomputed.
+bool SortResults(CMatchDatabase& db, std::vector<MatchResult>& results, int column);
+
+// Slots of the build: its five pieces, the charm and the weapon.
+int TotalSlots(CMatchDatabase& db, const MatchResult& result, const StoneSpec& stone,
+               int weaponSlotNum);
+
+struct PlanRow {
+  std::string Text;  // "   name*count" per entry, "(身)" for body entries; "空" for no entry
+  int FreeSlots = 0;
+};
+
+// The decoration-plan list rows for `plans` of a build with `totalSlots` slots.
+std::vector<PlanRow> MakePlanRows(CMatchDatabase& db, const std::vector<DecoPlanEntries>& plans,
+                                  int totalSlots);
+
+// The decoration plans shown when a result is selected: `chosenSkills` is reordered by
+// shortfall (and keeps that order), then the build is planned in that order. When that finds
+// no plan although the build needs decorations, it is planned again in the search's own order
+// `searchSkills`, for which the search found one.
+std::vector<DecoPlanEntries> PlansForSelection(CMatchDatabase& db, CMatchEngine& engine,
+                                               const MatchResult& result, const StoneSpec& stone,
+                                               int weaponSlotNum,
+                                               std::vector<std::string>& chosenSkills,
+                                               const std::vector<std::string>& searchSkills);
+
+}  // namespace vexa

@@ -1,0 +1,16 @@
+// The checks a search start makes on the requested skills before anything is searched.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vexa {
+
+class CMatchDatabase;
+
+// Checks the requested skill names (GBK, in picker order). Returns the empty text when they
+// may be searched; otherwise the message to show: the conflict message for two skills of one
+// skill system (also the same skill twice), or the "too simple" message for fewer than two.
+std::string CheckRequestedSkills(CMatchDatabase& db, const std::vector<std::string>& names);
+
+}  // namespace vexa
