@@ -1,0 +1,233 @@
+// Build evaluation and decoration fitting.
+#include "engine/evaluation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "store/atoi.h"
+
+#include "engine/candidates.h"
+#include "engine/skill_point_tables.h"
+#include "engine_fixture.h"
+
+namespace vexa {
+namespace {
+
+using test::CatalogueBuilder;
+using test::MessageRecorder;
+using test::TempDir;
+
+TEST(TakeHolderTest, SmallestHolderThatFits) {
+  struct Case {
+    std::array<int, 4> before;
+    int size;
+    std::array<int, 4> after;
+    int result;
+  };
+  const Case cases[] = {
+      {{0, 1, 1, 1}, 1, {0, 0, 1, 1}, 5},
+      {{0, 0, 1, 1}, 1, {0, 1, 0, 1}, 4},   // a 2-slot holder keeps one slot free
+      {{0, 0, 0, 1}, 1, {0, 0, 1, 0}, 2},   // a 3-slot holder keeps two
+      {{0, 0, 0, 0}, 1, {0, 0, 0, 0}, -1},
+      {{0, 1, 1, 1}, 2, {0, 1, 0, 1}, 4},
+      {{0, 1, 0, 1}, 2, {0, 2, 0, 0}, 2},
+      {{0, 2, 0, 0}, 2, {0, 2, 0, 0}, -1},  // two 1-slot holders do not make a 2-slot one
+      {{0, 0, 2, 0}, 3, {0, 0, 2, 0}, -1},
+      {{0, 0, 0, 1}, 3, {0, 0, 0, 0}, 0},
+      {{0, 1, 0, 0}, 0, {0, 1, 0, 0}, 1},   // other sizes take no holder
+  };
+  for (const Case& c : cases) {
+    auto h = c.before;
+    EXPECT_EQ(TakeHolder(h, c.size), c.result) << c.size;
+    EXPECT_EQ(h, c.after) << c.size;
+  }
+  std::array<int, 4> weapon{0, 0, 0, 1};
+  EXPECT_GE(TakeHolder(weapon, 1), 0);
+  EXPECT_GE(TakeHolder(weapon, 1), 0);
+  EXPECT_GE(TakeHolder(weapon, 1), 0);  // three 1-slot decorations fit one 3-slot weapon
+  EXPECT_EQ(TakeHolder(weapon, 1), -1);
+}
+
+class EvaluationTest : public ::testing::Test {
+ protected:
+  // Systems: 1 攻击, 2 会心, 3 耐火 (with a negative skill), 4 体力.
+  void SetUp() override {
+    builder_ = std::make_unique<CatalogueBuilder>(dir_.path());
+    builder_->AddSkill("攻击强化", 1, 10, "gjqh")
+        .AddSkill("会心强化", 2, 10, "hxqh")
+        .AddSkill("耐火弱化", 3, -10, "nhrh")
+        .AddSkill("体力强化", 4, 10, "tlqh");
+  }
+  void Open() {
+    builder_.reset();
+    db_ = std::make_unique<CMatchDatabase>(dir_.path());
+  }
+  BuildEvaluator Evaluator(std::vector<std::string> names, int weapon = 0,
+                           StoneSpec stone = StoneSpec{}) {
+    std::vector<int> relevant;
+    const auto skills = ResolveSkills(*db_, names);
+    for (int d = 0; d < kSearchDecoLimit; ++d) {
+      for (const auto& s : skills) {
+        if (db_->Tables().DecoPoints[d][s.System] * s.Threshold > 0) {
+          relevant.push_back(d);
+          break;
+        }
+      }
+    }
+    return BuildEvaluator(db_->Tables(), skills, relevant, stone, weapon);
+  }
+
+  TempDir dir_;
+  MessageRecorder recorder_;
+  std::unique_ptr<CatalogueBuilder> builder_;
+  std::unique_ptr<CMatchDatabase> db_;
+};
+
+TEST_F(EvaluationTest, BuildActiveWithoutDecorationsNeedsNoPlan) {
+  builder_->AddPiece(0, 1, 3, {{1, 6}}).AddPiece(1, 1, 3, {{1, 4}, {2, 10}});
+  Open();
+  auto evaluator = Evaluator({"攻击强化", "会心强化"}, 3);
+  EXPECT_TRUE(evaluator.Evaluate({1, 1, 0, 0, 0}));
+  EXPECT_TRUE(evaluator.PlanDecorations({1, 1, 0, 0, 0}).empty());
+  EXPECT_TRUE(recorder_.messages().empty());
+}
+
+TEST_F(EvaluationTest, CharmPointsAndSlotsCount) {
+  builder_->AddPiece(0, 1, 0, {{1, 7}}).AddPiece(1, 1, 0, {{2, 10}});
+  builder_->AddDeco(5, "攻击珠", 1, 1, 1);
+  Open();
+  // The charm's first skill brings 攻击 to 9; its one slot takes the missing point.
+  auto evaluator = Evaluator({"攻击强化", "会心强化"}, 0, StoneSpec{"3", 1, 1, 2, 0, 0});
+  EXPECT_TRUE(evaluator.Evaluate({1, 1, 0, 0, 0}));
+  EXPECT_EQ(evaluator.PlanDecorations({1, 1, 0, 0, 0}),
+            (std::vector<DecoPlanEntries>{{{5, 1}}}));
+  // Without slots on charm and weapon there is nowhere to put it.
+  auto noSlots = Evaluator({"攻击强化", "会心强化"}, 0, StoneSpec{"3", 0, 1, 2, 0, 0});
+  EXPECT_FALSE(noSlots.Evaluate({1, 1, 0, 0, 0}));
+  EXPECT_TRUE(noSlots.PlanDecorations({1, 1, 0, 0, 0}).empty());
+}
+
+TEST_F(EvaluationTest, HolderSizesDecideWhatFits) {
+  builder_->AddPiece(1, 1, 0, {{2, 10}});
+  builder_->AddPiece(0, 1, 1, {{1, 6}}).AddPiece(2, 1, 1, {{1, 0}});
+  builder_->AddDeco(7, "攻击珠【2】", 2, 1, 4);
+  Open();
+  // Two 1-slot holders cannot take a size-2 decoration; a 2-slot weapon can.
+  EXPECT_FALSE(Evaluator({"攻击强化", "会心强化"}).Evaluate({1, 1, 1, 0, 0}));
+  EXPECT_TRUE(Evaluator({"攻击强化", "会心强化"}, 2).Evaluate({1, 1, 1, 0, 0}));
+}
+
+TEST_F(EvaluationTest, BodyDecorationsCountOncePerDoublerIncludingTheirCost) {
+  // Body with 2 slots; arm and waist double it. A body decoration counts three times, for both
+  // of its systems.
+  builder_->AddPiece(1, 1, 2, {{1, 2}, {2, 10}});
+  builder_->AddPiece(2, 1, 0, {{BODY_DOUBLER_SYSTEM, 1}});
+  builder_->AddPiece(3, 1, 0, {{BODY_DOUBLER_SYSTEM, 1}});
+  builder_->AddDeco(9, "攻击珠", 1, 1, 1, 2, -1);
+  Open();
+  auto evaluator = Evaluator({"攻击强化", "会心强化"});
+  const std::array<int, 5> build{0, 1, 1, 1, 0};
+  const BuildShape shape = evaluator.ShapeOf(build);
+  EXPECT_EQ(shape.Doublers, 2);
+  EXPECT_EQ(shape.Have[0], 6);   // the body's 2 points, three times
+  EXPECT_EQ(shape.Have[1], 30);
+  EXPECT_EQ(shape.BodySlots, 2);
+  EXPECT_TRUE(evaluator.Evaluate(build));
+  // 6 + 2 * 3 = 12 for 攻击; 会心 loses 6 and keeps 24.
+  EXPECT_EQ(evaluator.PlanDecorations(build), (std::vector<DecoPlanEntries>{{{3009, 2}}}));
+}
+
+TEST_F(EvaluationTest, SecondSystemCostCanFailTheFinalCheck) {
+  builder_->AddPiece(1, 1, 0, {{1, 8}, {2, 10}});
+  builder_->AddDeco(3, "攻击珠", 1, 1, 2, 2, -1);
+  Open();
+  // Every pass succeeds, but the decoration for 攻击 takes 会心 below its threshold.
+  auto evaluator = Evaluator({"会心强化", "攻击强化"}, 1);
+  EXPECT_FALSE(evaluator.Evaluate({0, 1, 0, 0, 0}));
+  EXPECT_TRUE(evaluator.PlanDecorations({0, 1, 0, 0, 0}).empty());
+}
+
+TEST_F(EvaluationTest, NegativeSkillWithRoomToSpareDoesNotRejectTheBuild) {
+  // 耐火 is at -12 (threshold -10): active with room to spare. 攻击 needs one decoration.
+  builder_->AddPiece(1, 1, 0, {{1, 8}, {3, -12}});
+  builder_->AddPiece(0, 2, 0, {{1, 10}, {3, -8}});
+  builder_->AddDeco(4, "攻击珠", 1, 1, 2);
+  Open();
+  auto evaluator = Evaluator({"攻击强化", "耐火弱化"}, 1);
+  EXPECT_TRUE(evaluator.Evaluate({0, 1, 0, 0, 0}));
+  EXPECT_EQ(evaluator.PlanDecorations({0, 1, 0, 0, 0}), (std::vector<DecoPlanEntries>{{{4, 1}}}));
+  // The same with the negative skill first: still no decoration "for" it.
+  auto reversed = Evaluator({"耐火弱化", "攻击强化"}, 1);
+  EXPECT_EQ(reversed.PlanDecorations({0, 1, 0, 0, 0}), (std::vector<DecoPlanEntries>{{{4, 1}}}));
+  // A negative skill the armour misses is never reached with decorations.
+  auto missed = Evaluator({"攻击强化", "耐火弱化"}, 3);
+  EXPECT_FALSE(missed.Evaluate({2, 0, 0, 0, 0}));
+}
+
+TEST_F(EvaluationTest, ShortfallOrderIsTheExchangeSort) {
+  builder_->AddSkill("a", 11, 10, "a").AddSkill("b", 12, 10, "b").AddSkill("c", 13, 10, "c");
+  builder_->AddPiece(0, 1, 0, {{11, 5}, {12, 7}, {13, 7}});
+  builder_->AddPiece(1, 1, 0, {{11, 8}, {12, 8}, {13, 9}});
+  Open();
+  // Shortfalls 5, 3, 3: the second, the third, the first.
+  std::vector<std::string> names{"a", "b", "c"};
+  OrderSkillsByShortfall(*db_, {1, 0, 0, 0, 0}, names);
+  EXPECT_EQ(names, (std::vector<std::string>{"b", "c", "a"}));
+  // Shortfalls 2, 2, 1: the third, the second, the first.
+  names = {"a", "b", "c"};
+  OrderSkillsByShortfall(*db_, {0, 1, 0, 0, 0}, names);
+  EXPECT_EQ(names, (std::vector<std::string>{"c", "b", "a"}));
+}
+
+// The depth-first evaluation must accept exactly the builds for which the list form of the
+// fitting leaves a plan. Checked on the shipped catalogue over many builds and skill sets.
+TEST(EvaluationAgreementTest, DepthFirstAndListFormsAgreeOnTheShippedCatalogue) {
+  TempDir dir;
+  std::filesystem::copy_file(std::string(VEXA_BIN_DIR) + "test.db", dir.path() + "test.db");
+  MessageRecorder recorder;
+  CMatchDatabase db(dir.path());
+  CQueryResult skills;
+  db.GetAllSkills(skills);
+  std::vector<RequestedSkill> all;
+  while (skills.MoveNext()) {
+    all.push_back({AtoI(skills.GetField("SkillRankID")), AtoI(skills.GetField("SkillRankPoint")),
+                   true});
+  }
+  std::mt19937 rng(7);
+  int accepted = 0, checked = 0;
+  for (int round = 0; round < 40; ++round) {
+    std::vector<RequestedSkill> requested;
+    const int n = 2 + round % 4;
+    while (static_cast<int>(requested.size()) < n) {
+      requested.push_back(all[rng() % all.size()]);
+    }
+    std::vector<int> relevant;
+    for (int d = 0; d < kSearchDecoLimit; ++d) {
+      for (const auto& s : requested) {
+        if (db.Tables().DecoPoints[d][s.System] * s.Threshold > 0) {
+          relevant.push_back(d);
+          break;
+        }
+      }
+    }
+    BuildEvaluator evaluator(db.Tables(), requested, relevant, StoneSpec{"1", 2, requested[0].System, 4, 0, 0},
+                             static_cast<int>(rng() % 4));
+    for (int b = 0; b < 60; ++b) {
+      std::array<int, 5> ids{};
+      for (int& id : ids) id = 1 + static_cast<int>(rng() % 229);
+      const bool fast = evaluator.Evaluate(ids);
+      const bool listed = evaluator.ShapeOf(ids).AllActive || !evaluator.PlanDecorations(ids).empty();
+      EXPECT_EQ(fast, listed) << "round " << round << " build " << b;
+      accepted += fast;
+      ++checked;
+    }
+  }
+  EXPECT_GT(accepted, 0);
+  EXPECT_LT(accepted, checked);
+  EXPECT_TRUE(recorder.messages().empty());
+}
+
+}  // namespace
+}  // namespace vexa

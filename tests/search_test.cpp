@@ -1,0 +1,283 @@
+// The whole search: candidates, the level-by-level combination, evaluation and the worker.
+#include <gtest/gtest.h>
+
+#include "engine/candidates.h"
+#include "engine/combination_search.h"
+#include "engine/results.h"
+#include "engine/skill_point_tables.h"
+#include "engine_fixture.h"
+
+namespace vexa {
+namespace {
+
+using test::CatalogueBuilder;
+using test::Condition;
+using test::Ids;
+using test::MessageRecorder;
+using test::TempDir;
+
+using IdList = std::vector<std::vector<std::string>>;
+
+TEST(DominanceTest, FrontierKeepsTheFirstOfEqualsAndMovesDominatedBelow) {
+  std::vector<PartialBuild> arena;
+  PartialBuild root;
+  const std::array<int, kMaxRequestedSkills> thresholds{10, -10};
+  auto make = [](int id, int a, int b, int slots) {
+    PartialBuild p;
+    p.EquipIDs[1] = id;
+    p.SkillPoints[0] = a;
+    p.SkillPoints[1] = b;
+    p.SlotTotal = slots;
+    return p;
+  };
+  CombinationSearch::Insert(arena, root, make(1, 5, 0, 1), 2, thresholds);
+  CombinationSearch::Insert(arena, root, make(2, 5, 0, 1), 2, thresholds);   // equal: below 1
+  CombinationSearch::Insert(arena, root, make(3, 4, -2, 1), 2, thresholds);  // incomparable
+  CombinationSearch::Insert(arena, root, make(4, 6, -2, 2), 2, thresholds);  // dominates 1 and 3
+  std::vector<int> top;
+  for (uint32_t r = root.FirstDominated; r != PartialBuild::kNone; r = arena[r].Sibling) {
+    top.push_back(arena[r].EquipIDs[1]);
+  }
+  EXPECT_EQ(top, (std::vector<int>{4}));
+  ASSERT_EQ(arena.size(), 4u);
+  std::vector<int> below4;
+  for (uint32_t r = arena[3].FirstDominated; r != PartialBuild::kNone; r = arena[r].Sibling) {
+    below4.push_back(arena[r].EquipIDs[1]);
+  }
+  EXPECT_EQ(below4, (std::vector<int>{1, 3}));
+  EXPECT_EQ(arena[arena[0].FirstDominated].EquipIDs[1], 2);
+}
+
+class SearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    builder_ = std::make_unique<CatalogueBuilder>(dir_.path());
+    builder_->AddSkill("攻击强化", 1, 10, "gjqh")
+        .AddSkill("会心强化", 2, 10, "hxqh")
+        .AddSkill("攻三", 1, 3, "gs")
+        .AddSkill("会三", 2, 3, "hs")
+        .AddSkill("攻一", 1, 1, "gy")
+        .AddSkill("会一", 2, 1, "hy")
+        .AddSkill("耐火弱化", 3, -10, "nhrh");
+  }
+  CMatchEngine& Open() {
+    builder_.reset();
+    db_ = std::make_unique<CMatchDatabase>(dir_.path());
+    engine_ = std::make_unique<CMatchEngine>(*db_);
+    return *engine_;
+  }
+
+  TempDir dir_;
+  MessageRecorder recorder_;
+  std::unique_ptr<CatalogueBuilder> builder_;
+  std::unique_ptr<CMatchDatabase> db_;
+  std::unique_ptr<CMatchEngine> engine_;
+};
+
+TEST_F(SearchTest, ResultsFollowLegCandidatesThenTheFrontier) {
+  // Two incomparable bodies give a frontier of two all the way; the second leg makes a build
+  // equal to one of the first leg's, which is still evaluated.
+  builder_->AddPiece(1, 1, 0, {{1, 1}}).AddPiece(1, 2, 0, {{2, 1}});
+  builder_->AddPiece(0, 1, 0, {{1, 1}});
+  builder_->AddPiece(2, 1, 0, {{2, 1}});
+  builder_->AddPiece(3, 1, 0, {{1, 1}});
+  builder_->AddPiece(4, 1, 0, {{1, 1}}).AddPiece(4, 2, 0, {{2, 1}});
+  builder_->AddDeco(1, "攻珠", 1, 1, 1).AddDeco(2, "会珠", 1, 2, 1);
+  CMatchEngine& engine = Open();
+  auto listener = test::RunSearch(engine, Condition({"攻三", "会三"}, 3));
+  EXPECT_EQ(listener->finishedCount, 1);
+  EXPECT_EQ(Ids(listener->results), (IdList{{"1", "1", "1", "1", "1"},
+                                            {"1", "2", "1", "1", "1"},
+                                            {"1", "1", "1", "1", "2"},
+                                            {"1", "2", "1", "1", "2"}}));
+  // Extension steps: 2 (head) + 2 (arm) + 2 (waist) + 4 (leg), then 4 evaluated builds.
+  EXPECT_EQ(engine.ExaminedCount(), 14);
+  EXPECT_TRUE(listener->progress.empty());
+  const auto& levels = engine.Stats().Levels;
+  EXPECT_EQ(levels[0].Frontier, 2);
+  EXPECT_EQ(levels[4].Records, 4);
+  EXPECT_EQ(levels[4].Frontier, 3);
+}
+
+TEST_F(SearchTest, StopsAtFiveHundredAcceptedBuildsAndReportsProgress) {
+  for (int id = 1; id <= 30; ++id) builder_->AddPiece(1, id, 0, {{1, id}, {2, 30 - id}});
+  builder_->AddPiece(0, 1, 0, {{1, 1}}).AddPiece(2, 1, 0, {{1, 1}}).AddPiece(3, 1, 0, {{1, 1}});
+  for (int id = 1; id <= 20; ++id) builder_->AddPiece(4, id, 0, {{2, 1}});
+  CMatchEngine& engine = Open();
+  auto listener = test::RunSearch(engine, Condition({"攻一", "会一"}));
+  ASSERT_EQ(listener->results.size(), 500u);
+  // 30 + 30 + 30 + 600 extension steps, then 500 evaluations.
+  EXPECT_EQ(engine.ExaminedCount(), 1190);
+  // Every 500th extension step, then every 200th examined build.
+  EXPECT_EQ(listener->progress, (std::vector<int>{500, 800, 1000}));
+  EXPECT_EQ(ResultsCaption(static_cast<int>(listener->results.size())),
+            "搜索结果：>500  （下面最多显示500条，右击表格中的装备可查看详情）");
+}
+
+TEST_F(SearchTest, StopDuringBuildingOrEvaluationPostsNothing) {
+  for (int id = 1; id <= 30; ++id) builder_->AddPiece(1, id, 0, {{1, id}, {2, 30 - id}});
+  builder_->AddPiece(0, 1, 0, {{1, 1}}).AddPiece(2, 1, 0, {{1, 1}}).AddPiece(3, 1, 0, {{1, 1}});
+  for (int id = 1; id <= 20; ++id) builder_->AddPiece(4, id, 0, {{2, 1}});
+  CMatchEngine& engine = Open();
+  for (int stopAt : {500, 800}) {
+    test::RecordingListener listener;
+    listener.onProgress = [&engine, stopAt](int examined) {
+      if (examined >= stopAt) engine.Stop();
+    };
+    engine.Start(Condition({"攻一", "会一"}), &listener);
+    engine.WaitForWorker();
+    EXPECT_TRUE(engine.IsStopped());
+    EXPECT_EQ(listener.finishedCount, 0) << stopAt;
+    EXPECT_LE(engine.ExaminedCount(), stopAt + 1) << stopAt;
+  }
+  // The engine is reusable after a stop.
+  auto listener = test::RunSearch(engine, Condition({"攻一", "会一"}));
+  EXPECT_EQ(listener->finishedCount, 1);
+  EXPECT_FALSE(engine.IsStopped());
+}
+
+TEST_F(SearchTest, PartWithoutCandidatesIsLeftFree) {
+  builder_->AddPiece(1, 1, 0, {{1, 1}});
+  builder_->AddPiece(0, 1, 0, {{1, 1}});
+  builder_->AddPiece(3, 1, 0, {{4, 5}});  // helps no requested skill
+  builder_->AddPiece(4, 7, 0, {{1, 4}, {2, 4}});
+  CMatchEngine& engine = Open();
+  auto listener = test::RunSearch(engine, Condition({"攻三", "会三"}));
+  // The waist level is empty, so the leg level starts afresh with the leg alone.
+  EXPECT_EQ(Ids(listener->results), (IdList{{"0", "0", "0", "0", "7"}}));
+  const ResultRow row = MakeResultRow(*db_, listener->results[0]);
+  EXPECT_EQ(row.Names[kBody], "任意");
+  EXPECT_EQ(row.Names[kHead], "任意");
+}
+
+TEST_F(SearchTest, EmptyCatalogueFinishesWithNoResults) {
+  CMatchEngine& engine = Open();
+  auto listener = test::RunSearch(engine, Condition({"攻三", "会三"}));
+  EXPECT_EQ(listener->finishedCount, 1);
+  EXPECT_TRUE(listener->results.empty());
+  EXPECT_EQ(engine.ExaminedCount(), 0);
+  EXPECT_EQ(ResultsCaption(0), "搜索结果：0  （右击表格中的装备可查看详情）");
+  EXPECT_TRUE(recorder_.messages().empty());
+}
+
+TEST_F(SearchTest, AcceptedBuildWithNegativeSkillSurplusKeepsItsPlans) {
+  // 耐火 ends at -12 against a threshold of -10; 攻击 needs one decoration in the body.
+  builder_->AddPiece(1, 1, 1, {{1, 5}, {3, -12}});
+  for (int part : {0, 2, 3, 4}) builder_->AddPiece(part, 1, 0, {{1, 1}});
+  builder_->AddDeco(4, "攻击珠", 1, 1, 1);
+  CMatchEngine& engine = Open();
+  auto listener = test::RunSearch(engine, Condition({"攻击强化", "耐火弱化"}));
+  ASSERT_EQ(Ids(listener->results), (IdList{{"1", "1", "1", "1", "1"}}));
+  std::vector<std::string> chosen{"攻击强化", "耐火弱化"};
+  const auto plans = PlansForSelection(*db_, engine, listener->results[0], StoneSpec{}, 0,
+                                       chosen, {"攻击强化", "耐火弱化"});
+  EXPECT_EQ(plans, (std::vector<DecoPlanEntries>{{{1004, 1}}}));
+}
+
+TEST_F(SearchTest, PlansFallBackToTheSearchOrderWhenTheReorderedSkillsFindNone) {
+  // 攻击 is 8 (shortfall 2), 会心 9 (shortfall 1): the selection reorders to 会心, 攻击. Filling
+  // 会心 first and then 攻击 costs 会心 a point again; the search's own order works.
+  builder_->AddPiece(1, 1, 0, {{1, 4}, {2, 5}});
+  for (int part : {0, 2, 3, 4}) builder_->AddPiece(part, 1, 0, {{1, 1}, {2, 1}});
+  builder_->AddDeco(1, "攻击珠", 1, 1, 2, 2, -1).AddDeco(2, "会心珠", 1, 2, 1);
+  CMatchEngine& engine = Open();
+  auto listener = test::RunSearch(engine, Condition({"攻击强化", "会心强化"}, 3));
+  ASSERT_EQ(Ids(listener->results), (IdList{{"1", "1", "1", "1", "1"}}));
+  const MatchResult& build = listener->results[0];
+  EXPECT_TRUE(engine.PlanDecorations(build, StoneSpec{}, 3, {"会心强化", "攻击强化"}).empty());
+  std::vector<std::string> chosen{"攻击强化", "会心强化"};
+  const auto plans =
+      PlansForSelection(*db_, engine, build, StoneSpec{}, 3, chosen, {"攻击强化", "会心强化"});
+  EXPECT_EQ(chosen, (std::vector<std::string>{"会心强化", "攻击强化"}));  // keeps the new order
+  EXPECT_EQ(plans, (std::vector<DecoPlanEntries>{{{1, 1}, {2, 2}}}));
+}
+
+TEST(CandidatesTest, FiltersFixedPiecesArenaAndCharm) {
+  TempDir dir;
+  {
+    CatalogueBuilder b(dir.path());
+    b.AddSkill("攻击强化", 1, 10, "gjqh").AddSkill("耐火弱化", 3, -10, "nhrh");
+    auto piece = [&b](int part, int id, std::string occ, std::string sex, int rarity,
+                      test::Points points) {
+      CatalogueBuilder::Armour a;
+      a.part = part;
+      a.id = id;
+      a.occupatant = std::move(occ);
+      a.useSex = std::move(sex);
+      a.rarity = rarity;
+      a.points = std::move(points);
+      b.AddArmour(a);
+    };
+    piece(0, 1, "1", "0", 1, {{1, 1}});     // blade only
+    piece(0, 2, "2", "0", 1, {{1, 1}});     // gunner only
+    piece(0, 3, "0", "2", 1, {{1, 1}});     // female only
+    piece(0, 4, "0", "NULL", 8, {{1, 1}});  // rarity 8
+    piece(0, 230, "0", "0", 1, {{1, 1}});
+    piece(0, 231, "0", "0", 1, {{1, 1}});   // arena head
+    piece(0, 5, "0", "0", 1, {{3, 2}});     // positive points toward a negative skill
+    piece(0, 6, "0", "0", 1, {{3, -2}});
+    piece(0, 7, "0", "0", 1, {{9, 3}});     // helps nothing requested
+    piece(2, 250, "0", "0", 1, {{1, 1}});
+    piece(2, 251, "0", "0", 1, {{1, 1}});   // excluded
+    piece(3, 1, "0", "0", 1, {{1, 1}});
+    piece(3, 2, "2", "2", 7, {{9, 1}});     // fixed: passes no test
+    piece(4, 1, "0", "0", 1, {{BODY_DOUBLER_SYSTEM, 1}});
+    b.AddDeco(1, "攻珠", 1, 1, 1).AddDeco(2, "耐火珠", 1, 3, 1).AddDeco(3, "减耐火珠", 1, 3, -1);
+  }
+  MessageRecorder recorder;
+  CMatchDatabase db(dir.path());
+  db.AddToExceptList(2, 251);
+  db.AddToFixedList(3, 2);
+  db.AddToExceptList(0, 2);
+  db.AddToFixedList(3, 2);
+  CMatchEngine engine(db);
+  MatchCondition condition = Condition({"攻击强化", "耐火弱化"});
+  condition.RareLevelCap = 8;
+  test::RunSearch(engine, condition);
+  const CandidateLists& lists = engine.Lists();
+  EXPECT_EQ(lists.Candidates[0], (std::vector<int>{1, 4, 230, 5, 6, 7}));
+  EXPECT_EQ(lists.PrunedCandidates[0], (std::vector<int>{1, 4, 230, 6}));
+  EXPECT_EQ(lists.PrunedCandidates[2], (std::vector<int>{250}));
+  EXPECT_EQ(lists.FixedParts, (std::array<int, kPartCount>{0, 0, 0, 1, 0}));
+  EXPECT_EQ(lists.PrunedCandidates[3], (std::vector<int>{2}));
+  EXPECT_EQ(lists.PrunedCandidates[4], (std::vector<int>{1}));  // the doubler stays
+  EXPECT_EQ(lists.RelevantDecos, (std::vector<int>{1, 3}));
+  EXPECT_EQ(lists.Stone, StoneSpec{});  // UseStone 1 but no charm in use
+
+  condition.Occupation = 1;
+  condition.Sex = 0;
+  condition.RareLevelCap = 1;
+  condition.ExcludeArena = 0;
+  test::RunSearch(engine, condition);
+  EXPECT_EQ(engine.Lists().Candidates[0], (std::vector<int>{3, 230, 231, 5, 6, 7}));
+  EXPECT_TRUE(recorder.messages().empty());
+}
+
+TEST(CandidatesTest, CharmInUseTakesPartOnlyWhenAsked) {
+  TempDir dir;
+  {
+    CatalogueBuilder b(dir.path());
+    b.AddSkill("攻击强化", 1, 10, "gjqh").AddSkill("会心强化", 2, 10, "hxqh");
+    b.AddGrade(5, "王者护石").AddSystem(1, "攻击", "gj").AddSystem(2, "会心", "hx");
+    b.AddPiece(1, 1, 0, {{1, 6}, {2, 6}});
+    for (int part : {0, 2, 3, 4}) b.AddPiece(part, 1, 0, {{2, 1}});
+  }
+  MessageRecorder recorder;
+  CMatchDatabase db(dir.path());
+  ASSERT_EQ(db.AddDefStone("x", "王者护石", "2", "攻击", "4", "无", "0"), 0);
+  ASSERT_EQ(db.SetUsedDefStone(1), 0);
+  CMatchEngine engine(db);
+  auto withCharm = test::RunSearch(engine, Condition({"攻击强化", "会心强化"}));
+  EXPECT_EQ(engine.Lists().Stone, (StoneSpec{"5", 2, 1, 4, 0, 0}));
+  EXPECT_EQ(withCharm->results.size(), 1u);
+  EXPECT_EQ(CharmText(db, engine.Lists().Stone), "王者护石(2,攻击:4,无:0)");
+  MatchCondition noCharm = Condition({"攻击强化", "会心强化"});
+  noCharm.UseStone = 0;
+  auto without = test::RunSearch(engine, noCharm);
+  EXPECT_EQ(engine.Lists().Stone, StoneSpec{});
+  EXPECT_TRUE(without->results.empty());
+  EXPECT_EQ(CharmText(db, StoneSpec{}), "无");
+}
+
+}  // namespace
+}  // namespace vexa
