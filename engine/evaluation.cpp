@@ -89,6 +89,14 @@ BuildEvaluator::BuildEvaluator(const SkillPointTables& tables, std::vector<Reque
       if (info.SkillRankID1 == system) deco.Adds[k] += tables.DecoPoints[d][info.SkillRankID1];
       if (info.SkillRankID2 == system) deco.Adds[k] += tables.DecoPoints[d][info.SkillRankID2];
     }
+    for (int k = 0; k < count_; ++k) {
+      const int size = std::max(deco.Size, 1);
+      if (deco.Adds[k] > 0) {
+        raisePerSlot_[k] = std::max(raisePerSlot_[k], (deco.Adds[k] + size - 1) / size);
+      } else if (deco.Adds[k] < 0) {
+        lowerPerSlot_[k] = std::max(lowerPerSlot_[k], (-deco.Adds[k] + size - 1) / size);
+      }
+    }
     decos_.push_back(deco);
   }
   for (int part = 0; part < kPartCount; ++part) {
@@ -160,6 +168,20 @@ bool BuildEvaluator::PassesFinalCheck(const BuildShape& shape, const FitState& s
   return true;
 }
 
+bool BuildEvaluator::Hopeless(const BuildShape& shape, const FitState& state) const {
+  const long long capacity =
+      state.Holders[1] + 2LL * state.Holders[2] + 3LL * state.Holders[3] +
+      static_cast<long long>(std::max(state.BodyFree, 0)) * (shape.Doublers + 1);
+  for (int k = 0; k < count_; ++k) {
+    const long long points = static_cast<long long>(shape.Have[k]) + state.Points[k];
+    const int threshold = skills_[k].Threshold;
+    if (threshold == 0) return true;
+    if (threshold > 0 && points + raisePerSlot_[k] * capacity < threshold) return true;
+    if (threshold < 0 && points - lowerPerSlot_[k] * capacity > threshold) return true;
+  }
+  return false;
+}
+
 bool BuildEvaluator::Evaluate(const std::array<int, kPartCount>& equipIds) {
   const BuildShape shape = ShapeOf(equipIds);
   if (shape.AllActive) return true;
@@ -188,6 +210,7 @@ bool BuildEvaluator::Evaluate(const std::array<int, kPartCount>& equipIds) {
 // Body pass at `position`: the plan goes on unchanged, and so does every body filling made
 // from it for this position.
 bool BuildEvaluator::SearchBody(const BuildShape& shape, int position, const FitState& state) {
+  if (Hopeless(shape, state)) return false;
   if (position == count_) return SearchMain(shape, 0, state);
   if (SearchBody(shape, position + 1, state)) return true;
   const int need = skills_[position].Threshold - shape.Have[position] - state.Points[position];
@@ -220,6 +243,7 @@ bool BuildEvaluator::FillBody(const BuildShape& shape, int position, const FitSt
 // which the same position then looks at again.
 bool BuildEvaluator::SearchMain(const BuildShape& shape, int position, const FitState& state) {
   if (position == count_) return PassesFinalCheck(shape, state);
+  if (Hopeless(shape, state)) return false;
   const int need = skills_[position].Threshold - shape.Have[position] - state.Points[position];
   if (!AsksForDecorations(position, need)) return SearchMain(shape, position + 1, state);
   return FillMain(shape, position, state, 0, need);
@@ -237,7 +261,7 @@ bool BuildEvaluator::FillMain(const BuildShape& shape, int position, const FitSt
     if (rest <= 0) {
       ++stats_.PlansCreated;
       if (SearchMain(shape, position, next)) return true;
-    } else if (FillMain(shape, position, next, i, rest)) {
+    } else if (!Hopeless(shape, next) && FillMain(shape, position, next, i, rest)) {
       return true;
     }
   }

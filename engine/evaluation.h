@@ -87,6 +87,9 @@ class BuildEvaluator {
   bool Active(int position, int points) const;
   bool AsksForDecorations(int position, int need) const;
   bool PassesFinalCheck(const BuildShape& shape, const FitState& state) const;
+  // True when no decorations that still fit can make the final check pass: a bound on what
+  // the free slots can add (or take away) per skill. Only prunes the depth-first search.
+  bool Hopeless(const BuildShape& shape, const FitState& state) const;
 
   // Depth-first forms of the body pass and the main pass, stopping at the first plan that
   // passes the final check. They visit exactly the plans the list form makes.
@@ -105,6 +108,9 @@ class BuildEvaluator {
   std::array<std::vector<uint8_t>, kPartCount> equipSlots_;
   std::array<std::vector<uint8_t>, kPartCount> doubler_;
   std::array<int, kMaxRequestedSkills> charmPoints_{};
+  // Most points one slot can add to (raise) or take from (lower) each position, rounded up.
+  std::array<int, kMaxRequestedSkills> raisePerSlot_{};
+  std::array<int, kMaxRequestedSkills> lowerPerSlot_{};
   int charmSlots_ = 0;
   int weaponSlots_ = 0;
   std::unordered_map<ShapeKey, bool, ShapeKeyHash> cache_;

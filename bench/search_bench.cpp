@@ -1,0 +1,112 @@
+// Searches on the shipped catalogue: time per search plus what the search did (examined
+// count, frontier per level, builds evaluated, plans created, results) and the peak memory of
+// the process. Run: build/bin/search_bench [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/match_engine.h"
+#include "store/match_database.h"
+#include "store/report.h"
+
+namespace vexa {
+namespace {
+
+class Listener : public MatchListener {
+ public:
+  void OnMatchProgress(int) override {}
+  void OnMatchFinished(std::vector<MatchResult> list) override { results = std::move(list); }
+  std::vector<MatchResult> results;
+};
+
+// One database for all searches: a scratch directory with the shipped test.db and a charm.
+CMatchDatabase& Database() {
+  static std::unique_ptr<CMatchDatabase> db = [] {
+    std::string dir = (std::filesystem::temp_directory_path() / "vexa-bench-XXXXXX").string();
+    if (!mkdtemp(dir.data())) std::abort();
+    dir += "/";
+    std::filesystem::copy_file(std::string(VEXA_BIN_DIR) + "test.db", dir + "test.db");
+    auto opened = std::make_unique<CMatchDatabase>(dir);
+    // A charm with three slots and points in 攻击 (system 1) and 会心 (system 6).
+    opened->AddDefStone("bench", "王者护石", "3", "攻击", "5", "会心", "3");
+    opened->SetUsedDefStone(1);
+    return opened;
+  }();
+  return *db;
+}
+
+struct Search {
+  const char* label;
+  std::vector<std::string> skills;
+  int weaponSlots;
+  bool charm;
+};
+
+const std::vector<Search>& Searches() {
+  static const std::vector<Search> kSearches = {
+      {"2 skills", {"攻击强化", "会心强化"}, 0, false},
+      {"2 skills, charm, 3 weapon slots", {"攻击高级强化", "会心高级强化"}, 3, true},
+      {"3 skills, 2 weapon slots", {"攻击强化", "会心强化", "体力强化"}, 2, false},
+      {"3 skills incl. negative, charm", {"斩味强化", "达人强化", "耐火弱化"}, 1, true},
+      {"4 skills, charm, 3 weapon slots", {"攻击强化", "会心强化", "体力强化", "耐力强化"}, 3, true},
+      {"4 top-tier skills", {"攻击极限强化", "会心极限强化", "体力极限强化", "达人极限强化"}, 3, false},
+      {"5 skills, 3 weapon slots", {"攻击强化", "会心强化", "体力强化", "耐力强化", "斩味强化"}, 3, false},
+      {"6 skills, charm, 3 weapon slots",
+       {"攻击强化", "会心强化", "体力强化", "耐力强化", "斩味强化", "达人强化"}, 3, true},
+      {"6 top-tier skills, 3 weapon slots",
+       {"达人极限强化", "痛击极限强化", "会心极限强化", "攻击极限强化", "体力极限强化", "耐力极限强化"},
+       3, false},
+      {"6 mixed incl. negative, charm",
+       {"攻击高级强化", "会心强化", "回复速度强化", "听觉保护强化", "风压强化", "防御弱化"}, 3, true},
+  };
+  return kSearches;
+}
+
+void RunSearch(benchmark::State& state, const Search& search) {
+  CMatchDatabase& db = Database();
+  CMatchEngine engine(db);
+  MatchCondition condition;
+  condition.SkillNames = search.skills;
+  condition.WeaponSlotNum = search.weaponSlots;
+  condition.UseStone = search.charm ? 1 : 0;
+  condition.ExcludeArena = 0;
+  Listener listener;
+  for (auto _ : state) {
+    engine.Start(condition, &listener);
+    engine.WaitForWorker();
+  }
+  const SearchStats& stats = engine.Stats();
+  state.counters["examined"] = engine.ExaminedCount();
+  for (size_t level = 0; level < stats.Levels.size(); ++level) {
+    state.counters["frontier" + std::to_string(level)] =
+        static_cast<double>(stats.Levels[level].Frontier);
+  }
+  state.counters["evaluated"] = static_cast<double>(stats.BuildsEvaluated);
+  state.counters["fitted"] = static_cast<double>(stats.Evaluation.Fitted);
+  state.counters["plans"] = static_cast<double>(stats.Evaluation.PlansCreated);
+  state.counters["results"] = static_cast<double>(listener.results.size());
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peakMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+int RegisterAll() {
+  InstallReporter([](const std::string&) { std::abort(); });  // the catalogue must load cleanly
+  for (const Search& search : Searches()) {
+    benchmark::RegisterBenchmark(search.label, [&search](benchmark::State& state) {
+      RunSearch(state, search);
+    })->Unit(benchmark::kMillisecond)->UseRealTime();
+  }
+  return 0;
+}
+const int registered = RegisterAll();
+
+}  // namespace
+}  // namespace vexa
+
+BENCHMARK_MAIN();
