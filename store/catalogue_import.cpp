@@ -19,27 +19,27 @@ namespace {
 
 enum class Kind { Integer, GbkText, Utf8Text };
 
-struct ColumnSpec {
+struct ColumnLayout {
   std::string name;
   Kind kind;
   long long min = LLONG_MIN;
   long long max = LLONG_MAX;
 };
 
-struct TableSpec {
+struct TableLayout {
   std::string name;
-  std::vector<ColumnSpec> columns;
+  std::vector<ColumnLayout> columns;
   bool uniqueId = true;
 };
 
-ColumnSpec Int(std::string name, long long min = INT_MIN, long long max = INT_MAX) {
+ColumnLayout Int(std::string name, long long min = INT_MIN, long long max = INT_MAX) {
   return {std::move(name), Kind::Integer, min, max};
 }
 
-std::vector<TableSpec> CatalogueTables() {
-  std::vector<TableSpec> tables;
+std::vector<TableLayout> CatalogueTables() {
+  std::vector<TableLayout> tables;
   for (const char* equip : {"Equip_Head", "Equip_Body", "Equip_Arm", "Equip_Wst", "Equip_Leg"}) {
-    TableSpec t{equip, {}};
+    TableLayout t{equip, {}};
     t.columns.push_back(Int("ID", 0, 299));
     t.columns.push_back({"Name", Kind::Utf8Text});
     t.columns.push_back(Int("RareLevel", 1, 7));
@@ -75,8 +75,8 @@ std::vector<TableSpec> CatalogueTables() {
 using Value = std::variant<long long, std::string>;
 
 struct LoadedTable {
-  const TableSpec* spec;
-  std::vector<std::vector<Value>> rows;  // values in spec column order
+  const TableLayout* layout;
+  std::vector<std::vector<Value>> rows;  // values in layout column order
 };
 
 std::vector<std::string> SplitFields(const std::string& line) {
@@ -99,19 +99,19 @@ bool ParseInteger(const std::string& text, long long& value) {
   return ec == std::errc() && ptr == end;
 }
 
-bool LoadTable(const std::filesystem::path& dir, const TableSpec& spec, LoadedTable& out,
+bool LoadTable(const std::filesystem::path& dir, const TableLayout& layout, LoadedTable& out,
                std::string& error) {
-  const std::filesystem::path file = dir / (spec.name + ".csv");
+  const std::filesystem::path file = dir / (layout.name + ".csv");
   const std::string where = file.string();
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     error = where + ": cannot read the file";
     return false;
   }
-  out.spec = &spec;
+  out.layout = &layout;
   std::string line;
   int lineNo = 0;
-  std::vector<int> specIndexOfField;  // for each CSV field, the column it fills
+  std::vector<int> columnOfField;  // for each CSV field, the column it fills
   std::set<long long> ids;
   while (std::getline(in, line)) {
     ++lineNo;
@@ -120,14 +120,14 @@ bool LoadTable(const std::filesystem::path& dir, const TableSpec& spec, LoadedTa
     if (lineNo == 1) {
       if (line.size() >= 3 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
       std::vector<std::string> header = SplitFields(line);
-      std::vector<bool> seen(spec.columns.size(), false);
+      std::vector<bool> seen(layout.columns.size(), false);
       for (const std::string& name : header) {
         int found = -1;
-        for (size_t c = 0; c < spec.columns.size(); ++c) {
-          if (spec.columns[c].name == name) found = static_cast<int>(c);
+        for (size_t c = 0; c < layout.columns.size(); ++c) {
+          if (layout.columns[c].name == name) found = static_cast<int>(c);
         }
         if (found < 0) {
-          error = at + ": column \"" + name + "\": unknown column for table " + spec.name;
+          error = at + ": column \"" + name + "\": unknown column for table " + layout.name;
           return false;
         }
         if (seen[found]) {
@@ -135,11 +135,11 @@ bool LoadTable(const std::filesystem::path& dir, const TableSpec& spec, LoadedTa
           return false;
         }
         seen[found] = true;
-        specIndexOfField.push_back(found);
+        columnOfField.push_back(found);
       }
-      for (size_t c = 0; c < spec.columns.size(); ++c) {
+      for (size_t c = 0; c < layout.columns.size(); ++c) {
         if (!seen[c]) {
-          error = at + ": column \"" + spec.columns[c].name + "\": missing from the header";
+          error = at + ": column \"" + layout.columns[c].name + "\": missing from the header";
           return false;
         }
       }
@@ -147,14 +147,14 @@ bool LoadTable(const std::filesystem::path& dir, const TableSpec& spec, LoadedTa
     }
     if (line.empty()) continue;
     std::vector<std::string> fields = SplitFields(line);
-    if (fields.size() != specIndexOfField.size()) {
-      error = at + ": expected " + std::to_string(specIndexOfField.size()) + " fields, found " +
+    if (fields.size() != columnOfField.size()) {
+      error = at + ": expected " + std::to_string(columnOfField.size()) + " fields, found " +
               std::to_string(fields.size());
       return false;
     }
-    std::vector<Value> row(spec.columns.size());
+    std::vector<Value> row(layout.columns.size());
     for (size_t f = 0; f < fields.size(); ++f) {
-      const ColumnSpec& column = spec.columns[specIndexOfField[f]];
+      const ColumnLayout& column = layout.columns[columnOfField[f]];
       const std::string columnAt = at + ": column \"" + column.name + "\": ";
       if (column.kind == Kind::Integer) {
         long long value = 0;
@@ -167,25 +167,25 @@ bool LoadTable(const std::filesystem::path& dir, const TableSpec& spec, LoadedTa
                   ".." + std::to_string(column.max);
           return false;
         }
-        if (column.name == "ID" && spec.uniqueId && !ids.insert(value).second) {
+        if (column.name == "ID" && layout.uniqueId && !ids.insert(value).second) {
           error = columnAt + "ID " + std::to_string(value) + " appears twice";
           return false;
         }
-        row[specIndexOfField[f]] = value;
+        row[columnOfField[f]] = value;
       } else if (column.kind == Kind::GbkText) {
         std::string gbk;
         if (!TryUtf8ToLocal(fields[f], gbk)) {
           error = columnAt + "\"" + fields[f] + "\" cannot be written in GBK";
           return false;
         }
-        row[specIndexOfField[f]] = gbk;
+        row[columnOfField[f]] = gbk;
       } else {
         std::string unused;
         if (!TryUtf8ToLocal(fields[f], unused)) {
           error = columnAt + "\"" + fields[f] + "\" is not UTF-8 text that GBK can hold";
           return false;
         }
-        row[specIndexOfField[f]] = fields[f];
+        row[columnOfField[f]] = fields[f];
       }
     }
     out.rows.push_back(std::move(row));
@@ -215,10 +215,10 @@ bool WriteDatabase(const std::string& path, const std::vector<LoadedTable>& tabl
     return fail("begin");
   }
   for (const LoadedTable& table : tables) {
-    std::string create = "CREATE TABLE " + table.spec->name + "(";
-    std::string insert = "INSERT INTO " + table.spec->name + " VALUES(";
-    for (size_t c = 0; c < table.spec->columns.size(); ++c) {
-      const ColumnSpec& column = table.spec->columns[c];
+    std::string create = "CREATE TABLE " + table.layout->name + "(";
+    std::string insert = "INSERT INTO " + table.layout->name + " VALUES(";
+    for (size_t c = 0; c < table.layout->columns.size(); ++c) {
+      const ColumnLayout& column = table.layout->columns[c];
       create += (c ? ", " : "") + column.name +
                 (column.kind == Kind::Integer ? " INTEGER" : " TEXT");
       insert += c ? ",?" : "?";
@@ -226,11 +226,11 @@ bool WriteDatabase(const std::string& path, const std::vector<LoadedTable>& tabl
     create += ")";
     insert += ")";
     if (sqlite3_exec(db.get(), create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-      return fail("create " + table.spec->name);
+      return fail("create " + table.layout->name);
     }
     sqlite3_stmt* rawStmt = nullptr;
     if (sqlite3_prepare_v2(db.get(), insert.c_str(), -1, &rawStmt, nullptr) != SQLITE_OK) {
-      return fail("prepare " + table.spec->name);
+      return fail("prepare " + table.layout->name);
     }
     std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> stmt(rawStmt, &sqlite3_finalize);
     for (const auto& row : table.rows) {
@@ -245,7 +245,7 @@ bool WriteDatabase(const std::string& path, const std::vector<LoadedTable>& tabl
                             SQLITE_TRANSIENT);
         }
       }
-      if (sqlite3_step(stmt.get()) != SQLITE_DONE) return fail("insert into " + table.spec->name);
+      if (sqlite3_step(stmt.get()) != SQLITE_DONE) return fail("insert into " + table.layout->name);
     }
   }
   if (sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -257,7 +257,7 @@ bool WriteDatabase(const std::string& path, const std::vector<LoadedTable>& tabl
 }  // namespace
 
 bool BuildCatalogue(const std::string& sourceDir, const std::string& outPath, std::string& error) {
-  static const std::vector<TableSpec> kTables = CatalogueTables();
+  static const std::vector<TableLayout> kTables = CatalogueTables();
   std::vector<LoadedTable> loaded(kTables.size());
   for (size_t t = 0; t < kTables.size(); ++t) {
     if (!LoadTable(sourceDir, kTables[t], loaded[t], error)) return false;
