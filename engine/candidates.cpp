@@ -62,30 +62,41 @@ void BuildCandidates(CMatchDatabase& db, const MatchCondition& condition, Candid
   }
 }
 
+namespace {
+
+// Positive points toward a positive threshold, or negative points toward a negative one.
+bool Helps(const int* points, const std::vector<RequestedSkill>& skills) {
+  for (const RequestedSkill& skill : skills) {
+    if (static_cast<long long>(points[skill.System]) * skill.Threshold > 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<int> FindRelevantDecos(const SkillPointTables& tables,
+                                   const std::vector<RequestedSkill>& skills) {
+  std::vector<int> relevant;
+  for (int d = 0; d < kSearchDecoLimit; ++d) {
+    if (Helps(tables.DecoPoints[d], skills)) relevant.push_back(d);
+  }
+  return relevant;
+}
+
 void PruneCandidates(CMatchDatabase& db, const SkillPointTables& tables,
                      const std::vector<RequestedSkill>& skills, CandidateLists& lists) {
   for (auto& list : lists.PrunedCandidates) list.clear();
-  lists.RelevantDecos.clear();
-
-  auto helps = [&skills](const int* points) {
-    for (const RequestedSkill& skill : skills) {
-      if (static_cast<long long>(points[skill.System]) * skill.Threshold > 0) return true;
-    }
-    return false;
-  };
 
   for (int part = 0; part < kPartCount; ++part) {
     for (int id : lists.Candidates[part]) {
       // IDs outside the tables have no points; such a row could not have been loaded.
       if (id < 0 || id >= kEquipIdLimit) continue;
-      if (tables.IsBodyDoubler(part, id) || helps(tables.EquipPoints[part][id])) {
+      if (tables.IsBodyDoubler(part, id) || Helps(tables.EquipPoints[part][id], skills)) {
         lists.PrunedCandidates[part].push_back(id);
       }
     }
   }
-  for (int d = 0; d < kSearchDecoLimit; ++d) {
-    if (helps(tables.DecoPoints[d])) lists.RelevantDecos.push_back(d);
-  }
+  lists.RelevantDecos = FindRelevantDecos(tables, skills);
 
   CQueryResult fixed;
   db.GetFixedList(fixed);

@@ -32,6 +32,10 @@ void BuildCandidates(CMatchDatabase& db, const MatchCondition& condition, Candid
 void PruneCandidates(CMatchDatabase& db, const SkillPointTables& tables,
                      const std::vector<RequestedSkill>& skills, CandidateLists& lists);
 
+// Decorations 0..199 whose points move some requested skill toward its threshold, ascending.
+std::vector<int> FindRelevantDecos(const SkillPointTables& tables,
+                                   const std::vector<RequestedSkill>& skills);
+
 // Looks each name up; positions follow the names, a name without a row is not Found.
 std::vector<RequestedSkill> ResolveSkills(CMatchDatabase& db,
                                           const std::vector<std::string>& names);

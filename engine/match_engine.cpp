@@ -67,19 +67,21 @@ void CMatchEngine::SearchWorker(MatchListener* page) {
   if (page) page->OnMatchFinished(std::move(results));
 }
 
+BuildEvaluator CMatchEngine::MakeEvaluator(const StoneSpec& stone, int weaponSlotNum,
+                                           const std::vector<std::string>& skillNames) {
+  return BuildEvaluator(db_.Tables(), ResolveSkills(db_, skillNames), lists_.RelevantDecos, stone,
+                        weaponSlotNum);
+}
+
 bool CMatchEngine::EvaluateBuild(const MatchResult& result, const StoneSpec& stone,
                                  int weaponSlotNum, const std::vector<std::string>& skillNames) {
-  BuildEvaluator evaluator(db_.Tables(), ResolveSkills(db_, skillNames), lists_.RelevantDecos,
-                           stone, weaponSlotNum);
-  return evaluator.Evaluate(EquipIdsOf(result));
+  return MakeEvaluator(stone, weaponSlotNum, skillNames).Evaluate(EquipIdsOf(result));
 }
 
 std::vector<DecoPlanEntries> CMatchEngine::PlanDecorations(
     const MatchResult& result, const StoneSpec& stone, int weaponSlotNum,
     const std::vector<std::string>& skillNames) {
-  BuildEvaluator evaluator(db_.Tables(), ResolveSkills(db_, skillNames), lists_.RelevantDecos,
-                           stone, weaponSlotNum);
-  return evaluator.PlanDecorations(EquipIdsOf(result));
+  return MakeEvaluator(stone, weaponSlotNum, skillNames).PlanDecorations(EquipIdsOf(result));
 }
 
 }  // namespace vexa

@@ -84,6 +84,9 @@ class CMatchEngine {
 
  private:
   void SearchWorker(MatchListener* page);
+  // An evaluator for the given skills with the relevant decorations of the last search.
+  BuildEvaluator MakeEvaluator(const StoneSpec& stone, int weaponSlotNum,
+                               const std::vector<std::string>& skillNames);
 
   CMatchDatabase& db_;
   MatchCondition condition_;

@@ -19,8 +19,7 @@ std::string CheckRequestedSkills(CMatchDatabase& db, const std::vector<std::stri
       const int system = AtoI(skills.GetField("SkillRankID"));
       auto owner = owners.find(system);
       if (owner != owners.end()) {
-        std::string message = "技能 " + owner->second + " 与技能 " + name + " 冲突，请重新选择";
-        return message;
+        return "技能 " + owner->second + " 与技能 " + name + " 冲突，请重新选择";
       }
       owners[system] = name;
     }

@@ -66,17 +66,9 @@ class EvaluationTest : public ::testing::Test {
   }
   BuildEvaluator Evaluator(std::vector<std::string> names, int weapon = 0,
                            StoneSpec stone = StoneSpec{}) {
-    std::vector<int> relevant;
     const auto skills = ResolveSkills(*db_, names);
-    for (int d = 0; d < kSearchDecoLimit; ++d) {
-      for (const auto& s : skills) {
-        if (db_->Tables().DecoPoints[d][s.System] * s.Threshold > 0) {
-          relevant.push_back(d);
-          break;
-        }
-      }
-    }
-    return BuildEvaluator(db_->Tables(), skills, relevant, stone, weapon);
+    return BuildEvaluator(db_->Tables(), skills, FindRelevantDecos(db_->Tables(), skills), stone,
+                          weapon);
   }
 
   TempDir dir_;
@@ -203,15 +195,7 @@ TEST(EvaluationAgreementTest, DepthFirstAndListFormsAgreeOnTheShippedCatalogue) 
     while (static_cast<int>(requested.size()) < n) {
       requested.push_back(all[rng() % all.size()]);
     }
-    std::vector<int> relevant;
-    for (int d = 0; d < kSearchDecoLimit; ++d) {
-      for (const auto& s : requested) {
-        if (db.Tables().DecoPoints[d][s.System] * s.Threshold > 0) {
-          relevant.push_back(d);
-          break;
-        }
-      }
-    }
+    const std::vector<int> relevant = FindRelevantDecos(db.Tables(), requested);
     BuildEvaluator evaluator(db.Tables(), requested, relevant, StoneSpec{"1", 2, requested[0].System, 4, 0, 0},
                              static_cast<int>(rng() % 4));
     for (int b = 0; b < 60; ++b) {
