@@ -63,6 +63,10 @@ const std::vector<Search>& Searches() {
        3, false},
       {"6 mixed incl. negative, charm",
        {"攻击高级强化", "会心强化", "回复速度强化", "听觉保护强化", "风压强化", "防御弱化"}, 3, true},
+      // The slowest found by a sweep of random six-skill requests: unrelated skills leave wide
+      // frontiers at every level.
+      {"6 unrelated skills, 3 weapon slots (slowest found)",
+       {"防御极限强化", "耐火极限强化", "剑气极限强化", "耐雷强化", "潜伏强化", "广域强化"}, 3, false},
   };
   return kSearches;
 }

@@ -1,5 +1,8 @@
 #include "engine/candidates.h"
 
+#include <algorithm>
+#include <array>
+
 #include "engine/skill_point_tables.h"
 #include "store/atoi.h"
 #include "store/match_database.h"
@@ -26,13 +29,47 @@ std::vector<RequestedSkill> ResolveSkills(CMatchDatabase& db,
   return skills;
 }
 
+namespace {
+
+// The excluded pieces of every part, read with one statement. When the list cannot be read the
+// failure has been reported and every piece counts as excluded, as IsExcluded answers then.
+struct ExcludedPieces {
+  bool Unreadable = false;
+  std::array<std::vector<int>, kPartCount> Ids;
+
+  bool Contains(int part, int id) const {
+    if (Unreadable) return true;
+    const auto& ids = Ids[part];
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  }
+};
+
+ExcludedPieces ReadExcludedPieces(CMatchDatabase& db) {
+  ExcludedPieces excluded;
+  CQueryResult rows;
+  if (db.GetExceptList(rows) != 0) {
+    excluded.Unreadable = true;
+    return excluded;
+  }
+  while (rows.MoveNext()) {
+    const int part = AtoI(rows.GetField("EquipPart"));
+    if (part < 0 || part >= kPartCount) continue;
+    excluded.Ids[part].push_back(AtoI(rows.GetField("EquipID")));
+  }
+  return excluded;
+}
+
+}  // namespace
+
 void BuildCandidates(CMatchDatabase& db, const MatchCondition& condition, CandidateLists& lists) {
   for (auto& list : lists.Candidates) list.clear();
   db.GetFixedParts(lists.FixedParts);
+  const ExcludedPieces excluded = ReadExcludedPieces(db);
 
   for (int part = 0; part < kPartCount; ++part) {
+    if (lists.FixedParts[part]) continue;
     CQueryResult rows;
-    db.GetEquipTable(part, rows);
+    db.GetEquipFilterColumns(part, rows);
     while (rows.MoveNext()) {
       const std::string& occupatant = rows.GetField("Occupatant");
       if (condition.Occupation == 0 && occupatant == "2") continue;
@@ -41,9 +78,8 @@ void BuildCandidates(CMatchDatabase& db, const MatchCondition& condition, Candid
       if (condition.Sex == 1 && useSex == "2") continue;
       if (condition.Sex == 0 && useSex == "1") continue;
       if (AtoI(rows.GetField("RareLevel")) > condition.RareLevelCap) continue;
-      if (lists.FixedParts[part]) continue;
-      if (db.IsExcluded(part, rows.GetField("ID")) != 0) continue;
       const int id = AtoI(rows.GetField("ID"));
+      if (excluded.Contains(part, id)) continue;
       if (condition.ExcludeArena == 1 && part == kHead && id > 230) continue;
       if (lists.Candidates[part].size() < kMaxCandidates) lists.Candidates[part].push_back(id);
     }

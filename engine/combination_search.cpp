@@ -1,5 +1,8 @@
 #include "engine/combination_search.h"
 
+#include <algorithm>
+
+#include "engine/level_tree.h"
 #include "engine/skill_point_tables.h"
 
 namespace vexa {
@@ -22,6 +25,7 @@ int Compare(const PartialBuild& e, const PartialBuild& c, int count,
     } else if (thresholds[k] < 0) {
       ep < cp ? ++better : ++worse;
     }
+    if (better > 0 && worse > 0) return 0;  // neither can win any more
   }
   if (e.SlotTotal > c.SlotTotal) {
     ++better;
@@ -66,9 +70,22 @@ bool CombinationSearch::IsDoubler(int part, int id) const { return tables_.IsBod
 void CombinationSearch::Insert(std::vector<PartialBuild>& arena, PartialBuild& root,
                                PartialBuild candidate, int count,
                                const std::array<int, kMaxRequestedSkills>& thresholds) {
+  InsertFrom(arena, &root, PartialBuild::kNone, std::move(candidate), count, thresholds);
+}
+
+void CombinationSearch::InsertBelow(std::vector<PartialBuild>& arena, uint32_t nodeIndex,
+                                    PartialBuild candidate, int count,
+                                    const std::array<int, kMaxRequestedSkills>& thresholds) {
+  InsertFrom(arena, nullptr, nodeIndex, std::move(candidate), count, thresholds);
+}
+
+// Starts at `outsideRoot` when given, otherwise at the arena record `nodeIndex`.
+void CombinationSearch::InsertFrom(std::vector<PartialBuild>& arena, PartialBuild* outsideRoot,
+                                   uint32_t nodeIndex, PartialBuild candidate, int count,
+                                   const std::array<int, kMaxRequestedSkills>& thresholds) {
   candidate.FirstDominated = candidate.LastDominated = candidate.Sibling = PartialBuild::kNone;
-  PartialBuild* node = &root;
-  uint32_t nodeIndex = PartialBuild::kNone;  // kNone: the root
+  PartialBuild* node = outsideRoot ? outsideRoot : &arena[nodeIndex];
+  if (outsideRoot) nodeIndex = PartialBuild::kNone;  // kNone: the outside root
   for (;;) {
     uint32_t previous = PartialBuild::kNone;
     uint32_t current = node->FirstDominated;
@@ -108,7 +125,7 @@ void CombinationSearch::Insert(std::vector<PartialBuild>& arena, PartialBuild& r
   // No record of `node` dominates or equals C: store C and append it to the node's list.
   const auto stored = static_cast<uint32_t>(arena.size());
   arena.push_back(candidate);  // may move the arena: `node` is looked up again below
-  PartialBuild& parent = nodeIndex == PartialBuild::kNone ? root : arena[nodeIndex];
+  PartialBuild& parent = nodeIndex == PartialBuild::kNone ? *outsideRoot : arena[nodeIndex];
   if (parent.LastDominated == PartialBuild::kNone) {
     parent.FirstDominated = stored;
   } else {
@@ -125,9 +142,26 @@ bool CombinationSearch::Run(int& examinedCount) {
 
   for (size_t level = 0; level < kLevelOrder.size(); ++level) {
     const int part = kLevelOrder[level];
-    PartialBuild nextRoot;
     next.clear();
+    LevelTree tree(next, count_, thresholds_);
     const bool firstLevel = root.FirstDominated == PartialBuild::kNone;
+    // Every record of the last level is evaluated and none is extended, so its tree would
+    // decide nothing: the records are kept in creation order without ranking them.
+    const bool lastLevel = level + 1 == kLevelOrder.size();
+    if (lastLevel) {
+      size_t extended = 0;
+      for (uint32_t r = root.FirstDominated; r != PartialBuild::kNone; r = current_[r].Sibling) {
+        ++extended;
+      }
+      next.reserve(std::max<size_t>(extended, 1) * candidates_[part].size());
+    }
+    auto store = [&](const PartialBuild& record) {
+      if (lastLevel) {
+        next.push_back(record);
+      } else {
+        tree.Insert(record);
+      }
+    };
     for (int id : candidates_[part]) {
       PartialBuild a;
       a.EquipIDs[part] = id;
@@ -136,7 +170,7 @@ bool CombinationSearch::Run(int& examinedCount) {
       a.SlotTotal = Slots(part, id);
 
       if (firstLevel) {
-        Insert(next, nextRoot, a, count_, thresholds_);
+        store(a);
       } else {
         const bool doubler = IsDoubler(part, id);
         for (uint32_t p = root.FirstDominated; p != PartialBuild::kNone;
@@ -153,14 +187,14 @@ bool CombinationSearch::Run(int& examinedCount) {
           b.SlotTotal = previous.SlotTotal + a.SlotTotal;
           ++examinedCount;
           if (examinedCount % 500 == 0 && progress_) progress_(examinedCount);
-          Insert(next, nextRoot, b, count_, thresholds_);
+          store(b);
           if (stop_.load(std::memory_order_relaxed)) break;
         }
       }
       if (stop_.load(std::memory_order_relaxed)) break;
     }
+    root = tree.Root();
     current_.swap(next);
-    root = nextRoot;
     levels_[level].Part = part;
     levels_[level].Records = static_cast<long long>(current_.size());
     long long frontier = 0;

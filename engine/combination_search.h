@@ -32,7 +32,8 @@ struct PartialBuild {
 struct LevelStats {
   int Part = 0;
   long long Records = 0;   // records created at this level
-  long long Frontier = 0;  // records on the top level of its tree
+  long long Frontier = 0;  // records on the top level of its tree (0 at the last level,
+                           // whose records are not ranked)
 };
 
 // Order in which the parts are combined: the body first, so that body-doubling pieces added
@@ -60,8 +61,16 @@ class CombinationSearch {
   static void Insert(std::vector<PartialBuild>& arena, PartialBuild& root,
                      PartialBuild candidate, int count,
                      const std::array<int, kMaxRequestedSkills>& thresholds);
+  // The same below the arena record `nodeIndex` (which may move while the copy is appended).
+  static void InsertBelow(std::vector<PartialBuild>& arena, uint32_t nodeIndex,
+                          PartialBuild candidate, int count,
+                          const std::array<int, kMaxRequestedSkills>& thresholds);
 
  private:
+  static void InsertFrom(std::vector<PartialBuild>& arena, PartialBuild* outsideRoot,
+                         uint32_t nodeIndex, PartialBuild candidate, int count,
+                         const std::array<int, kMaxRequestedSkills>& thresholds);
+
   const int* PointsRow(int part, int id) const;
   int Slots(int part, int id) const;
   bool IsDoubler(int part, int id) const;

@@ -99,6 +99,24 @@ BuildEvaluator::BuildEvaluator(const SkillPointTables& tables, std::vector<Reque
     }
     decos_.push_back(deco);
   }
+  for (const Deco& deco : decos_) {
+    const double size = std::max(deco.Size, 1);
+    for (int k = 0; k < count_; ++k) {
+      if (skills_[k].Threshold > 0 && deco.Adds[k] > 0) {
+        bestRaisePerSlot_[k] = std::max(bestRaisePerSlot_[k], deco.Adds[k] / size);
+      }
+    }
+  }
+  for (const Deco& deco : decos_) {
+    const double size = std::max(deco.Size, 1);
+    double units = 0.0;
+    for (int k = 0; k < count_; ++k) {
+      if (bestRaisePerSlot_[k] > 0.0 && deco.Adds[k] > 0) {
+        units += deco.Adds[k] / size / bestRaisePerSlot_[k];
+      }
+    }
+    unitsPerSlot_ = std::max(unitsPerSlot_, units);
+  }
   for (int part = 0; part < kPartCount; ++part) {
     equipPoints_[part].resize(kEquipIdLimit);
     equipSlots_[part].resize(kEquipIdLimit);
@@ -172,14 +190,17 @@ bool BuildEvaluator::Hopeless(const BuildShape& shape, const FitState& state) co
   const long long capacity =
       state.Holders[1] + 2LL * state.Holders[2] + 3LL * state.Holders[3] +
       static_cast<long long>(std::max(state.BodyFree, 0)) * (shape.Doublers + 1);
+  double units = 0.0;
   for (int k = 0; k < count_; ++k) {
     const long long points = static_cast<long long>(shape.Have[k]) + state.Points[k];
     const int threshold = skills_[k].Threshold;
     if (threshold == 0) return true;
     if (threshold > 0 && points + raisePerSlot_[k] * capacity < threshold) return true;
     if (threshold < 0 && points - lowerPerSlot_[k] * capacity > threshold) return true;
+    if (threshold > 0 && points < threshold) units += (threshold - points) / bestRaisePerSlot_[k];
   }
-  return false;
+  // A small margin keeps rounding from ever rejecting a build that fits exactly.
+  return units > unitsPerSlot_ * static_cast<double>(capacity) * (1.0 + 1e-9) + 1e-9;
 }
 
 bool BuildEvaluator::Evaluate(const std::array<int, kPartCount>& equipIds) {
@@ -211,7 +232,12 @@ bool BuildEvaluator::Evaluate(const std::array<int, kPartCount>& equipIds) {
 // from it for this position.
 bool BuildEvaluator::SearchBody(const BuildShape& shape, int position, const FitState& state) {
   if (Hopeless(shape, state)) return false;
-  if (position == count_) return SearchMain(shape, 0, state);
+  if (position == count_) {
+    // The main pass fills holders only; what is left of the body stays empty.
+    FitState main = state;
+    main.BodyFree = 0;
+    return SearchMain(shape, 0, main);
+  }
   if (SearchBody(shape, position + 1, state)) return true;
   const int need = skills_[position].Threshold - shape.Have[position] - state.Points[position];
   if (AsksForDecorations(position, need) && state.BodyFree > 0) {
@@ -246,6 +272,7 @@ bool BuildEvaluator::SearchMain(const BuildShape& shape, int position, const Fit
   if (Hopeless(shape, state)) return false;
   const int need = skills_[position].Threshold - shape.Have[position] - state.Points[position];
   if (!AsksForDecorations(position, need)) return SearchMain(shape, position + 1, state);
+
   return FillMain(shape, position, state, 0, need);
 }
 

@@ -111,6 +111,12 @@ class BuildEvaluator {
   // Most points one slot can add to (raise) or take from (lower) each position, rounded up.
   std::array<int, kMaxRequestedSkills> raisePerSlot_{};
   std::array<int, kMaxRequestedSkills> lowerPerSlot_{};
+  // The same bound taken over all positive skills together: the shortfall of each, measured in
+  // slots of its best decoration, summed, cannot exceed what the free slots hold times the most
+  // such units one slot of any decoration supplies (above 1 only for decorations that raise two
+  // requested skills at once).
+  std::array<double, kMaxRequestedSkills> bestRaisePerSlot_{};
+  double unitsPerSlot_ = 0.0;
   int charmSlots_ = 0;
   int weaponSlots_ = 0;
   std::unordered_map<ShapeKey, bool, ShapeKeyHash> cache_;

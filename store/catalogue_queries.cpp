@@ -35,6 +35,18 @@ int CMatchDatabase::GetEquipTable(int part, CQueryResult& result) {
   return Run(Connection::Catalogue, std::string("select * from ") + table + " ", &result) ? 0 : 1;
 }
 
+int CMatchDatabase::GetEquipFilterColumns(int part, CQueryResult& result) {
+  const char* table = EquipTableName(part);
+  if (!table) {
+    ShowError(kWrongPart);
+    return 1;
+  }
+  return Run(Connection::Catalogue,
+             std::string("select ID, Occupatant, UseSex, RareLevel from ") + table, &result)
+             ? 0
+             : 1;
+}
+
 int CMatchDatabase::GetEquipById(int part, const std::string& idText, CQueryResult& result) {
   const char* table = EquipTableName(part);
   if (!table) {

@@ -78,6 +78,9 @@ class CMatchDatabase {
   // ---- Catalogue (test.db) ----
   // Results are appended to `result`; 0 on success, 1 after a reported failure.
   int GetEquipTable(int part, CQueryResult& result);
+  // Only the columns that decide whether a piece may take part in a search (ID, Occupatant,
+  // UseSex, RareLevel), which spares reading every column of every row before each search.
+  int GetEquipFilterColumns(int part, CQueryResult& result);
   int GetEquipById(int part, const std::string& idText, CQueryResult& result);
   // `keyword` is UTF-8 (armour names are stored in UTF-8); `rarityText` is "全部" or a rarity.
   int SearchEquip(const std::string& partLabel, const std::string& keyword,

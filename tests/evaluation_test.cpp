@@ -158,6 +158,29 @@ TEST_F(EvaluationTest, NegativeSkillWithRoomToSpareDoesNotRejectTheBuild) {
   EXPECT_FALSE(missed.Evaluate({2, 0, 0, 0, 0}));
 }
 
+TEST_F(EvaluationTest, SlotsShortForAllSkillsTogetherRejectTheBuild) {
+  // Each skill alone is two points short and one 1-slot decoration covers it.
+  builder_->AddPiece(1, 1, 0, {{1, 8}, {2, 8}});
+  builder_->AddDeco(5, "攻击珠", 1, 1, 2).AddDeco(6, "会心珠", 1, 2, 2);
+  Open();
+  const std::array<int, 5> build{0, 1, 0, 0, 0};
+  EXPECT_FALSE(Evaluator({"攻击强化", "会心强化"}, 1).Evaluate(build));
+  auto twoSlots = Evaluator({"攻击强化", "会心强化"}, 2);
+  EXPECT_TRUE(twoSlots.Evaluate(build));
+  EXPECT_EQ(twoSlots.PlanDecorations(build), (std::vector<DecoPlanEntries>{{{5, 1}, {6, 1}}}));
+}
+
+TEST_F(EvaluationTest, OneDecorationRaisingTwoSkillsFitsOneSlot) {
+  builder_->AddPiece(1, 1, 0, {{1, 8}, {2, 8}});
+  builder_->AddDeco(5, "攻击珠", 1, 1, 2).AddDeco(6, "会心珠", 1, 2, 2);
+  builder_->AddDeco(7, "攻会珠", 1, 1, 2, 2, 2);
+  Open();
+  const std::array<int, 5> build{0, 1, 0, 0, 0};
+  auto evaluator = Evaluator({"攻击强化", "会心强化"}, 1);
+  EXPECT_TRUE(evaluator.Evaluate(build));
+  EXPECT_EQ(evaluator.PlanDecorations(build), (std::vector<DecoPlanEntries>{{{7, 1}}}));
+}
+
 TEST_F(EvaluationTest, ShortfallOrderIsTheExchangeSort) {
   builder_->AddSkill("a", 11, 10, "a").AddSkill("b", 12, 10, "b").AddSkill("c", 13, 10, "c");
   builder_->AddPiece(0, 1, 0, {{11, 5}, {12, 7}, {13, 7}});

@@ -1,8 +1,11 @@
 // The whole search: candidates, the level-by-level combination, evaluation and the worker.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/candidates.h"
 #include "engine/combination_search.h"
+#include "engine/level_tree.h"
 #include "engine/results.h"
 #include "engine/skill_point_tables.h"
 #include "engine_fixture.h"
@@ -46,6 +49,69 @@ TEST(DominanceTest, FrontierKeepsTheFirstOfEqualsAndMovesDominatedBelow) {
   }
   EXPECT_EQ(below4, (std::vector<int>{1, 3}));
   EXPECT_EQ(arena[arena[0].FirstDominated].EquipIDs[1], 2);
+}
+
+// The level tree keeps its top level packed; the tree it builds must be the one the plain
+// insertion builds, record for record, whatever the mix of ties, dominance and value ranges.
+TEST(DominanceTest, LevelTreeBuildsTheSameTreeAsPlainInsertion) {
+  struct Case {
+    const char* label;
+    std::array<int, kMaxRequestedSkills> thresholds;
+    int count;
+    int spread;     // points drawn from -spread..spread
+    int hugeEvery;  // every n-th record gets points beyond 16 bits (0: never)
+  };
+  const Case cases[] = {
+      {"two skills, many ties", {10, -10}, 2, 3, 0},
+      {"six skills", {10, 15, -10, 20, 10, 15}, 6, 6, 0},
+      {"eight skills", {10, 10, 10, 10, 10, 10, 10, 10}, 8, 2, 0},
+      {"a zero threshold", {10, 0, -10}, 3, 3, 0},
+      {"points beyond 16 bits", {10, -10, 15}, 3, 4, 97},
+  };
+  std::mt19937 random(12345);
+  for (const Case& c : cases) {
+    std::uniform_int_distribution<int> points(-c.spread, c.spread);
+    std::uniform_int_distribution<int> slots(0, 4);
+    std::vector<PartialBuild> plainArena, treeArena;
+    PartialBuild plainRoot;
+    LevelTree tree(treeArena, c.count, c.thresholds);
+    for (int i = 0; i < 3000; ++i) {
+      PartialBuild p;
+      p.EquipIDs[0] = i;
+      for (int k = 0; k < c.count; ++k) p.SkillPoints[k] = points(random);
+      if (c.hugeEvery && i % c.hugeEvery == c.hugeEvery - 1) p.SkillPoints[0] = 40000 + i;
+      p.SlotTotal = slots(random);
+      if (i % 2 == 0) {
+        // Trade slots against points, so that many records are incomparable.
+        int better = 0;
+        for (int k = 0; k < c.count; ++k) {
+          better += c.thresholds[k] < 0 ? -p.SkillPoints[k] : p.SkillPoints[k];
+        }
+        p.SlotTotal = c.count * c.spread - better;
+      }
+      CombinationSearch::Insert(plainArena, plainRoot, p, c.count, c.thresholds);
+      tree.Insert(p);
+    }
+    const PartialBuild treeRoot = tree.Root();
+    EXPECT_EQ(treeRoot.FirstDominated, plainRoot.FirstDominated) << c.label;
+    EXPECT_EQ(treeRoot.LastDominated, plainRoot.LastDominated) << c.label;
+    ASSERT_EQ(treeArena.size(), plainArena.size()) << c.label;
+    size_t differing = 0;
+    for (size_t r = 0; r < plainArena.size(); ++r) {
+      const PartialBuild& a = plainArena[r];
+      const PartialBuild& b = treeArena[r];
+      if (a.EquipIDs != b.EquipIDs || a.FirstDominated != b.FirstDominated ||
+          a.LastDominated != b.LastDominated || a.Sibling != b.Sibling) {
+        ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0u) << c.label;
+    size_t top = 0;
+    for (uint32_t r = treeRoot.FirstDominated; r != PartialBuild::kNone; r = treeArena[r].Sibling) {
+      ++top;
+    }
+    EXPECT_GT(top, 1u) << c.label;  // the cases exercise a real frontier
+  }
 }
 
 class SearchTest : public ::testing::Test {
@@ -95,8 +161,8 @@ TEST_F(SearchTest, ResultsFollowLegCandidatesThenTheFrontier) {
   EXPECT_TRUE(listener->progress.empty());
   const auto& levels = engine.Stats().Levels;
   EXPECT_EQ(levels[0].Frontier, 2);
+  EXPECT_EQ(levels[3].Frontier, 2);
   EXPECT_EQ(levels[4].Records, 4);
-  EXPECT_EQ(levels[4].Frontier, 3);
 }
 
 TEST_F(SearchTest, StopsAtFiveHundredAcceptedBuildsAndReportsProgress) {
@@ -251,6 +317,15 @@ TEST(CandidatesTest, FiltersFixedPiecesArenaAndCharm) {
   test::RunSearch(engine, condition);
   EXPECT_EQ(engine.Lists().Candidates[0], (std::vector<int>{3, 230, 231, 5, 6, 7}));
   EXPECT_TRUE(recorder.messages().empty());
+
+  // An unreadable excluded list is reported once and leaves every piece out.
+  test::RunSql(dir.path() + "user.db", "drop table ExceptList");
+  test::RunSearch(engine, condition);
+  ASSERT_EQ(recorder.messages().size(), 1u);
+  EXPECT_NE(recorder.messages()[0].find("ExceptList"), std::string::npos);
+  for (int part = 0; part < kPartCount; ++part) {
+    EXPECT_TRUE(engine.Lists().Candidates[part].empty()) << part;
+  }
 }
 
 TEST(CandidatesTest, CharmInUseTakesPartOnlyWhenAsked) {
