@@ -100,7 +100,7 @@ void RunSearch(benchmark::State& state, const Search& search) {
 }
 
 int RegisterAll() {
-  InstallReporter([](const std::string&) { std::abort(); });  // the catalogue must load cleanly
+  InstallReporter([](const Message&) -> bool { std::abort(); });  // the catalogue must load cleanly
   for (const Search& search : Searches()) {
     benchmark::RegisterBenchmark(search.label, [&search](benchmark::State& state) {
       RunSearch(state, search);

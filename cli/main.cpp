@@ -58,8 +58,10 @@ int main(int argc, char** argv) {
   }
 
   // Messages the system shows in a message box go to stderr here, in UTF-8.
-  vexa::InstallReporter([](const std::string& gbkText) {
-    std::fprintf(stderr, "%s\n", vexa::ToUtf8(gbkText).c_str());
+  // Nobody can answer a question here: it is shown and answered No.
+  vexa::InstallReporter([](const vexa::Message& message) {
+    std::fprintf(stderr, "%s\n", vexa::ToUtf8(message.Text).c_str());
+    return false;
   });
 
   if (*build) {

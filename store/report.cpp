@@ -27,17 +27,27 @@ ReportFunction InstallReporter(ReportFunction fn) {
   return previous;
 }
 
-void ReportMessage(const std::string& gbkText) {
+namespace {
+
+bool Show(const Message& message) {
   ReportFunction fn;
   {
     std::lock_guard<std::mutex> lock(ReporterMutex());
     fn = Reporter();
   }
-  if (fn) {
-    fn(gbkText);
-    return;
-  }
-  std::fprintf(stderr, "%s\n", ToUtf8(gbkText).c_str());
+  if (fn) return fn(message);
+  std::fprintf(stderr, "%s\n", ToUtf8(message.Text).c_str());
+  return false;
+}
+
+}  // namespace
+
+void ReportMessage(const std::string& gbkText, const std::string& gbkCaption) {
+  Show(Message{gbkText, gbkCaption, MessageKind::Notice});
+}
+
+bool AskQuestion(const std::string& gbkText, const std::string& gbkCaption) {
+  return Show(Message{gbkText, gbkCaption, MessageKind::Question});
 }
 
 }  // namespace vexa

@@ -29,9 +29,18 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(root_, ec);
 }
 
-MessageRecorder::MessageRecorder() : messages_(std::make_shared<std::vector<std::string>>()) {
+MessageRecorder::MessageRecorder()
+    : messages_(std::make_shared<std::vector<std::string>>()),
+      full_(std::make_shared<std::vector<Message>>()),
+      answer_(std::make_shared<bool>(false)) {
   auto sink = messages_;
-  previous_ = InstallReporter([sink](const std::string& text) { sink->push_back(text); });
+  auto full = full_;
+  auto answer = answer_;
+  previous_ = InstallReporter([sink, full, answer](const Message& message) {
+    sink->push_back(message.Text);
+    full->push_back(message);
+    return message.Kind == MessageKind::Question && *answer;
+  });
 }
 
 MessageRecorder::~MessageRecorder() { InstallReporter(std::move(previous_)); }

@@ -34,10 +34,19 @@ class MessageRecorder {
   MessageRecorder();
   ~MessageRecorder();
   const std::vector<std::string>& messages() const { return *messages_; }
-  void clear() { messages_->clear(); }
+  // Every message with its caption and kind.
+  const std::vector<Message>& shown() const { return *full_; }
+  void clear() {
+    messages_->clear();
+    full_->clear();
+  }
+  // How questions are answered from now on (No until set).
+  void AnswerQuestions(bool yes) { *answer_ = yes; }
 
  private:
   std::shared_ptr<std::vector<std::string>> messages_;
+  std::shared_ptr<std::vector<Message>> full_;
+  std::shared_ptr<bool> answer_;
   ReportFunction previous_;
 };
 

@@ -1,0 +1,157 @@
+#include "store/ini_file.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace vexa {
+namespace {
+
+std::string Trim(const std::string& text) {
+  const char* spaces = " \t\r";
+  const size_t first = text.find_first_not_of(spaces);
+  if (first == std::string::npos) return {};
+  const size_t last = text.find_last_not_of(spaces);
+  return text.substr(first, last - first + 1);
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// One line of the file, with what it means.
+struct Line {
+  std::string Text;  // as stored, without the line break
+  bool IsSection = false;
+  std::string Name;   // section name or key
+  std::string Value;  // for key lines
+  bool IsKey = false;
+};
+
+Line Parse(const std::string& text) {
+  Line line;
+  line.Text = text;
+  const std::string trimmed = Trim(text);
+  if (trimmed.size() >= 2 && trimmed.front() == '[') {
+    const size_t close = trimmed.find(']');
+    if (close != std::string::npos) {
+      line.IsSection = true;
+      line.Name = Trim(trimmed.substr(1, close - 1));
+    }
+    return line;
+  }
+  if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') return line;
+  const size_t equals = trimmed.find('=');
+  if (equals == std::string::npos) return line;
+  line.IsKey = true;
+  line.Name = Trim(trimmed.substr(0, equals));
+  line.Value = Trim(trimmed.substr(equals + 1));
+  return line;
+}
+
+// Reads the lines of the file; `exists` tells a missing file from an unreadable one.
+bool ReadLines(const std::string& path, std::vector<Line>& lines, bool& exists) {
+  std::ifstream in(path, std::ios::binary);
+  exists = static_cast<bool>(in);
+  if (!in) {
+    std::FILE* probe = std::fopen(path.c_str(), "rb");
+    if (probe) {
+      std::fclose(probe);
+      return false;
+    }
+    return true;  // missing: no lines
+  }
+  std::string text;
+  while (std::getline(in, text)) lines.push_back(Parse(text));
+  return !in.bad();
+}
+
+}  // namespace
+
+std::string ReadIniString(const std::string& path, const std::string& section,
+                          const std::string& key, const std::string& fallback, size_t maxChars) {
+  std::vector<Line> lines;
+  bool exists = false;
+  if (!ReadLines(path, lines, exists)) return fallback.substr(0, maxChars);
+  bool inSection = false;
+  for (const Line& line : lines) {
+    if (line.IsSection) {
+      inSection = SameName(line.Name, section);
+    } else if (inSection && line.IsKey && SameName(line.Name, key)) {
+      return line.Value.substr(0, maxChars);
+    }
+  }
+  return fallback.substr(0, maxChars);
+}
+
+bool WriteIniString(const std::string& path, const std::string& section, const std::string& key,
+                    const std::string& value) {
+  std::vector<Line> lines;
+  bool exists = false;
+  if (!ReadLines(path, lines, exists)) return false;
+
+  // Where the key is, or where the section ends (to add it there).
+  bool inSection = false;
+  bool sectionFound = false;
+  size_t insertAt = lines.size();
+  size_t keyAt = lines.size();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    if (line.IsSection) {
+      if (inSection) break;
+      inSection = SameName(line.Name, section);
+      if (inSection) {
+        sectionFound = true;
+        insertAt = i + 1;
+      }
+    } else if (inSection) {
+      if (line.IsKey && SameName(line.Name, key)) {
+        keyAt = i;
+        break;
+      }
+      if (!Trim(line.Text).empty()) insertAt = i + 1;
+    }
+  }
+  const std::string keyLine = key + "=" + value;
+  if (keyAt < lines.size()) {
+    lines[keyAt].Text = keyLine;
+  } else if (sectionFound) {
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), Parse(keyLine));
+  } else {
+    lines.push_back(Parse("[" + section + "]"));
+    lines.push_back(Parse(keyLine));
+  }
+
+  // A file written on Windows keeps its CRLF line breaks.
+  const bool crlf = !lines.empty() && !lines.front().Text.empty() && lines.front().Text.back() == '\r';
+  std::ostringstream out;
+  for (const Line& line : lines) {
+    out << line.Text;
+    if (crlf && (line.Text.empty() || line.Text.back() != '\r')) out << '\r';
+    out << '\n';
+  }
+  const std::string temporary = path + ".partial";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    if (!file) return false;
+    file << out.str();
+    file.flush();
+    if (!file) {
+      std::remove(temporary.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vexa

@@ -1,0 +1,127 @@
+// The skill totals and the description of a build, and the piece menu texts.
+#include "engine/build_details.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/skill_point_tables.h"
+#include "store/encoding.h"
+#include "store/match_database.h"
+#include "test_support.h"
+
+namespace vexa {
+namespace {
+
+using test::CatalogueBuilder;
+
+class BuildDetailsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CatalogueBuilder b(dir_.path());
+    b.AddSystem(1, "攻击", "gj").AddSystem(2, "会心", "hx").AddSystem(3, "耐火", "nh");
+    b.AddSkill("攻击强化", 1, 10, "gjqh").AddSkill("会心强化", 2, 10, "hxqh");
+    b.AddSkill("耐火弱化", 3, -5, "nhrh");
+    CatalogueBuilder::Armour body;
+    body.part = kBody;
+    body.id = 5;
+    body.name = U8(u8"铁甲");
+    body.slots = 1;
+    body.points = {{1, 4}, {2, 2}};
+    body.originDef = 10;
+    body.res[0] = 1;
+    body.res[4] = -1;
+    body.materials[0] = 1;
+    body.materialNums[0] = 2;
+    b.AddArmour(body);
+    CatalogueBuilder::Armour arm;  // repeats the body's skills
+    arm.part = kArm;
+    arm.id = 3;
+    arm.name = U8(u8"护腕");
+    arm.slots = 1;
+    arm.points = {{BODY_DOUBLER_SYSTEM, 1}};
+    arm.originDef = 5;
+    arm.materials[0] = 1;
+    arm.materialNums[0] = 1;
+    arm.materials[1] = 2;
+    arm.materialNums[1] = 3;
+    b.AddArmour(arm);
+    CatalogueBuilder::Armour head;
+    head.part = kHead;
+    head.id = 1;
+    head.name = U8(u8"头盔");
+    head.points = {{3, -7}};
+    head.originDef = 3;
+    b.AddArmour(head);
+    b.AddDeco(5, "攻击珠", 1, 1, 1, 2, -1);
+    b.AddMaterial(1, "铁矿石");  // material 2 is missing from the catalogue
+    b.AddGrade(3, "王者护石");
+  }
+
+  test::TempDir dir_;
+  test::MessageRecorder recorder_;
+};
+
+TEST_F(BuildDetailsTest, TotalsAndDescriptionOfABuildWithADoublerAndABodyDecoration) {
+  CMatchDatabase db(dir_.path());
+  StoneSpec charm;
+  charm.StoneLevel = "3";
+  charm.SlotNum = 1;
+  charm.SkillRankID1 = 1;
+  charm.SkillRankPoint1 = 2;
+  const DecoPlanEntries plan{{2005, 1}};  // one decoration in the body, counted twice
+  const BuildDetails details =
+      ShowBuildDetails(db, {"1", "5", "3", "0", "0"}, charm, 1, &plan, 1, 0);
+
+  // 攻击: body 4 + arm (the body's) 4 + charm 2 + decoration 1 x 2 = 12; 会心 2 + 2 - 2 = 2;
+  // 耐火 -7 comes before 会心 2 by absolute value.
+  ASSERT_EQ(details.SkillRows.size(), 2u);
+  EXPECT_EQ(details.SkillRows[0].Name1, "攻击");
+  EXPECT_EQ(details.SkillRows[0].Value1, "12");
+  EXPECT_EQ(details.SkillRows[0].Name2, "耐火");
+  EXPECT_EQ(details.SkillRows[0].Value2, "-7");
+  EXPECT_EQ(details.SkillRows[1].Name1, "会心");
+  EXPECT_EQ(details.SkillRows[1].Value1, "2");
+  EXPECT_EQ(details.SkillRows[1].Name2, "");
+
+  EXPECT_EQ(details.Description,
+            "■男／剑士■\r\n闲置孔数：3\r\n初始防御力：18\r\n头部：头盔[0]\r\n身体：铁甲[1]\r\n"
+            "腕部：护腕[1]\r\n腰部：无[0]\r\n腿部：无[0]\r\n\r\n装饰品：攻击珠*1  \r\n"
+            "\r\n火：1   水：0   冰：0   雷：0   龙：-1 \r\n"
+            "\r\n攻击强化\r\n耐火弱化\r\n"
+            "\r\n铁矿石*3\r\n未知*3\r\n\r\n");
+  EXPECT_TRUE(recorder_.messages().empty());
+}
+
+TEST_F(BuildDetailsTest, NoPlanNoCharmAndAMissingBody) {
+  CMatchDatabase db(dir_.path());
+  // Without a plan every slot is free and nothing is added by decorations.
+  BuildDetails details = ShowBuildDetails(db, {"1", "5", "3", "0", "0"}, StoneSpec{}, 0, nullptr, 0, 1);
+  EXPECT_EQ(details.Description.substr(0, details.Description.find("初始")),
+            "■女／枪手■\r\n闲置孔数：2\r\n");
+  EXPECT_NE(details.Description.find("\r\n装饰品：\r\n"), std::string::npos);
+  EXPECT_EQ(details.SkillRows[0].Value1, "8");  // 攻击 from the body twice, and no more
+
+  // Without its body the doubling arm takes no skill points but keeps its own slots.
+  details = ShowBuildDetails(db, {"0", "0", "3", "0", "0"}, StoneSpec{}, 0, nullptr, 1, 0);
+  EXPECT_TRUE(details.SkillRows.empty());
+  EXPECT_NE(details.Description.find("闲置孔数：1\r\n"), std::string::npos);
+  EXPECT_NE(details.Description.find("身体：无[0]\r\n"), std::string::npos);
+}
+
+TEST_F(BuildDetailsTest, PieceMenuTexts) {
+  CMatchDatabase db(dir_.path());
+  const PieceDetails body = DescribePiece(db, kBody, 5);
+  EXPECT_EQ(body.Name, "铁甲");
+  EXPECT_EQ(body.SlotLine, "孔数：1 \r\n");
+  EXPECT_EQ(body.ResistanceLine, "火：1 水：0 冰：0 雷：0 龙：-1 \r\n");
+  EXPECT_EQ(body.SkillText, "攻击：4 \r\n会心：2 \r\n");  // in KeyWord order of the systems
+  EXPECT_EQ(body.Materials, (std::array<std::string, 4>{"铁矿石*2 ", "无", "无", "无"}));
+
+  const PieceDetails missing = DescribePiece(db, kWaist, 9);
+  EXPECT_EQ(missing.Name, "任意");
+  EXPECT_EQ(missing.SlotLine, "无");
+  EXPECT_EQ(missing.SkillText, "无");
+  EXPECT_EQ(missing.Materials, (std::array<std::string, 4>{"无", "无", "无", "无"}));
+}
+
+}  // namespace
+}  // namespace vexa
