@@ -8,7 +8,7 @@
 
 namespace vexa {
 
-std::string CheckRequestedSkills(CMatchDatabase& db, const std::vector<std::string>& names) {
+std::string FindSkillConflict(CMatchDatabase& db, const std::vector<std::string>& names) {
   CQueryResult skills;
   db.GetAllSkills(skills);
   std::map<int, std::string> owners;  // skill system -> the name that claimed it
@@ -24,7 +24,15 @@ std::string CheckRequestedSkills(CMatchDatabase& db, const std::vector<std::stri
       owners[system] = name;
     }
   }
-  if (names.size() < 2) return "你设置的条件也太简单了吧？";
+  return {};
+}
+
+std::string TooSimpleMessage() { return "你设置的条件也太简单了吧？"; }
+
+std::string CheckRequestedSkills(CMatchDatabase& db, const std::vector<std::string>& names) {
+  std::string conflict = FindSkillConflict(db, names);
+  if (!conflict.empty()) return conflict;
+  if (names.size() < 2) return TooSimpleMessage();
   return {};
 }
 

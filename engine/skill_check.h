@@ -13,4 +13,8 @@ class CMatchDatabase;
 // skill system (also the same skill twice), or the "too simple" message for fewer than two.
 std::string CheckRequestedSkills(CMatchDatabase& db, const std::vector<std::string>& names);
 
+// The two checks on their own: the conflict message or empty; the "too simple" message.
+std::string FindSkillConflict(CMatchDatabase& db, const std::vector<std::string>& names);
+std::string TooSimpleMessage();
+
 }  // namespace vexa

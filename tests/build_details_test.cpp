@@ -24,7 +24,7 @@ class BuildDetailsTest : public ::testing::Test {
     body.part = kBody;
     body.id = 5;
     body.name = U8(u8"铁甲");
-    body.slots = 1;
+    body.slotCount = 1;
     body.points = {{1, 4}, {2, 2}};
     body.originDef = 10;
     body.res[0] = 1;
@@ -36,7 +36,7 @@ class BuildDetailsTest : public ::testing::Test {
     arm.part = kArm;
     arm.id = 3;
     arm.name = U8(u8"护腕");
-    arm.slots = 1;
+    arm.slotCount = 1;
     arm.points = {{BODY_DOUBLER_SYSTEM, 1}};
     arm.originDef = 5;
     arm.materials[0] = 1;

@@ -30,7 +30,7 @@ class ResultsTest : public ::testing::Test {
         a.originDef = def;
         a.res[0] = fire;
         a.res[3] = 1;
-        a.slots = slots;
+        a.slotCount = slots;
         b.AddArmour(a);
       };
       piece(0, 1, u8"雷狼头盔", 10, 3, 1);

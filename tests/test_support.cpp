@@ -129,7 +129,7 @@ void CatalogueBuilder::Exec(const std::string& sql) {
 
 CatalogueBuilder& CatalogueBuilder::AddArmour(const Armour& a) {
   std::string values = std::to_string(a.id) + "," + Quote(a.name) + "," +
-                       std::to_string(a.rarity) + "," + std::to_string(a.slots);
+                       std::to_string(a.rarity) + "," + std::to_string(a.slotCount);
   for (size_t j = 0; j < 5; ++j) {
     values += "," + std::to_string(j < a.points.size() ? a.points[j].first : 0);
   }
@@ -150,7 +150,7 @@ CatalogueBuilder& CatalogueBuilder::AddPiece(int part, int id, int slots, Points
   a.part = part;
   a.id = id;
   a.name = "piece" + std::to_string(part) + "-" + std::to_string(id);
-  a.slots = slots;
+  a.slotCount = slots;
   a.points = std::move(points);
   return AddArmour(a);
 }

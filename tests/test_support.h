@@ -70,7 +70,7 @@ class CatalogueBuilder {
     int id = 0;
     std::string name = "piece";  // UTF-8
     int rarity = 1;
-    int slots = 0;
+    int slotCount = 0;
     Points points;
     int originDef = 0;
     int res[5] = {0, 0, 0, 0, 0};

@@ -1,0 +1,26 @@
+#include "app/app_settings.h"
+
+#include "store/ini_file.h"
+
+namespace vexa {
+namespace {
+
+QString Address(const std::string& config, const char* key, const char* fallback) {
+  return QString::fromStdString(ReadIniString(config, "Config", key, fallback));
+}
+
+}  // namespace
+
+AppSettings AppSettings::Load(const std::string& programDir) {
+  AppSettings settings;
+  settings.ConfigPath = programDir + "config.ini";
+  const std::string& c = settings.ConfigPath;
+  settings.ClientDownload = Address(c, "ClientDownloadUrl", "https://talq.example.com/download/");
+  settings.GameZone = Address(c, "GameZoneUrl", "https://talq.example.com/");
+  settings.Forum = Address(c, "ForumUrl", "https://bbs.talq.example.com/forum-talq-1.html");
+  settings.Feedback = Address(c, "FeedbackUrl", "https://talq.example.com/feedback/");
+  settings.Article = Address(c, "ArticleUrl", "https://talq.example.com/news/matcher.html");
+  return settings;
+}
+
+}  // namespace vexa

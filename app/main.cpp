@@ -1,0 +1,54 @@
+// The desktop program: the database first, then the one window.
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <memory>
+
+#include "app/app_settings.h"
+#include "app/main_window.h"
+#include "app/message_box.h"
+#include "store/match_database.h"
+
+namespace {
+
+// The interface font: a CJK face when the system has one, so no character is missing.
+void ChooseFont(QApplication& app) {
+  const QStringList families = QFontDatabase::families();
+  for (const char* family : {"Noto Sans CJK SC", "Noto Sans SC", "WenQuanYi Micro Hei", "SimSun"}) {
+    if (families.contains(QString::fromLatin1(family))) {
+      app.setFont(QFont(QString::fromLatin1(family), 9));
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  app.setApplicationName(QStringLiteral("VexaEquipMatcher"));
+  ChooseFont(app);
+  // The standard buttons (确定, 是, 否) in Chinese.
+  QTranslator translator;
+  if (translator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    app.installTranslator(&translator);
+  }
+  vexa::InstallMessageBoxes();
+
+  // The data files lie beside the program unless --data-dir names another directory.
+  std::string programDir = vexa::CMatchDatabase::ExecutableDir();
+  const QStringList args = app.arguments();
+  const qsizetype at = args.indexOf(QStringLiteral("--data-dir"));
+  if (at >= 0 && at + 1 < args.size()) {
+    programDir = args[at + 1].toStdString();
+    if (!programDir.empty() && programDir.back() != '/') programDir += '/';
+  }
+  auto db = std::make_unique<vexa::CMatchDatabase>(programDir);
+
+  vexa::CVexaEquipMatcherDlg window(*db, vexa::AppSettings::Load(programDir));
+  window.show();
+  return app.exec();
+}

@@ -1,0 +1,151 @@
+#include "app/main_window.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QUrl>
+
+#include "pages/equip_matcher_page.h"
+#include "pages/placeholder_page.h"
+#include "widgets/dialog_units.h"
+#include "widgets/explorer.h"
+
+namespace vexa {
+
+QString ProgramTitle() { return QStringLiteral("BrenloTalq配装器（1.0版）"); }
+
+QIcon ProgramIcon() {
+  QPixmap pixmap(64, 64);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath shield;
+  shield.moveTo(32, 4);
+  shield.lineTo(58, 14);
+  shield.cubicTo(58, 40, 46, 54, 32, 60);
+  shield.cubicTo(18, 54, 6, 40, 6, 14);
+  shield.closeSubpath();
+  painter.setPen(QPen(QColor(30, 60, 120), 3));
+  painter.setBrush(QColor(47, 106, 198));
+  painter.drawPath(shield);
+  painter.setPen(QPen(QColor(255, 255, 255), 5, Qt::SolidLine, Qt::RoundCap));
+  painter.drawLine(22, 22, 42, 42);
+  painter.drawLine(42, 22, 22, 42);
+  return QIcon(pixmap);
+}
+
+CVexaEquipMatcherDlg::CVexaEquipMatcherDlg(CMatchDatabase& db, AppSettings settings, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      settings_(std::move(settings)) {
+  setWindowTitle(ProgramTitle());
+  setWindowIcon(ProgramIcon());
+  BuildMenus();
+
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName(QStringLiteral("CVexaTabCtrl"));
+  const int menuHeight = menus_->sizeHint().height();
+  QRect tabRect = DialogRect(this, 10, 7, 628, 425);
+  tabRect.translate(0, menuHeight);
+  tabs_->setGeometry(tabRect);
+  const QSize client = DialogSize(this, 649, 441);
+  setFixedSize(client.width(), client.height() + menuHeight);
+
+  CEquipMatcherDlg::Settings pageSettings{settings_.ConfigPath, settings_.Article};
+  matcher_ = new CEquipMatcherDlg(db, pageSettings);
+  filter_ = new PlaceholderPage(QStringLiteral("固定与排除装备的设置将在后续版本中提供。"));
+  charms_ = new PlaceholderPage(QStringLiteral("守护石仓库将在后续版本中提供。"));
+  favourites_ = new PlaceholderPage(QStringLiteral("配装收藏将在后续版本中提供。"));
+  tabs_->addTab(matcher_, QStringLiteral("装备搭配"));
+  tabs_->addTab(filter_, QStringLiteral("固定排除设置"));
+  tabs_->addTab(charms_, QStringLiteral("守护石仓库"));
+  tabs_->addTab(favourites_, QStringLiteral("配装收藏"));
+  tabs_->setCurrentIndex(kMatchingPage);
+  connect(tabs_, &QTabWidget::currentChanged, this, &CVexaEquipMatcherDlg::PageSwitch);
+  connect(matcher_, &CEquipMatcherDlg::ShowCharmPage, this, &CVexaEquipMatcherDlg::ShowCharmPage);
+  PageSwitch(kMatchingPage);
+}
+
+void CVexaEquipMatcherDlg::BuildMenus() {
+  menus_ = new QMenuBar(this);
+  QMenu* file = menus_->addMenu(QStringLiteral("文件"));
+  connect(file->addAction(QStringLiteral("退出")), &QAction::triggered, this, &QWidget::close);
+  QMenu* resources = menus_->addMenu(QStringLiteral("资料"));
+  auto open = [this](QMenu* menu, const QString& text, const QString& address) {
+    connect(menu->addAction(text), &QAction::triggered, this,
+            [address] { OpenInSystemBrowser(QUrl(address)); });
+  };
+  open(resources, QStringLiteral("客户端下载"), settings_.ClientDownload);
+  open(resources, QStringLiteral("BrenloTalq专区"), settings_.GameZone);
+  open(resources, QStringLiteral("BrenloTalq论坛"), settings_.Forum);
+  QMenu* help = menus_->addMenu(QStringLiteral("帮助"));
+  open(help, QStringLiteral("反馈"), settings_.Feedback);
+  connect(help->addAction(QStringLiteral("关于")), &QAction::triggered, this,
+          &CVexaEquipMatcherDlg::ShowAbout);
+}
+
+PlaceholderPage* CVexaEquipMatcherDlg::Page(int index) const {
+  switch (index) {
+    case kFilterPage: return filter_;
+    case kCharmPage: return charms_;
+    case kFavouritesPage: return favourites_;
+    default: return nullptr;
+  }
+}
+
+void CVexaEquipMatcherDlg::PageSwitch(int index) {
+  switch (index) {
+    case kMatchingPage: matcher_->Refresh(); break;
+    case kFilterPage: filter_->Refresh(); break;
+    case kCharmPage: charms_->Refresh(); break;
+    case kFavouritesPage: favourites_->Refresh(); break;
+    default: return;
+  }
+  if (tabs_->currentIndex() != index) {
+    const QSignalBlocker block(tabs_);
+    tabs_->setCurrentIndex(index);
+  }
+}
+
+void CVexaEquipMatcherDlg::ShowCharmPage(int index) {
+  {
+    const QSignalBlocker block(tabs_);
+    tabs_->setCurrentIndex(kCharmPage);
+  }
+  PageSwitch(index);
+}
+
+void CVexaEquipMatcherDlg::ShowAbout() {
+  QDialog about(this);
+  about.setWindowTitle(QStringLiteral("关于 ") + ProgramTitle());
+  about.setFixedSize(DialogSize(&about, 235, 55));
+  auto* icon = new QLabel(&about);
+  icon->setPixmap(ProgramIcon().pixmap(32, 32));
+  PlaceInDialogUnits(icon, 11, 14, 21, 20);
+  auto* title = new QLabel(ProgramTitle(), &about);
+  PlaceInDialogUnits(title, 40, 8, 140, 10);
+  auto* year = new QLabel(QStringLiteral("版权所有 (C) 2026"), &about);
+  PlaceInDialogUnits(year, 40, 21, 140, 10);
+  auto* publisher = new QLabel(QStringLiteral("BrenloTalq 玩家工具组"), &about);
+  PlaceInDialogUnits(publisher, 40, 34, 140, 10);
+  auto* ok = new QPushButton(QStringLiteral("确定"), &about);
+  ok->setDefault(true);
+  PlaceInDialogUnits(ok, 178, 7, 50, 14);
+  connect(ok, &QPushButton::clicked, &about, &QDialog::accept);
+  about.exec();
+}
+
+void CVexaEquipMatcherDlg::closeEvent(QCloseEvent* event) {
+  // The matching page stops and waits for its search; then the favourites and charm pages.
+  matcher_->CloseRequest();
+  favourites_->CloseRequest();
+  charms_->CloseRequest();
+  event->accept();
+}
+
+}  // namespace vexa

@@ -1,0 +1,162 @@
+// CEquipMatcherDlg: the matching page. The player picks two to six skills and the options,
+// starts and stops the search and inspects the builds found: the results table, the
+// decoration plans of the selected build, its skill totals and its description.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/match_condition.h"
+#include "engine/match_engine.h"
+#include "store/shared_types.h"
+#include "widgets/balloon_msg.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace vexa {
+
+class CCoolListCtrl;
+class CExplorer1;
+class CHyperLink;
+class CMatchDatabase;
+
+constexpr int kSkillPickerCount = 6;
+
+class CEquipMatcherDlg : public QWidget {
+  Q_OBJECT
+ public:
+  struct Settings {
+    std::string ConfigPath;  // config.ini, for the first-run check
+    QString ArticleAddress;  // the article page of the web view; empty for none
+  };
+
+  CEquipMatcherDlg(CMatchDatabase& db, Settings settings, QWidget* parent = nullptr);
+  ~CEquipMatcherDlg() override;
+
+  // Before the page is shown: the charm link appears when no charm is marked in use.
+  void Refresh();
+  // The main window is closing: stops and waits for a running search, frees the results.
+  void CloseRequest();
+
+  void SearchStart();
+  void StopSearch();
+  void ResetConditions();
+  void SortResults(int column);
+  void OnResultSelected();
+  void OnPlanSelected();
+  void ShowSkillTip();
+  // The piece menu of a results-table cell (`nullptr` when the cell holds no armour piece); sets
+  // the right-clicked piece as right-clicking does.
+  std::unique_ptr<QMenu> PieceMenuAt(int row, int column);
+  void AddToList(bool fixed);
+  void SaveFavourite();
+
+  // Delay of the first-run hint after the page is created.
+  static constexpr int kSkillTipDelayMs = 3000;
+
+  // For tests: the widgets as the player sees them, and a clock for the quick jump.
+  QComboBox* SkillPicker(int i) const { return skillPickers_[i]; }
+  QComboBox* WeaponSlots() const { return weaponSlots_; }
+  QComboBox* Rarity() const { return rarity_; }
+  QRadioButton* GunnerButton() const { return gunner_; }
+  QRadioButton* FemaleButton() const { return female_; }
+  QCheckBox* UseCharmBox() const { return useCharm_; }
+  QCheckBox* ExcludeArenaBox() const { return excludeArena_; }
+  CHyperLink* CharmLink() const { return charmLink_; }
+  QPushButton* SearchButton() const { return search_; }
+  QPushButton* StopButton() const { return stop_; }
+  QGroupBox* ResultsGroup() const { return resultsGroup_; }
+  CCoolListCtrl* ResultsTable() const { return results_; }
+  CCoolListCtrl* PlansList() const { return plans_; }
+  CCoolListCtrl* TotalsList() const { return totals_; }
+  QPlainTextEdit* Description() const { return description_; }
+  CXBalloonMsg& Balloon() { return balloon_; }
+  const MatchCondition& Condition() const { return condition_; }
+  const std::vector<std::string>& ChosenSkills() const { return chosenSkills_; }
+  const std::vector<MatchResult>& Results() const { return resultList_; }
+  const std::vector<DecoPlanEntries>& ShownPlans() const { return shownPlans_; }
+  CMatchEngine& Engine() { return engine_; }
+  bool Searching() const { return searching_; }
+  void SetClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
+  // Replaces the save dialog: returns false for a dialog not closed with OK.
+  void SetSaveDialog(std::function<bool(std::string& name, std::string& remark)> dialog) {
+    saveDialog_ = std::move(dialog);
+  }
+
+ signals:
+  // The charm link asks the main window to bring up the charm page.
+  void ShowCharmPage(int pageIndex);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  class Relay;
+
+  void BuildControls();
+  void FillResultTable();
+  void ClearShownResults();
+  void FirstRunCheck();
+  bool QuickJump(int picker, QChar letter);
+  int PickerOf(QObject* object) const;
+  void SearchFinished(std::vector<MatchResult> results);
+  void ShowProgress(int examined);
+  void StopAndWait();
+
+  CMatchDatabase& db_;
+  Settings settings_;
+  CMatchEngine engine_;
+  std::unique_ptr<Relay> relay_;
+  int generation_ = 0;
+  bool searching_ = false;
+
+  std::array<QComboBox*, kSkillPickerCount> skillPickers_{};
+  std::array<QString, kSkillPickerCount> typed_;
+  std::array<qint64, kSkillPickerCount> lastLetter_{};
+  std::function<qint64()> clock_;
+  QComboBox* weaponSlots_ = nullptr;
+  QComboBox* rarity_ = nullptr;
+  QRadioButton* blade_ = nullptr;
+  QRadioButton* gunner_ = nullptr;
+  QRadioButton* male_ = nullptr;
+  QRadioButton* female_ = nullptr;
+  QCheckBox* useCharm_ = nullptr;
+  QCheckBox* excludeArena_ = nullptr;
+  CHyperLink* charmLink_ = nullptr;
+  QPushButton* search_ = nullptr;
+  QPushButton* stop_ = nullptr;
+  QPushButton* reset_ = nullptr;
+  CExplorer1* web_ = nullptr;
+  QGroupBox* resultsGroup_ = nullptr;
+  CCoolListCtrl* results_ = nullptr;
+  CCoolListCtrl* plans_ = nullptr;
+  CCoolListCtrl* totals_ = nullptr;
+  QPlainTextEdit* description_ = nullptr;
+  QPushButton* save_ = nullptr;
+  QPushButton* share_ = nullptr;
+  CXBalloonMsg balloon_;
+  std::function<bool(std::string&, std::string&)> saveDialog_;
+
+  MatchCondition condition_;
+  std::vector<std::string> chosenSkills_;
+  std::vector<std::string> searchSkills_;  // the skills in the order the search used them
+  StoneSpec stone_;
+  std::vector<MatchResult> resultList_;
+  std::vector<size_t> rowResults_;  // results-table row -> index in resultList_
+  std::vector<DecoPlanEntries> shownPlans_;
+  int popupPart_ = -1;
+  int popupId_ = -1;
+};
+
+}  // namespace vexa

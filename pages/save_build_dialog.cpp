@@ -1,0 +1,35 @@
+#include "pages/save_build_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "widgets/dialog_units.h"
+
+namespace vexa {
+
+CEquipMatchSaveDlg::CEquipMatchSaveDlg(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("收藏配装"));
+  setFixedSize(DialogSize(this, 194, 130));
+  auto* nameLabel = new QLabel(QStringLiteral("配装名称："), this);
+  PlaceInDialogUnits(nameLabel, 10, 10, 50, 10);
+  name_ = new QLineEdit(this);
+  name_->setObjectName(QStringLiteral("nameBox"));
+  PlaceInDialogUnits(name_, 60, 8, 124, 14);
+  auto* remarkLabel = new QLabel(QStringLiteral("备注："), this);
+  PlaceInDialogUnits(remarkLabel, 10, 30, 50, 10);
+  remark_ = new QPlainTextEdit(this);
+  remark_->setObjectName(QStringLiteral("remarkBox"));
+  PlaceInDialogUnits(remark_, 60, 28, 124, 70);
+  auto* ok = new QPushButton(QStringLiteral("确定"), this);
+  ok->setDefault(true);
+  PlaceInDialogUnits(ok, 72, 106, 50, 14);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QString CEquipMatchSaveDlg::BuildName() const { return name_->text(); }
+
+QString CEquipMatchSaveDlg::Remark() const { return remark_->toPlainText(); }
+
+}  // namespace vexa

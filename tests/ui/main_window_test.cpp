@@ -1,0 +1,98 @@
+// The main window: its tabs and menus, the page switch with refresh, the charm link and the
+// close sequence.
+#include <QGroupBox>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "app/main_window.h"
+#include "pages/equip_matcher_page.h"
+#include "pages/placeholder_page.h"
+#include "ui_fixture.h"
+#include "widgets/cool_list_ctrl.h"
+#include "widgets/hyper_link.h"
+
+namespace vexa {
+
+using test::Pick;
+using test::UiFixture;
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+  static AppSettings Settings(const UiFixture& f) {
+    AppSettings settings = AppSettings::Load(f.dir.path());
+    settings.Article.clear();  // no network in tests
+    return settings;
+  }
+
+ private slots:
+  void captionTabsAndMenus() {
+    UiFixture f;
+    CVexaEquipMatcherDlg window(*f.db, Settings(f));
+    QCOMPARE(window.windowTitle(), QString::fromUtf8("BrenloTalq配装器（1.0版）"));
+    QTabWidget* tabs = window.Tabs();
+    QCOMPARE(tabs->count(), 4);
+    const QStringList expected{QString::fromUtf8("装备搭配"), QString::fromUtf8("固定排除设置"),
+                               QString::fromUtf8("守护石仓库"), QString::fromUtf8("配装收藏")};
+    for (int i = 0; i < 4; ++i) QCOMPARE(tabs->tabText(i), expected[i]);
+    QCOMPARE(tabs->currentIndex(), 0);
+    QStringList menus;
+    for (QAction* action : window.Menus()->actions()) menus << action->text();
+    QCOMPARE(menus, (QStringList{QString::fromUtf8("文件"), QString::fromUtf8("资料"), QString::fromUtf8("帮助")}));
+  }
+
+  void everyTabChoiceRefreshesItsPage() {
+    UiFixture f;
+    CVexaEquipMatcherDlg window(*f.db, Settings(f));
+    window.show();
+    window.Tabs()->setCurrentIndex(kCharmPage);
+    window.Tabs()->setCurrentIndex(kMatchingPage);
+    window.Tabs()->setCurrentIndex(kCharmPage);
+    QCOMPARE(window.Page(kCharmPage)->RefreshCount(), 2);
+    QCOMPARE(window.Page(kFilterPage)->RefreshCount(), 0);
+    window.PageSwitch(7);  // no such page: nothing happens
+    QCOMPARE(window.Tabs()->currentIndex(), int(kCharmPage));
+
+    // The charm link is re-evaluated whenever the matching page is chosen.
+    CEquipMatcherDlg* page = window.MatchingPage();
+    window.Tabs()->setCurrentIndex(kMatchingPage);
+    QVERIFY(page->CharmLink()->isVisible());
+    QCOMPARE(f.db->AddDefStone(ToLocal("护石"), ToLocal("王者护石"), "1", ToLocal("攻击"), "3", "", "0"), 0);
+    QCOMPARE(f.db->SetUsedDefStone(1), 0);
+    window.Tabs()->setCurrentIndex(kCharmPage);
+    window.Tabs()->setCurrentIndex(kMatchingPage);
+    QVERIFY(!page->CharmLink()->isVisible());
+  }
+
+  void charmLinkBringsUpTheCharmPage() {
+    UiFixture f;
+    CVexaEquipMatcherDlg window(*f.db, Settings(f));
+    window.show();
+    const int before = window.Page(kCharmPage)->RefreshCount();
+    QTest::mouseClick(window.MatchingPage()->CharmLink(), Qt::LeftButton);
+    QCOMPARE(window.Tabs()->currentIndex(), int(kCharmPage));
+    QCOMPARE(window.Page(kCharmPage)->RefreshCount(), before + 1);
+  }
+
+  void closingStopsARunningSearchFirst() {
+    UiFixture f;
+    CVexaEquipMatcherDlg window(*f.db, Settings(f));
+    window.show();
+    CEquipMatcherDlg* page = window.MatchingPage();
+    const char* skills[] = {"防御极限强化", "耐火极限强化", "剑气极限强化", "耐雷强化", "潜伏强化", "广域强化"};
+    for (int i = 0; i < 6; ++i) QVERIFY(Pick(page->SkillPicker(i), skills[i]));
+    QTest::mouseClick(page->SearchButton(), Qt::LeftButton);
+    QVERIFY(window.close());
+    QVERIFY(!page->Searching());
+    QCOMPARE(page->ResultsGroup()->title(), QString::fromUtf8("搜索结果："));
+    QTest::qWait(200);
+    QCOMPARE(page->ResultsTable()->rowCount(), 0);  // no result arrives afterwards
+  }
+};
+
+}  // namespace vexa
+
+QTEST_MAIN(vexa::MainWindowTest)
+#include "main_window_test.moc"

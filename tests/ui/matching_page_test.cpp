@@ -1,0 +1,294 @@
+// The matching page driven as a player drives it, on the shipped catalogue.
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "pages/equip_matcher_page.h"
+#include "store/ini_file.h"
+#include "ui_fixture.h"
+#include "widgets/cool_list_ctrl.h"
+#include "widgets/hyper_link.h"
+#include <QLabel>
+
+namespace vexa {
+
+using test::Pick;
+using test::UiFixture;
+
+class MatchingPageTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<CEquipMatcherDlg> MakePage(UiFixture& f) {
+    auto page = std::make_unique<CEquipMatcherDlg>(
+        *f.db, CEquipMatcherDlg::Settings{f.ConfigPath(), QString()});
+    page->show();
+    return page;
+  }
+
+  // Picks the skills, presses 搜索 and waits for the table.
+  static void SearchFor(CEquipMatcherDlg& page, std::initializer_list<const char*> skills) {
+    int i = 0;
+    for (const char* skill : skills) QVERIFY(Pick(page.SkillPicker(i++), skill));
+    QTest::mouseClick(page.SearchButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.Searching(), 10000);
+  }
+
+  // The plan of the selected row of the decoration-plan list, read back from what is shown.
+  static DecoPlanEntries ShownPlan(CEquipMatcherDlg& page) {
+    const int row = page.PlansList()->FirstSelectedRow();
+    return row < 0 ? DecoPlanEntries{} : page.ShownPlans()[row];
+  }
+
+  static QStringList Column(CCoolListCtrl* list, int column) {
+    QStringList texts;
+    for (int r = 0; r < list->rowCount(); ++r) texts << list->item(r, column)->text();
+    return texts;
+  }
+
+ private slots:
+  void initialStateFollowsTheTemplate() {
+    UiFixture f;
+    auto page = MakePage(f);
+    for (int i = 0; i < kSkillPickerCount; ++i) {
+      QCOMPARE(page->SkillPicker(i)->currentIndex(), 0);
+      QCOMPARE(page->SkillPicker(i)->itemText(0), QString::fromUtf8("选择需要的技能"));
+      QVERIFY(page->SkillPicker(i)->count() > 400);  // every skill of the catalogue
+    }
+    QCOMPARE(page->WeaponSlots()->count(), 7);
+    QCOMPARE(page->Rarity()->itemText(1), QString::fromUtf8("8星（全）"));
+    QVERIFY(page->UseCharmBox()->isChecked());
+    QVERIFY(page->ExcludeArenaBox()->isChecked());
+    QVERIFY(page->SearchButton()->isVisible());
+    QVERIFY(!page->StopButton()->isVisible());
+    QVERIFY(page->CharmLink()->isVisible());  // no charm is marked in use
+    QCOMPARE(page->ResultsTable()->columnCount(), 13);
+    QCOMPARE(page->ResultsTable()->horizontalHeaderItem(6)->text(), QString::fromUtf8("守护石"));
+  }
+
+  void pickedSkillsFillTheTableAndTheDetails() {
+    UiFixture f;
+    auto page = MakePage(f);
+    SearchFor(*page, {"攻击强化", "会心强化"});
+    CCoolListCtrl* table = page->ResultsTable();
+    QVERIFY(table->rowCount() > 0);
+    QCOMPARE(static_cast<size_t>(table->rowCount()), page->Results().size());
+    QCOMPARE(page->ResultsGroup()->title(),
+             QString::fromUtf8("搜索结果：%1  （右击表格中的装备可查看详情）").arg(table->rowCount()));
+    QVERIFY(page->SearchButton()->isVisible());
+    QVERIFY(!page->StopButton()->isVisible());
+    // Row 0 is selected and explained.
+    QCOMPARE(table->FirstSelectedRow(), 0);
+    QCOMPARE(table->item(0, 0)->text(), QString::fromUtf8("0"));
+    QCOMPARE(table->item(0, 6)->text(), QString::fromUtf8("无"));
+    QVERIFY(page->TotalsList()->rowCount() > 0);
+    const QString description = page->Description()->toPlainText();
+    QVERIFY2(description.startsWith(QString::fromUtf8("■男／剑士■\n")), qPrintable(description));
+    QVERIFY(description.contains(QString::fromUtf8("身体：") + table->item(0, 2)->text()));
+    QVERIFY(f.recorder.messages().empty());
+
+    // Selecting another row explains that build instead.
+    if (table->rowCount() > 1) {
+      table->selectRow(1);
+      QVERIFY(page->Description()->toPlainText().contains(QString::fromUtf8("头部：") +
+                                                          table->item(1, 1)->text()));
+    }
+  }
+
+  void refusedRequestsSayWhyAndSearchNothing() {
+    UiFixture f;
+    auto page = MakePage(f);
+    QVERIFY(Pick(page->SkillPicker(2), "攻击强化"));
+    QTest::mouseClick(page->SearchButton(), Qt::LeftButton);
+    QCOMPARE(f.Messages(), QStringList{QString::fromUtf8("你设置的条件也太简单了吧？")});
+
+    f.recorder.clear();
+    QVERIFY(Pick(page->SkillPicker(0), "会心强化"));
+    QVERIFY(Pick(page->SkillPicker(4), "攻击高级强化"));  // the same system as picker 3's
+    QTest::mouseClick(page->SearchButton(), Qt::LeftButton);
+    QCOMPARE(f.Messages(),
+             QStringList{QString::fromUtf8("技能 攻击强化 与技能 攻击高级强化 冲突，请重新选择")});
+    QVERIFY(!page->Searching());
+    QVERIFY(page->SearchButton()->isVisible());
+    QCOMPARE(page->ResultsTable()->rowCount(), 0);
+  }
+
+  void stopLeavesTheTableEmptyAndIgnoresLateMessages() {
+    UiFixture f;
+    auto page = MakePage(f);
+    const char* skills[] = {"防御极限强化", "耐火极限强化", "剑气极限强化", "耐雷强化", "潜伏强化", "广域强化"};
+    for (int i = 0; i < 6; ++i) QVERIFY(Pick(page->SkillPicker(i), skills[i]));
+    page->WeaponSlots()->setCurrentIndex(2);
+    QTest::mouseClick(page->SearchButton(), Qt::LeftButton);
+    QVERIFY(page->StopButton()->isVisible());
+    QVERIFY(!page->SearchButton()->isVisible());
+    QTest::mouseClick(page->StopButton(), Qt::LeftButton);
+    QVERIFY(!page->Searching());
+    QCOMPARE(page->ResultsGroup()->title(), QString::fromUtf8("搜索结果："));
+    QTest::qWait(300);  // anything the worker had queued is delivered now, and must be ignored
+    QCOMPARE(page->ResultsGroup()->title(), QString::fromUtf8("搜索结果："));
+    QCOMPARE(page->ResultsTable()->rowCount(), 0);
+    QVERIFY(page->SearchButton()->isVisible());
+    QVERIFY(f.recorder.messages().empty());
+  }
+
+  void resetDuringASearchKeepsItsSkills() {
+    UiFixture f;
+    auto page = MakePage(f);
+    QVERIFY(Pick(page->SkillPicker(0), "攻击强化"));
+    QVERIFY(Pick(page->SkillPicker(1), "会心强化"));
+    QTest::mouseClick(page->SearchButton(), Qt::LeftButton);
+    page->ResetConditions();
+    QTRY_VERIFY_WITH_TIMEOUT(!page->Searching(), 10000);
+    QVERIFY(page->ResultsTable()->rowCount() > 0);
+    QCOMPARE(page->SkillPicker(0)->currentIndex(), 0);
+  }
+
+  void sortingByAResistanceOrdersRowsAscending() {
+    UiFixture f;
+    auto page = MakePage(f);
+    SearchFor(*page, {"攻击强化", "会心强化", "体力强化"});
+    CCoolListCtrl* table = page->ResultsTable();
+    QVERIFY(table->rowCount() > 5);
+    const QStringList before = Column(table, 1);
+    QTest::mouseClick(table->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(table->horizontalHeader()->sectionViewportPosition(1) + 5, 5));
+    QCOMPARE(Column(table, 1), before);  // 头部 sorts nothing
+
+    page->SortResults(8);  // 火
+    QCOMPARE(table->rowCount(), before.size());
+    const QStringList fire = Column(table, 8);
+    for (int r = 1; r < fire.size(); ++r) QVERIFY(fire[r - 1].toInt() <= fire[r].toInt());
+    QCOMPARE(table->FirstSelectedRow(), 0);
+  }
+
+  void pieceMenuAndAddingToTheExcludedList() {
+    UiFixture f;
+    auto page = MakePage(f);
+    SearchFor(*page, {"攻击强化", "会心强化"});
+    CCoolListCtrl* table = page->ResultsTable();
+    QVERIFY(table->rowCount() > 0);
+    QVERIFY(!page->PieceMenuAt(0, 6));  // the charm column has no menu
+    QVERIFY(!page->PieceMenuAt(table->rowCount(), 1));
+    std::unique_ptr<QMenu> menu = page->PieceMenuAt(0, 2);
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().first()->text(), table->item(0, 2)->text());
+    QVERIFY(!menu->actions().first()->isEnabled());
+
+    const std::string body = page->Results().front().EquipIDs[kBody];
+    page->AddToList(false);  // answered No: no new search
+    QCOMPARE(f.recorder.shown().back().Caption, ToLocal("添加成功"));
+    QCOMPARE(f.Messages().last(), QString::fromUtf8("添加到排除列表成功，是否重新搜索？"));
+    QCOMPARE(test::SelectRows(f.dir.path() + "user.db", "select EquipPart, EquipID from ExceptList"),
+             std::vector<std::string>{"1|" + body});
+    QVERIFY(!page->Searching());
+
+    f.recorder.AnswerQuestions(true);
+    QVERIFY(page->PieceMenuAt(0, 1));
+    page->AddToList(true);  // Yes: a new search with the controls as they are
+    QVERIFY(page->Searching() || page->StopButton()->isVisible() || page->ResultsTable()->rowCount() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->Searching(), 10000);
+    for (const MatchResult& result : page->Results()) QVERIFY(result.EquipIDs[kBody] != body);
+  }
+
+  void saveWritesTheFavourite() {
+    UiFixture f;
+    auto page = MakePage(f);
+    SearchFor(*page, {"攻击强化", "会心强化"});
+    page->SetSaveDialog([](std::string& name, std::string& remark) {
+      name = ToLocal("我的配装");
+      remark = "";
+      return true;
+    });
+    page->SaveFavourite();
+    QCOMPARE(f.Messages(), QStringList{QString::fromUtf8("收藏成功")});
+    const auto rows = test::SelectRows(f.dir.path() + "user.db", "select Name, HeadEquipID, BodyEquipID, DecoProposal from FavorMatch");
+    QCOMPARE(rows.size(), size_t{1});
+    const MatchResult& shown = page->Results().front();
+    QCOMPARE(QString::fromStdString(rows[0]),
+             QString::fromStdString(ToLocal("我的配装") + "|" + shown.EquipIDs[0] + "|" + shown.EquipIDs[1] +
+                                    "|" + FormatDecoProposal(ShownPlan(*page))));
+
+    // A dialog closed without OK saves nothing.
+    f.recorder.clear();
+    page->SetSaveDialog([](std::string&, std::string&) { return false; });
+    page->SaveFavourite();
+    QVERIFY(f.recorder.messages().empty());
+    QCOMPARE(test::SelectRows(f.dir.path() + "user.db", "select count(*) from FavorMatch"),
+             std::vector<std::string>{"1"});
+  }
+
+  void quickJumpByPinyinInitials() {
+    UiFixture f;
+    auto page = MakePage(f);
+    qint64 now = 100000;
+    page->SetClock([&now] { return now; });
+    QComboBox* picker = page->SkillPicker(2);
+    picker->setFocus();
+    auto expected = [&f](const char* letters) {
+      return QString::fromStdString(ToUtf8(f.db->FindSkillNameByKeyWord(letters)));
+    };
+    QTest::keyClick(picker, Qt::Key_G, Qt::NoModifier);
+    QVERIFY(!expected("g").isEmpty());
+    QCOMPARE(picker->currentText(), expected("g"));
+    now += 500;
+    QTest::keyClick(picker->view()->isVisible() ? static_cast<QWidget*>(picker->view()) : picker, Qt::Key_J);
+    QCOMPARE(picker->currentText(), expected("gj"));
+    // Enter closes the list and keeps the skill.
+    QTest::keyClick(picker->view()->isVisible() ? static_cast<QWidget*>(picker->view()) : picker, Qt::Key_Return);
+    QVERIFY(!picker->view()->isVisible());
+    QCOMPARE(picker->currentText(), expected("gj"));
+    // After more than two seconds the typing starts again.
+    now += 2500;
+    QTest::keyClick(picker, Qt::Key_H);
+    QCOMPARE(picker->currentText(), expected("h"));
+    // Each picker keeps its own letters.
+    QComboBox* other = page->SkillPicker(0);
+    QTest::keyClick(other, Qt::Key_G);
+    QCOMPARE(other->currentText(), expected("g"));
+    QCOMPARE(picker->currentText(), expected("h"));
+  }
+
+  void enterElsewhereInThePageDoesNothing() {
+    UiFixture f;
+    auto page = MakePage(f);
+    QVERIFY(Pick(page->SkillPicker(0), "攻击强化"));
+    page->Description()->setFocus();
+    QTest::keyClick(page->Description(), Qt::Key_Return);
+    QCOMPARE(page->Description()->toPlainText(), QString());  // no line break typed
+    QVERIFY(!page->Searching());
+    QVERIFY(f.recorder.messages().empty());
+  }
+
+  void firstRunShowsTheHintOnceAndMarksTheFile() {
+    UiFixture f(false);  // no config.ini yet
+    auto page = MakePage(f);
+    QCOMPARE(ReadIniString(f.ConfigPath(), "Config", "First", "notExist", 8), std::string("0"));
+    QVERIFY(!page->Balloon().IsShown());
+    QTRY_VERIFY_WITH_TIMEOUT(page->Balloon().IsShown(), CEquipMatcherDlg::kSkillTipDelayMs + 2000);
+    QVERIFY(page->Balloon().Window()->findChild<QLabel*>(QStringLiteral("balloonText"))
+                ->text().startsWith(QString::fromUtf8("可输入技能拼音首字母")));
+
+    // The next start gives no hint; an empty value counts as given and is not rewritten.
+    UiFixture empty;
+    empty.WriteConfig("[Config]\r\nFirst=\r\n");
+    auto quiet = MakePage(empty);
+    QTest::qWait(CEquipMatcherDlg::kSkillTipDelayMs + 300);
+    QVERIFY(!quiet->Balloon().IsShown());
+    QCOMPARE(test::SelectRows(empty.dir.path() + "user.db", "select 1").size(), size_t{1});
+    std::FILE* file = std::fopen(empty.ConfigPath().c_str(), "rb");
+    char text[64] = {};
+    std::fread(text, 1, sizeof(text) - 1, file);
+    std::fclose(file);
+    QCOMPARE(QByteArray(text), QByteArray("[Config]\r\nFirst=\r\n"));
+  }
+};
+
+}  // namespace vexa
+
+QTEST_MAIN(vexa::MatchingPageTest)
+#include "matching_page_test.moc"

@@ -1,0 +1,50 @@
+// What the user-interface tests share: a program directory holding a copy of the shipped
+// catalogue, the database object on it, and recorded messages.
+#pragma once
+
+#include <QComboBox>
+#include <QString>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "store/encoding.h"
+#include "store/match_database.h"
+#include "test_support.h"
+
+namespace vexa::test {
+
+struct UiFixture {
+  TempDir dir;
+  MessageRecorder recorder;
+  std::unique_ptr<CMatchDatabase> db;
+
+  // `firstRunDone`: config.ini already says the hint was given, so no balloon appears.
+  explicit UiFixture(bool firstRunDone = true) {
+    std::filesystem::copy_file(std::string(VEXA_BIN_DIR) + "test.db", dir.path() + "test.db");
+    if (firstRunDone) WriteConfig("[Config]\nFirst=0\n");
+    db = std::make_unique<CMatchDatabase>(dir.path());
+  }
+  std::string ConfigPath() const { return dir.path() + "config.ini"; }
+  void WriteConfig(const std::string& text) const {
+    std::FILE* file = std::fopen(ConfigPath().c_str(), "wb");
+    std::fputs(text.c_str(), file);
+    std::fclose(file);
+  }
+  // The recorded messages, in UTF-8 for comparison with the literals of the tests.
+  QStringList Messages() const {
+    QStringList texts;
+    for (const std::string& text : recorder.messages()) texts << QString::fromStdString(ToUtf8(text));
+    return texts;
+  }
+};
+
+// Selects the skill `utf8Name` in `picker`; false when the picker has no such item.
+inline bool Pick(QComboBox* picker, const char* utf8Name) {
+  const int index = picker->findText(QString::fromUtf8(utf8Name));
+  if (index < 0) return false;
+  picker->setCurrentIndex(index);
+  return true;
+}
+
+}  // namespace vexa::test

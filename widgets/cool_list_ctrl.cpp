@@ -1,0 +1,94 @@
+#include "widgets/cool_list_ctrl.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace vexa {
+
+const QColor CCoolListCtrl::kEvenRow(226, 227, 222);
+const QColor CCoolListCtrl::kOddRow(255, 255, 255);
+const QColor CCoolListCtrl::kFocusRow(47, 106, 198);
+const QColor CCoolListCtrl::kFocusText(255, 255, 255);
+
+namespace {
+
+// Paints the row backgrounds; the text is drawn by the style without its selection highlight.
+class RowColourDelegate : public QStyledItemDelegate {
+ public:
+  explicit RowColourDelegate(CCoolListCtrl* list) : QStyledItemDelegate(list), list_(list) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const bool focused = list_->currentIndex().isValid() && list_->currentIndex().row() == index.row();
+    const QColor background = focused ? CCoolListCtrl::kFocusRow
+                              : index.row() % 2 == 0 ? CCoolListCtrl::kEvenRow
+                                                     : CCoolListCtrl::kOddRow;
+    painter->fillRect(opt.rect, background);
+    opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    opt.backgroundBrush = Qt::NoBrush;
+    const QColor text = focused ? CCoolListCtrl::kFocusText : opt.palette.color(QPalette::Text);
+    opt.palette.setColor(QPalette::Text, text);
+    opt.palette.setColor(QPalette::HighlightedText, text);
+    QStyledItemDelegate::paint(painter, opt, index);
+  }
+
+ private:
+  CCoolListCtrl* list_;
+};
+
+}  // namespace
+
+CCoolListCtrl::CCoolListCtrl(QWidget* parent) : QTableWidget(parent) {
+  setItemDelegate(new RowColourDelegate(this));
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setShowGrid(true);
+  setWordWrap(false);
+  verticalHeader()->hide();
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+  horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+  horizontalHeader()->setStretchLastSection(false);
+  horizontalHeader()->setSectionsClickable(true);
+  horizontalHeader()->setSortIndicatorShown(false);
+  // The focus mark follows the current row; repaint when it moves.
+  connect(this, &QTableWidget::currentCellChanged, this, [this] { viewport()->update(); });
+}
+
+void CCoolListCtrl::SetColumns(const QStringList& headers, const QList<int>& widths) {
+  setColumnCount(static_cast<int>(headers.size()));
+  setHorizontalHeaderLabels(headers);
+  for (int c = 0; c < headers.size() && c < widths.size(); ++c) setColumnWidth(c, widths[c]);
+}
+
+int CCoolListCtrl::AppendRow(const QStringList& texts) {
+  const int row = rowCount();
+  insertRow(row);
+  for (int c = 0; c < texts.size() && c < columnCount(); ++c) {
+    auto* item = new QTableWidgetItem(texts[c]);  // owned by the table
+    item->setTextAlignment(Qt::AlignCenter);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    setItem(row, c, item);
+  }
+  return row;
+}
+
+int CCoolListCtrl::FirstSelectedRow() const {
+  const auto rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+  int first = -1;
+  for (const QModelIndex& index : rows) {
+    if (first < 0 || index.row() < first) first = index.row();
+  }
+  return first;
+}
+
+void CCoolListCtrl::SelectOnly(int row) {
+  if (row < 0 || row >= rowCount()) return;
+  setCurrentCell(row, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+}  // namespace vexa

@@ -1,0 +1,32 @@
+// CCoolListCtrl: the report-view list of every page. Rows alternate between two background
+// colours; the row holding the keyboard focus is drawn white on blue in place of the usual
+// selection highlight, and stays so while another control has the focus.
+#pragma once
+
+#include <QColor>
+#include <QTableWidget>
+
+namespace vexa {
+
+class CCoolListCtrl : public QTableWidget {
+  Q_OBJECT
+ public:
+  static const QColor kEvenRow;
+  static const QColor kOddRow;
+  static const QColor kFocusRow;
+  static const QColor kFocusText;
+
+  explicit CCoolListCtrl(QWidget* parent = nullptr);
+
+  // Sets the columns: headers and widths in pixels. Every column is centred.
+  void SetColumns(const QStringList& headers, const QList<int>& widths);
+  // Appends a row with these texts (centred, read only) and returns its index.
+  int AppendRow(const QStringList& texts);
+  void DeleteAllItems() { setRowCount(0); }
+  // The first selected row, or -1.
+  int FirstSelectedRow() const;
+  // Selects `row` alone and gives it the keyboard focus mark.
+  void SelectOnly(int row);
+};
+
+}  // namespace vexa

@@ -1,0 +1,42 @@
+// CExplorer1: the light web view of the pages. It fetches a page over http or https, shows it
+// as rich text and reports when the document is complete. Links open in the system browser,
+// and only when they are http or https addresses.
+#pragma once
+
+#include <QTextBrowser>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace vexa {
+
+// True for the addresses the program may hand to the system browser or fetch itself.
+bool IsWebAddress(const QUrl& url);
+// Opens `url` in the system browser when it is an http or https address; anything else is
+// refused. The outcome of the opening is not reported.
+void OpenInSystemBrowser(const QUrl& url);
+
+class CExplorer1 : public QTextBrowser {
+  Q_OBJECT
+ public:
+  explicit CExplorer1(QWidget* parent = nullptr);
+
+  // Loads `address`; an empty address or one that is not http or https shows nothing and is
+  // reported complete at once.
+  void Navigate(const QString& address);
+
+ signals:
+  // The document at `address` has finished loading (also when it could not be loaded).
+  void DocumentComplete(const QString& address);
+
+ private:
+  void Finished(QNetworkReply* reply, const QString& address);
+  // Pages are shown as text: nothing else is fetched or read from disk for them.
+  QVariant loadResource(int, const QUrl&) override { return {}; }
+
+  QNetworkAccessManager* network_ = nullptr;
+  QNetworkReply* pending_ = nullptr;
+};
+
+}  // namespace vexa
