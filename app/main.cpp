@@ -1,14 +1,12 @@
 // The desktop program: the database first, then the one window.
 #include <QApplication>
 #include <QFontDatabase>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <memory>
 
 #include "app/app_settings.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
+#include "app/translations.h"
 #include "store/match_database.h"
 
 namespace {
@@ -30,12 +28,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("VexaEquipMatcher"));
   ChooseFont(app);
-  // The standard buttons (确定, 是, 否) in Chinese.
-  QTranslator translator;
-  if (translator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    app.installTranslator(&translator);
-  }
+  vexa::InstallChineseTranslations(app);
   vexa::InstallMessageBoxes();
 
   // The data files lie beside the program unless --data-dir names another directory.

@@ -56,6 +56,8 @@ class CEquipMatcherDlg : public QWidget {
   void OnResultSelected();
   void OnPlanSelected();
   void ShowSkillTip();
+  // WM_MATCH_PROGRESS: the caption counts the builds scanned, unless the search was stopped.
+  void ShowProgress(int examined);
   // The piece menu of a results-table cell (`nullptr` when the cell holds no armour piece); sets
   // the right-clicked piece as right-clicking does.
   std::unique_ptr<QMenu> PieceMenuAt(int row, int column);
@@ -111,7 +113,6 @@ class CEquipMatcherDlg : public QWidget {
   bool QuickJump(int picker, QChar letter);
   int PickerOf(QObject* object) const;
   void SearchFinished(std::vector<MatchResult> results);
-  void ShowProgress(int examined);
   void StopAndWait();
 
   CMatchDatabase& db_;

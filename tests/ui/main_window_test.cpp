@@ -7,6 +7,11 @@
 #include <QtTest>
 
 #include "app/main_window.h"
+#include "app/translations.h"
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include "pages/equip_matcher_page.h"
 #include "pages/placeholder_page.h"
 #include "ui_fixture.h"
@@ -41,6 +46,33 @@ class MainWindowTest : public QObject {
     QStringList menus;
     for (QAction* action : window.Menus()->actions()) menus << action->text();
     QCOMPARE(menus, (QStringList{QString::fromUtf8("文件"), QString::fromUtf8("资料"), QString::fromUtf8("帮助")}));
+  }
+
+  void standardButtonsAndTheAboutBoxAreChinese() {
+    QVERIFY(InstallChineseTranslations(*QCoreApplication::instance()));
+    QMessageBox box(QMessageBox::Question, QString(), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No);
+    QVERIFY(box.button(QMessageBox::Yes)->text().startsWith(QString::fromUtf8("是")));
+    QVERIFY(box.button(QMessageBox::No)->text().startsWith(QString::fromUtf8("否")));
+
+    UiFixture f;
+    CVexaEquipMatcherDlg window(*f.db, Settings(f));
+    window.show();
+    QString title;
+    QStringList lines;
+    QTimer::singleShot(0, [&] {
+      auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!about) return;
+      title = about->windowTitle();
+      for (QLabel* label : about->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) lines << label->text();
+      }
+      about->findChild<QPushButton*>()->click();
+    });
+    window.ShowAbout();
+    QCOMPARE(title, QString::fromUtf8("关于 BrenloTalq配装器（1.0版）"));
+    QVERIFY(lines.contains(QString::fromUtf8("BrenloTalq配装器（1.0版）")));
+    QCOMPARE(lines.size(), 3);
   }
 
   void everyTabChoiceRefreshesItsPage() {

@@ -134,6 +134,20 @@ class MatchingPageTest : public QObject {
     QCOMPARE(page->ResultsTable()->rowCount(), 0);
     QVERIFY(page->SearchButton()->isVisible());
     QVERIFY(f.recorder.messages().empty());
+    page->ShowProgress(1500);  // a progress message arriving after the stop
+    QCOMPARE(page->ResultsGroup()->title(), QString::fromUtf8("搜索结果："));
+  }
+
+  void progressShowsInTheCaption() {
+    UiFixture f;
+    auto page = MakePage(f);
+    QVERIFY(Pick(page->SkillPicker(0), "攻击强化"));
+    QVERIFY(Pick(page->SkillPicker(1), "会心强化"));
+    QTest::mouseClick(page->SearchButton(), Qt::LeftButton);
+    page->ShowProgress(1500);
+    QCOMPARE(page->ResultsGroup()->title(), QString::fromUtf8("搜索中，已经扫描1500套配装"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->Searching(), 10000);
+    QVERIFY(page->ResultsGroup()->title().startsWith(QString::fromUtf8("搜索结果：")));
   }
 
   void resetDuringASearchKeepsItsSkills() {
