@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <chrono>
+#include <tuple>
+#include <utility>
 
 #include "engine/build_details.h"
 #include "engine/results.h"
@@ -83,6 +85,18 @@ constexpr WeaponSlotItem kWeaponSlotItems[] = {
 const char* const kRarityItems[] = {"珍稀度", "8星（全）", "7星", "6星", "5星",
                                     "4星",    "3星",       "2星", "1星"};
 
+// Two radio buttons side by side at `y` dialog units, exclusive of each other only.
+std::pair<QRadioButton*, QRadioButton*> MakeRadioPair(QWidget* page, int y, const QString& first,
+                                                      const QString& second) {
+  auto* group = new QWidget(page);
+  PlaceInDialogUnits(group, 15, y, 100, 12);
+  auto* a = new QRadioButton(first, group);
+  auto* b = new QRadioButton(second, group);
+  a->setGeometry(DialogRect(page, 2, 0, 40, 12));
+  b->setGeometry(DialogRect(page, 52, 0, 40, 12));
+  return {a, b};
+}
+
 qint64 SteadyMilliseconds() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -138,18 +152,8 @@ void CEquipMatcherDlg::BuildControls() {
   PlaceInDialogUnits(rarity_, 15, 135, 92, 13);
 
   // Two radio pairs, each in a group of its own.
-  auto* occupation = new QWidget(this);
-  PlaceInDialogUnits(occupation, 15, 152, 100, 12);
-  blade_ = new QRadioButton(Text("剑士"), occupation);
-  gunner_ = new QRadioButton(Text("射手"), occupation);
-  blade_->setGeometry(DialogRect(this, 2, 0, 40, 12));
-  gunner_->setGeometry(DialogRect(this, 52, 0, 40, 12));
-  auto* sex = new QWidget(this);
-  PlaceInDialogUnits(sex, 15, 165, 100, 12);
-  male_ = new QRadioButton(Text("男"), sex);
-  female_ = new QRadioButton(Text("女"), sex);
-  male_->setGeometry(DialogRect(this, 2, 0, 40, 12));
-  female_->setGeometry(DialogRect(this, 52, 0, 40, 12));
+  std::tie(blade_, gunner_) = MakeRadioPair(this, 152, Text("剑士"), Text("射手"));
+  std::tie(male_, female_) = MakeRadioPair(this, 165, Text("男"), Text("女"));
 
   useCharm_ = new QCheckBox(Text("使用护石"), this);
   PlaceInDialogUnits(useCharm_, 17, 178, 48, 12);
