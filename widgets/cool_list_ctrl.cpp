@@ -1,6 +1,7 @@
 #include "widgets/cool_list_ctrl.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -89,6 +90,15 @@ int CCoolListCtrl::FirstSelectedRow() const {
 void CCoolListCtrl::SelectOnly(int row) {
   if (row < 0 || row >= rowCount()) return;
   setCurrentCell(row, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+}  // namespace vexa
+
+namespace vexa {
+
+void CCoolListCtrl::mousePressEvent(QMouseEvent* event) {
+  if (!indexAt(event->position().toPoint()).isValid()) clearSelection();
+  QTableWidget::mousePressEvent(event);
 }
 
 }  // namespace vexa

@@ -91,6 +91,16 @@ class MatchingPageTest : public QObject {
     QVERIFY(description.contains(QString::fromUtf8("身体：") + table->item(0, 2)->text()));
     QVERIFY(f.recorder.messages().empty());
 
+    // A click beside the columns removes the plan selection: no decorations, all slots free.
+    CCoolListCtrl* plans = page->PlansList();
+    QVERIFY(plans->rowCount() > 0);
+    QVERIFY(!description.contains(QString::fromUtf8("\n装饰品：\n")));
+    const int besideColumns = plans->columnViewportPosition(1) + plans->columnWidth(1) + 5;
+    QVERIFY(besideColumns < plans->viewport()->width());
+    QTest::mouseClick(plans->viewport(), Qt::LeftButton, {}, QPoint(besideColumns, 5));
+    QCOMPARE(plans->FirstSelectedRow(), -1);
+    QVERIFY(page->Description()->toPlainText().contains(QString::fromUtf8("\n装饰品：\n")));
+
     // Selecting another row explains that build instead.
     if (table->rowCount() > 1) {
       table->selectRow(1);
