@@ -1,7 +1,6 @@
 #include "widgets/cool_list_ctrl.h"
 
 #include <QHeaderView>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -94,11 +93,3 @@ void CCoolListCtrl::SelectOnly(int row) {
 
 }  // namespace vexa
 
-namespace vexa {
-
-void CCoolListCtrl::mousePressEvent(QMouseEvent* event) {
-  if (!indexAt(event->position().toPoint()).isValid()) clearSelection();
-  QTableWidget::mousePressEvent(event);
-}
-
-}  // namespace vexa

@@ -27,10 +27,6 @@ class CCoolListCtrl : public QTableWidget {
   int FirstSelectedRow() const;
   // Selects `row` alone and gives it the keyboard focus mark.
   void SelectOnly(int row);
-
- protected:
-  // A click below the last row (or beside the columns) selects nothing, as list views do.
-  void mousePressEvent(QMouseEvent* event) override;
 };
 
 }  // namespace vexa
