@@ -39,7 +39,8 @@ QIcon ProgramIcon() {
   return QIcon(pixmap);
 }
 
-CVexaEquipMatcherDlg::CVexaEquipMatcherDlg(CMatchDatabase& db, AppSettings settings, QWidget* parent)
+CVexaEquipMatcherDlg::CVexaEquipMatcherDlg(CMatchDatabase& db, AppSettings settings,
+                                           QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       settings_(std::move(settings)) {
@@ -91,20 +92,33 @@ void CVexaEquipMatcherDlg::BuildMenus() {
 
 PlaceholderPage* CVexaEquipMatcherDlg::Page(int index) const {
   switch (index) {
-    case kFilterPage: return filter_;
-    case kCharmPage: return charms_;
-    case kFavouritesPage: return favourites_;
-    default: return nullptr;
+    case kFilterPage:
+      return filter_;
+    case kCharmPage:
+      return charms_;
+    case kFavouritesPage:
+      return favourites_;
+    default:
+      return nullptr;
   }
 }
 
 void CVexaEquipMatcherDlg::PageSwitch(int index) {
   switch (index) {
-    case kMatchingPage: matcher_->Refresh(); break;
-    case kFilterPage: filter_->Refresh(); break;
-    case kCharmPage: charms_->Refresh(); break;
-    case kFavouritesPage: favourites_->Refresh(); break;
-    default: return;
+    case kMatchingPage:
+      matcher_->Refresh();
+      break;
+    case kFilterPage:
+      filter_->Refresh();
+      break;
+    case kCharmPage:
+      charms_->Refresh();
+      break;
+    case kFavouritesPage:
+      favourites_->Refresh();
+      break;
+    default:
+      return;
   }
   if (tabs_->currentIndex() != index) {
     const QSignalBlocker block(tabs_);

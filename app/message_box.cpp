@@ -11,13 +11,12 @@ namespace vexa {
 namespace {
 
 bool ShowBox(const Message& message) {
-  QMessageBox box(message.Kind == MessageKind::Question ? QMessageBox::Question
-                                                        : QMessageBox::Information,
-                  message.Caption.empty() ? ProgramTitle() : FromLocal(message.Caption),
-                  FromLocalLines(message.Text),
-                  message.Kind == MessageKind::Question ? QMessageBox::Yes | QMessageBox::No
-                                                        : QMessageBox::Ok,
-                  QApplication::activeWindow());
+  QMessageBox box(
+      message.Kind == MessageKind::Question ? QMessageBox::Question : QMessageBox::Information,
+      message.Caption.empty() ? ProgramTitle() : FromLocal(message.Caption),
+      FromLocalLines(message.Text),
+      message.Kind == MessageKind::Question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+      QApplication::activeWindow());
   return box.exec() == QMessageBox::Yes;
 }
 

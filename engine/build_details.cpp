@@ -38,7 +38,8 @@ const char* const kPartLines[kPartCount] = {"头部：", "身体：", "腕部：
 
 }  // namespace
 
-BuildDetails ShowBuildDetails(CMatchDatabase& db, const std::array<std::string, kPartCount>& equipIds,
+BuildDetails ShowBuildDetails(CMatchDatabase& db,
+                              const std::array<std::string, kPartCount>& equipIds,
                               const StoneSpec& stone, int weaponSlots, const DecoPlanEntries* plan,
                               int sex, int occupation) {
   std::array<QueryRow, kPartCount> rows;
@@ -193,9 +194,9 @@ PieceDetails DescribePiece(CMatchDatabase& db, int part, int id) {
   }
   for (int k = 1; k <= 4; ++k) {
     const std::string material = row.GetField("MaterialID" + Num(k));
-    piece.Materials[k - 1] =
-        material == "0" ? std::string("无")
-                        : db.GetMaterialName(material) + "*" + row.GetField("MaterialNum" + Num(k)) + " ";
+    piece.Materials[k - 1] = material == "0" ? std::string("无")
+                                             : db.GetMaterialName(material) + "*" +
+                                                   row.GetField("MaterialNum" + Num(k)) + " ";
   }
   return piece;
 }

@@ -26,14 +26,15 @@ struct BuildDetails {
 // Totals and description of the build with these armour ID texts (head, body, arm, waist,
 // leg), charm, weapon slots and decoration plan (none: null). `sex` 1 is male, anything else
 // female; `occupation` 1 is gunner, anything else blade fighter.
-BuildDetails ShowBuildDetails(CMatchDatabase& db, const std::array<std::string, kPartCount>& equipIds,
+BuildDetails ShowBuildDetails(CMatchDatabase& db,
+                              const std::array<std::string, kPartCount>& equipIds,
                               const StoneSpec& stone, int weaponSlots, const DecoPlanEntries* plan,
                               int sex, int occupation);
 
 // The texts of the piece menu for a right-clicked armour piece.
 struct PieceDetails {
-  std::string Name;       // "任意" when the catalogue has no such piece
-  std::string SlotLine;   // "孔数：n \r\n"
+  std::string Name;      // "任意" when the catalogue has no such piece
+  std::string SlotLine;  // "孔数：n \r\n"
   std::string ResistanceLine;
   std::string SkillText;  // one "system：points \r\n" per skill entry, in KeyWord order
   std::array<std::string, 4> Materials;

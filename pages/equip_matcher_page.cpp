@@ -78,7 +78,7 @@ struct WeaponSlotItem {
   int Slots;
 };
 constexpr WeaponSlotItem kWeaponSlotItems[] = {
-    {"武器孔·装饰品指定", 0}, {"自动", 0}, {"武器孔3", 3}, {"武器孔2", 2},
+    {"武器孔·装饰品指定", 0}, {"自动", 0},     {"武器孔3", 3},      {"武器孔2", 2},
     {"武器孔1", 1},           {"无武器孔", 0}, {"不使用装饰品", 0},
 };
 
@@ -145,7 +145,8 @@ void CEquipMatcherDlg::BuildControls() {
   }
 
   weaponSlots_ = new QComboBox(this);
-  for (const WeaponSlotItem& item : kWeaponSlotItems) weaponSlots_->addItem(Text(item.Text), item.Slots);
+  for (const WeaponSlotItem& item : kWeaponSlotItems)
+    weaponSlots_->addItem(Text(item.Text), item.Slots);
   PlaceInDialogUnits(weaponSlots_, 15, 119, 92, 13);
   rarity_ = new QComboBox(this);
   for (const char* item : kRarityItems) rarity_->addItem(Text(item));
@@ -161,8 +162,9 @@ void CEquipMatcherDlg::BuildControls() {
   PlaceInDialogUnits(excludeArena_, 17, 189, 110, 12);
   charmLink_ = new CHyperLink(Text("设置护石"), this);
   PlaceInDialogUnits(charmLink_, 67, 180, 35, 8);
-  charmLink_->setMinimumHeight(charmLink_->fontMetrics().height());
-  charmLink_->resize(charmLink_->width(), std::max(charmLink_->height(), charmLink_->fontMetrics().height()));
+  // Eight dialog units are shorter than a CJK line here: grow to one line so nothing is clipped.
+  charmLink_->resize(charmLink_->width(),
+                     std::max(charmLink_->height(), charmLink_->fontMetrics().height()));
   connect(charmLink_, &CHyperLink::clicked, this, [this] { emit ShowCharmPage(2); });
 
   search_ = new QPushButton(Text("搜索"), this);
@@ -226,7 +228,8 @@ void CEquipMatcherDlg::BuildControls() {
   connect(save_, &QPushButton::clicked, this, &CEquipMatcherDlg::SaveFavourite);
 
   // Group boxes lie beneath everything; the charm link above everything.
-  for (QGroupBox* group : {options, resultsGroup_, planGroup, totalsGroup, overview}) group->lower();
+  for (QGroupBox* group : {options, resultsGroup_, planGroup, totalsGroup, overview})
+    group->lower();
   charmLink_->raise();
 
   for (QComboBox* box : {weaponSlots_, rarity_}) box->setCurrentIndex(0);
@@ -286,7 +289,8 @@ bool CEquipMatcherDlg::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   const QString text = key->text();
-  if (picker >= 0 && text.size() == 1 && text[0] >= QLatin1Char('a') && text[0] <= QLatin1Char('z') &&
+  if (picker >= 0 && text.size() == 1 && text[0] >= QLatin1Char('a') &&
+      text[0] <= QLatin1Char('z') &&
       !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
     return QuickJump(picker, text[0]);
   }
@@ -490,10 +494,12 @@ void CEquipMatcherDlg::OnPlanSelected() {
   if (row < 0 || static_cast<size_t>(row) >= rowResults_.size()) return;
   const MatchResult& result = resultList_[rowResults_[row]];
   const int planRow = plans_->FirstSelectedRow();
-  const DecoPlanEntries* plan =
-      planRow >= 0 && static_cast<size_t>(planRow) < shownPlans_.size() ? &shownPlans_[planRow] : nullptr;
-  const BuildDetails details = ShowBuildDetails(db_, result.EquipIDs, stone_, condition_.WeaponSlotNum,
-                                                plan, condition_.Sex, condition_.Occupation);
+  const DecoPlanEntries* plan = planRow >= 0 && static_cast<size_t>(planRow) < shownPlans_.size()
+                                    ? &shownPlans_[planRow]
+                                    : nullptr;
+  const BuildDetails details =
+      ShowBuildDetails(db_, result.EquipIDs, stone_, condition_.WeaponSlotNum, plan, condition_.Sex,
+                       condition_.Occupation);
   totals_->DeleteAllItems();
   for (const SkillTotalRow& total : details.SkillRows) {
     totals_->AppendRow({FromLocal(total.Name1), FromLocal(total.Value1), FromLocal(total.Name2),
@@ -524,15 +530,18 @@ std::unique_ptr<QMenu> CEquipMatcherDlg::PieceMenuAt(int row, int column) {
   bold.setBold(true);
   name->setFont(bold);
   menu->addSeparator();
-  connect(menu->addAction(Text("添加到固定列表")), &QAction::triggered, this, [this] { AddToList(true); });
-  connect(menu->addAction(Text("添加到排除列表")), &QAction::triggered, this, [this] { AddToList(false); });
+  connect(menu->addAction(Text("添加到固定列表")), &QAction::triggered, this,
+          [this] { AddToList(true); });
+  connect(menu->addAction(Text("添加到排除列表")), &QAction::triggered, this,
+          [this] { AddToList(false); });
   menu->addSeparator();
   addInfo(Text("详细信息"));
   addInfo(FromLocal(piece.SlotLine));
   addInfo(FromLocal(piece.ResistanceLine));
   menu->addSeparator();
   addInfo(Text("技能系统"));
-  for (const QString& line : FromLocal(piece.SkillText).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+  for (const QString& line :
+       FromLocal(piece.SkillText).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
     addInfo(line);
   }
   menu->addSeparator();
@@ -571,7 +580,8 @@ void CEquipMatcherDlg::SaveFavourite() {
   const DecoPlanEntries noDecorations;
   const DecoPlanEntries* plan = shownPlans_.empty() ? &noDecorations : nullptr;
   const int planRow = plans_->FirstSelectedRow();
-  if (planRow >= 0 && static_cast<size_t>(planRow) < shownPlans_.size()) plan = &shownPlans_[planRow];
+  if (planRow >= 0 && static_cast<size_t>(planRow) < shownPlans_.size())
+    plan = &shownPlans_[planRow];
   if (!plan) return;
   const MatchResult& result = resultList_[rowResults_[row]];
   if (db_.AddFavorMatch(name, remark, result.EquipIDs, stone_, condition_.WeaponSlotNum,

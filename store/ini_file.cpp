@@ -1,6 +1,7 @@
 #include "store/ini_file.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -55,18 +56,14 @@ Line Parse(const std::string& text) {
   return line;
 }
 
-// Reads the lines of the file; `exists` tells a missing file from an unreadable one.
-bool ReadLines(const std::string& path, std::vector<Line>& lines, bool& exists) {
+// Reads the lines of the file; a missing file has none. False when the file exists but cannot
+// be read.
+bool ReadLines(const std::string& path, std::vector<Line>& lines) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return !ec;
+  if (std::filesystem::is_directory(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
-  exists = static_cast<bool>(in);
-  if (!in) {
-    std::FILE* probe = std::fopen(path.c_str(), "rb");
-    if (probe) {
-      std::fclose(probe);
-      return false;
-    }
-    return true;  // missing: no lines
-  }
+  if (!in) return false;
   std::string text;
   while (std::getline(in, text)) lines.push_back(Parse(text));
   return !in.bad();
@@ -77,8 +74,7 @@ bool ReadLines(const std::string& path, std::vector<Line>& lines, bool& exists) 
 std::string ReadIniString(const std::string& path, const std::string& section,
                           const std::string& key, const std::string& fallback, size_t maxChars) {
   std::vector<Line> lines;
-  bool exists = false;
-  if (!ReadLines(path, lines, exists)) return fallback.substr(0, maxChars);
+  if (!ReadLines(path, lines)) return fallback.substr(0, maxChars);
   bool inSection = false;
   for (const Line& line : lines) {
     if (line.IsSection) {
@@ -93,8 +89,7 @@ std::string ReadIniString(const std::string& path, const std::string& section,
 bool WriteIniString(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& value) {
   std::vector<Line> lines;
-  bool exists = false;
-  if (!ReadLines(path, lines, exists)) return false;
+  if (!ReadLines(path, lines)) return false;
 
   // Where the key is, or where the section ends (to add it there).
   bool inSection = false;
@@ -129,7 +124,8 @@ bool WriteIniString(const std::string& path, const std::string& section, const s
   }
 
   // A file written on Windows keeps its CRLF line breaks.
-  const bool crlf = !lines.empty() && !lines.front().Text.empty() && lines.front().Text.back() == '\r';
+  const bool crlf =
+      !lines.empty() && !lines.front().Text.empty() && lines.front().Text.back() == '\r';
   std::ostringstream out;
   for (const Line& line : lines) {
     out << line.Text;

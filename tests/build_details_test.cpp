@@ -94,7 +94,8 @@ TEST_F(BuildDetailsTest, TotalsAndDescriptionOfABuildWithADoublerAndABodyDecorat
 TEST_F(BuildDetailsTest, NoPlanNoCharmAndAMissingBody) {
   CMatchDatabase db(dir_.path());
   // Without a plan every slot is free and nothing is added by decorations.
-  BuildDetails details = ShowBuildDetails(db, {"1", "5", "3", "0", "0"}, StoneSpec{}, 0, nullptr, 0, 1);
+  BuildDetails details =
+      ShowBuildDetails(db, {"1", "5", "3", "0", "0"}, StoneSpec{}, 0, nullptr, 0, 1);
   EXPECT_EQ(details.Description.substr(0, details.Description.find("初始")),
             "■女／枪手■\r\n闲置孔数：2\r\n");
   EXPECT_NE(details.Description.find("\r\n装饰品：\r\n"), std::string::npos);

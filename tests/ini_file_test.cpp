@@ -43,7 +43,7 @@ TEST(IniFileTest, ReadsValuesAsStored) {
       {"CONFIG", "authorname", 4096, "\xd7\xf7\xd5\xdf"},  // names ignore ASCII case
       {"Config", "First", 8, ""},                          // an empty value is a value
       {"Other", "First", 8, "1"},
-      {"Config", "Long", 8, "abcdefgh"},                   // cut to the size asked for
+      {"Config", "Long", 8, "abcdefgh"},  // cut to the size asked for
       {"Config", "Missing", 8, "notExist"},
       {"Missing", "First", 8, "notExist"},
   };
@@ -62,7 +62,7 @@ TEST(IniFileTest, WritesOneKeyAndKeepsTheRest) {
   WriteAll(path, "; keep me\r\n[Config]\r\nAuthorName=\xd7\xf7\r\n\r\n[Other]\r\nX=1\r\n");
   ASSERT_TRUE(WriteIniString(path, "config", "First", "0"));  // added to the existing section
   ASSERT_TRUE(WriteIniString(path, "Config", "AuthorName", "\xd5\xdf"));  // replaced
-  ASSERT_TRUE(WriteIniString(path, "New", "Key", "v"));       // a new section at the end
+  ASSERT_TRUE(WriteIniString(path, "New", "Key", "v"));  // a new section at the end
   EXPECT_EQ(ReadAll(path),
             "; keep me\r\n[Config]\r\nAuthorName=\xd5\xdf\r\nFirst=0\r\n\r\n[Other]\r\nX=1\r\n"
             "[New]\r\nKey=v\r\n");

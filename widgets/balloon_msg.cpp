@@ -1,7 +1,6 @@
 #include "widgets/balloon_msg.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +8,7 @@
 #include <QPainterPath>
 #include <QStyle>
 #include <QToolButton>
+#include <algorithm>
 
 namespace vexa {
 
@@ -85,9 +85,8 @@ CXBalloonMsg::CXBalloonMsg(QObject* owner) : QObject(owner) {
 
 CXBalloonMsg::~CXBalloonMsg() { Close(); }
 
-void CXBalloonMsg::Show(const QString& title, const QString& text, QWidget* anchor,
-                        QWidget* parent, Icon icon, bool balloonShape, int timeoutSeconds,
-                        bool watchParent) {
+void CXBalloonMsg::Show(const QString& title, const QString& text, QWidget* anchor, QWidget* parent,
+                        Icon icon, bool balloonShape, int timeoutSeconds, bool watchParent) {
   if (!anchor || !parent) return;
   Close();
   if (text.isEmpty()) return;

@@ -27,8 +27,8 @@ class CXBalloonMsg : public QObject {
 
   // `title` may be empty; `text` breaks lines only at "\n". Nothing is shown when the text is
   // empty or either widget is missing. `timeoutSeconds` 0 means no time-out.
-  void Show(const QString& title, const QString& text, QWidget* anchor, QWidget* parent,
-            Icon icon, bool balloonShape, int timeoutSeconds, bool watchParent);
+  void Show(const QString& title, const QString& text, QWidget* anchor, QWidget* parent, Icon icon,
+            bool balloonShape, int timeoutSeconds, bool watchParent);
   void Close();
   bool IsShown() const;
   // The window of the balloon on screen, for tests; null when closed.

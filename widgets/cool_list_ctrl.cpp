@@ -22,8 +22,9 @@ class RowColourDelegate : public QStyledItemDelegate {
              const QModelIndex& index) const override {
     QStyleOptionViewItem opt(option);
     initStyleOption(&opt, index);
-    const bool focused = list_->currentIndex().isValid() && list_->currentIndex().row() == index.row();
-    const QColor background = focused ? CCoolListCtrl::kFocusRow
+    const bool focused =
+        list_->currentIndex().isValid() && list_->currentIndex().row() == index.row();
+    const QColor background = focused                ? CCoolListCtrl::kFocusRow
                               : index.row() % 2 == 0 ? CCoolListCtrl::kEvenRow
                                                      : CCoolListCtrl::kOddRow;
     painter->fillRect(opt.rect, background);
@@ -92,4 +93,3 @@ void CCoolListCtrl::SelectOnly(int row) {
 }
 
 }  // namespace vexa
-

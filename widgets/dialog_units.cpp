@@ -14,8 +14,12 @@ double Scale(const QWidget* reference) {
   return dpi > 0 ? dpi / 96.0 : 1.0;
 }
 
-int Across(double units, double scale) { return static_cast<int>(std::lround(units * kBaseX * scale / 4.0)); }
-int Down(double units, double scale) { return static_cast<int>(std::lround(units * kBaseY * scale / 8.0)); }
+int Across(double units, double scale) {
+  return static_cast<int>(std::lround(units * kBaseX * scale / 4.0));
+}
+int Down(double units, double scale) {
+  return static_cast<int>(std::lround(units * kBaseY * scale / 8.0));
+}
 
 }  // namespace
 

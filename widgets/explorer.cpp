@@ -21,7 +21,8 @@ CExplorer1::CExplorer1(QWidget* parent) : QTextBrowser(parent) {
   setOpenLinks(false);
   setOpenExternalLinks(false);
   setFrameShape(QFrame::StyledPanel);
-  connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { OpenInSystemBrowser(url); });
+  connect(this, &QTextBrowser::anchorClicked, this,
+          [](const QUrl& url) { OpenInSystemBrowser(url); });
 }
 
 void CExplorer1::Navigate(const QString& address) {
@@ -45,7 +46,8 @@ void CExplorer1::Navigate(const QString& address) {
   request.setTransferTimeout(15000);
   pending_ = network_->get(request);
   QNetworkReply* reply = pending_;
-  connect(reply, &QNetworkReply::finished, this, [this, reply, address] { Finished(reply, address); });
+  connect(reply, &QNetworkReply::finished, this,
+          [this, reply, address] { Finished(reply, address); });
 }
 
 void CExplorer1::Finished(QNetworkReply* reply, const QString& address) {

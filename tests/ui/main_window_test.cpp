@@ -1,17 +1,18 @@
 // The main window: its tabs and menus, the page switch with refresh, the charm link and the
 // close sequence.
+#include "app/main_window.h"
+
+#include <QDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
-#include "app/main_window.h"
 #include "app/translations.h"
-#include <QDialog>
-#include <QLabel>
-#include <QMessageBox>
-#include <QTimer>
 #include "pages/equip_matcher_page.h"
 #include "pages/placeholder_page.h"
 #include "ui_fixture.h"
@@ -45,7 +46,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(tabs->currentIndex(), 0);
     QStringList menus;
     for (QAction* action : window.Menus()->actions()) menus << action->text();
-    QCOMPARE(menus, (QStringList{QString::fromUtf8("文件"), QString::fromUtf8("资料"), QString::fromUtf8("帮助")}));
+    QCOMPARE(menus, (QStringList{QString::fromUtf8("文件"), QString::fromUtf8("资料"),
+                                 QString::fromUtf8("帮助")}));
   }
 
   void standardButtonsAndTheAboutBoxAreChinese() {
@@ -91,7 +93,9 @@ class MainWindowTest : public QObject {
     CEquipMatcherDlg* page = window.MatchingPage();
     window.Tabs()->setCurrentIndex(kMatchingPage);
     QVERIFY(page->CharmLink()->isVisible());
-    QCOMPARE(f.db->AddDefStone(ToLocal("护石"), ToLocal("王者护石"), "1", ToLocal("攻击"), "3", "", "0"), 0);
+    QCOMPARE(
+        f.db->AddDefStone(ToLocal("护石"), ToLocal("王者护石"), "1", ToLocal("攻击"), "3", "", "0"),
+        0);
     QCOMPARE(f.db->SetUsedDefStone(1), 0);
     window.Tabs()->setCurrentIndex(kCharmPage);
     window.Tabs()->setCurrentIndex(kMatchingPage);
@@ -113,7 +117,8 @@ class MainWindowTest : public QObject {
     CVexaEquipMatcherDlg window(*f.db, Settings(f));
     window.show();
     CEquipMatcherDlg* page = window.MatchingPage();
-    const char* skills[] = {"防御极限强化", "耐火极限强化", "剑气极限强化", "耐雷强化", "潜伏强化", "广域强化"};
+    const char* skills[] = {"防御极限强化", "耐火极限强化", "剑气极限强化",
+                            "耐雷强化",     "潜伏强化",     "广域强化"};
     for (int i = 0; i < 6; ++i) QVERIFY(Pick(page->SkillPicker(i), skills[i]));
     QTest::mouseClick(page->SearchButton(), Qt::LeftButton);
     QVERIFY(window.close());

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,7 +14,6 @@
 #include "ui_fixture.h"
 #include "widgets/cool_list_ctrl.h"
 #include "widgets/hyper_link.h"
-#include <QLabel>
 
 namespace vexa {
 
@@ -77,8 +77,9 @@ class MatchingPageTest : public QObject {
     CCoolListCtrl* table = page->ResultsTable();
     QVERIFY(table->rowCount() > 0);
     QCOMPARE(static_cast<size_t>(table->rowCount()), page->Results().size());
-    QCOMPARE(page->ResultsGroup()->title(),
-             QString::fromUtf8("搜索结果：%1  （右击表格中的装备可查看详情）").arg(table->rowCount()));
+    QCOMPARE(
+        page->ResultsGroup()->title(),
+        QString::fromUtf8("搜索结果：%1  （右击表格中的装备可查看详情）").arg(table->rowCount()));
     QVERIFY(page->SearchButton()->isVisible());
     QVERIFY(!page->StopButton()->isVisible());
     // Row 0 is selected and explained.
@@ -130,7 +131,8 @@ class MatchingPageTest : public QObject {
   void stopLeavesTheTableEmptyAndIgnoresLateMessages() {
     UiFixture f;
     auto page = MakePage(f);
-    const char* skills[] = {"防御极限强化", "耐火极限强化", "剑气极限强化", "耐雷强化", "潜伏强化", "广域强化"};
+    const char* skills[] = {"防御极限强化", "耐火极限强化", "剑气极限强化",
+                            "耐雷强化",     "潜伏强化",     "广域强化"};
     for (int i = 0; i < 6; ++i) QVERIFY(Pick(page->SkillPicker(i), skills[i]));
     page->WeaponSlots()->setCurrentIndex(2);
     QTest::mouseClick(page->SearchButton(), Qt::LeftButton);
@@ -207,14 +209,16 @@ class MatchingPageTest : public QObject {
     page->AddToList(false);  // answered No: no new search
     QCOMPARE(f.recorder.shown().back().Caption, ToLocal("添加成功"));
     QCOMPARE(f.Messages().last(), QString::fromUtf8("添加到排除列表成功，是否重新搜索？"));
-    QCOMPARE(test::SelectRows(f.dir.path() + "user.db", "select EquipPart, EquipID from ExceptList"),
-             std::vector<std::string>{"1|" + body});
+    QCOMPARE(
+        test::SelectRows(f.dir.path() + "user.db", "select EquipPart, EquipID from ExceptList"),
+        std::vector<std::string>{"1|" + body});
     QVERIFY(!page->Searching());
 
     f.recorder.AnswerQuestions(true);
     QVERIFY(page->PieceMenuAt(0, 1));
     page->AddToList(true);  // Yes: a new search with the controls as they are
-    QVERIFY(page->Searching() || page->StopButton()->isVisible() || page->ResultsTable()->rowCount() > 0);
+    QVERIFY(page->Searching() || page->StopButton()->isVisible() ||
+            page->ResultsTable()->rowCount() > 0);
     QTRY_VERIFY_WITH_TIMEOUT(!page->Searching(), 10000);
     for (const MatchResult& result : page->Results()) QVERIFY(result.EquipIDs[kBody] != body);
   }
@@ -230,12 +234,15 @@ class MatchingPageTest : public QObject {
     });
     page->SaveFavourite();
     QCOMPARE(f.Messages(), QStringList{QString::fromUtf8("收藏成功")});
-    const auto rows = test::SelectRows(f.dir.path() + "user.db", "select Name, HeadEquipID, BodyEquipID, DecoProposal from FavorMatch");
+    const auto rows =
+        test::SelectRows(f.dir.path() + "user.db",
+                         "select Name, HeadEquipID, BodyEquipID, DecoProposal from FavorMatch");
     QCOMPARE(rows.size(), size_t{1});
     const MatchResult& shown = page->Results().front();
-    QCOMPARE(QString::fromStdString(rows[0]),
-             QString::fromStdString(ToLocal("我的配装") + "|" + shown.EquipIDs[0] + "|" + shown.EquipIDs[1] +
-                                    "|" + FormatDecoProposal(ShownPlan(*page))));
+    QCOMPARE(
+        QString::fromStdString(rows[0]),
+        QString::fromStdString(ToLocal("我的配装") + "|" + shown.EquipIDs[0] + "|" +
+                               shown.EquipIDs[1] + "|" + FormatDecoProposal(ShownPlan(*page))));
 
     // A dialog closed without OK saves nothing.
     f.recorder.clear();
@@ -260,10 +267,12 @@ class MatchingPageTest : public QObject {
     QVERIFY(!expected("g").isEmpty());
     QCOMPARE(picker->currentText(), expected("g"));
     now += 500;
-    QTest::keyClick(picker->view()->isVisible() ? static_cast<QWidget*>(picker->view()) : picker, Qt::Key_J);
+    QTest::keyClick(picker->view()->isVisible() ? static_cast<QWidget*>(picker->view()) : picker,
+                    Qt::Key_J);
     QCOMPARE(picker->currentText(), expected("gj"));
     // Enter closes the list and keeps the skill.
-    QTest::keyClick(picker->view()->isVisible() ? static_cast<QWidget*>(picker->view()) : picker, Qt::Key_Return);
+    QTest::keyClick(picker->view()->isVisible() ? static_cast<QWidget*>(picker->view()) : picker,
+                    Qt::Key_Return);
     QVERIFY(!picker->view()->isVisible());
     QCOMPARE(picker->currentText(), expected("gj"));
     // After more than two seconds the typing starts again.
@@ -294,8 +303,11 @@ class MatchingPageTest : public QObject {
     QCOMPARE(ReadIniString(f.ConfigPath(), "Config", "First", "notExist", 8), std::string("0"));
     QVERIFY(!page->Balloon().IsShown());
     QTRY_VERIFY_WITH_TIMEOUT(page->Balloon().IsShown(), CEquipMatcherDlg::kSkillTipDelayMs + 2000);
-    QVERIFY(page->Balloon().Window()->findChild<QLabel*>(QStringLiteral("balloonText"))
-                ->text().startsWith(QString::fromUtf8("可输入技能拼音首字母")));
+    QVERIFY(page->Balloon()
+                .Window()
+                ->findChild<QLabel*>(QStringLiteral("balloonText"))
+                ->text()
+                .startsWith(QString::fromUtf8("可输入技能拼音首字母")));
 
     // The next start gives no hint; an empty value counts as given and is not rewritten.
     UiFixture empty;

@@ -34,7 +34,8 @@ struct UiFixture {
   // The recorded messages, in UTF-8 for comparison with the literals of the tests.
   QStringList Messages() const {
     QStringList texts;
-    for (const std::string& text : recorder.messages()) texts << QString::fromStdString(ToUtf8(text));
+    for (const std::string& text : recorder.messages())
+      texts << QString::fromStdString(ToUtf8(text));
     return texts;
   }
 };

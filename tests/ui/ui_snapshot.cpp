@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
   page->ShowSkillTip();
   QTest::qWait(200);
   window.grab().save(out + QStringLiteral("/results.png"));
-  if (page->Balloon().Window()) page->Balloon().Window()->grab().save(out + QStringLiteral("/balloon.png"));
+  if (page->Balloon().Window())
+    page->Balloon().Window()->grab().save(out + QStringLiteral("/balloon.png"));
   if (auto menu = page->PieceMenuAt(0, 2)) {
     menu->adjustSize();
     menu->grab().save(out + QStringLiteral("/menu.png"));

@@ -55,7 +55,8 @@ class WidgetsTest : public QObject {
     QSignalSpy returns(edit, &QLineEdit::returnPressed);
 
     // Nothing is shown for an empty text.
-    balloon.Show(QStringLiteral("提示"), QString(), edit, &window, CXBalloonMsg::kInformation, true, 10, true);
+    balloon.Show(QStringLiteral("提示"), QString(), edit, &window, CXBalloonMsg::kInformation, true,
+                 10, true);
     QVERIFY(!balloon.IsShown());
     QVERIFY(!balloon.Window());
 
@@ -70,21 +71,25 @@ class WidgetsTest : public QObject {
     QCOMPARE(edit->text(), QStringLiteral("a"));
 
     // Enter closes it and is swallowed.
-    balloon.Show(QString(), QStringLiteral("hint"), edit, &window, CXBalloonMsg::kNoIcon, false, 10, false);
+    balloon.Show(QString(), QStringLiteral("hint"), edit, &window, CXBalloonMsg::kNoIcon, false, 10,
+                 false);
     QTest::keyClick(edit, Qt::Key_Return);
     QVERIFY(!balloon.IsShown());
     QCOMPARE(returns.count(), 0);
 
     // A mouse press anywhere closes it; showing another replaces the first.
-    balloon.Show(QString(), QStringLiteral("hint"), edit, &window, CXBalloonMsg::kWarning, true, 10, false);
+    balloon.Show(QString(), QStringLiteral("hint"), edit, &window, CXBalloonMsg::kWarning, true, 10,
+                 false);
     QWidget* first = balloon.Window();
-    balloon.Show(QString(), QStringLiteral("again"), edit, &window, CXBalloonMsg::kWarning, true, 10, false);
+    balloon.Show(QString(), QStringLiteral("again"), edit, &window, CXBalloonMsg::kWarning, true,
+                 10, false);
     QVERIFY(balloon.Window() != first);
     QTest::mouseClick(edit, Qt::LeftButton);
     QVERIFY(!balloon.IsShown());
 
     // The time-out closes an untouched balloon.
-    balloon.Show(QString(), QStringLiteral("hint"), edit, &window, CXBalloonMsg::kError, true, 1, false);
+    balloon.Show(QString(), QStringLiteral("hint"), edit, &window, CXBalloonMsg::kError, true, 1,
+                 false);
     QVERIFY(balloon.IsShown());
     QTRY_VERIFY_WITH_TIMEOUT(!balloon.IsShown(), 2500);
   }
@@ -108,10 +113,14 @@ class WidgetsTest : public QObject {
       const char* address;
       bool web;
     } cases[] = {
-        {"https://talq.example.com/", true},  {"http://talq.example.com/a?b=c", true},
-        {"HTTPS://talq.example.com", true},   {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},       {"ftp://talq.example.com/", false},
-        {"", false},                          {"https://", false},
+        {"https://talq.example.com/", true},
+        {"http://talq.example.com/a?b=c", true},
+        {"HTTPS://talq.example.com", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ftp://talq.example.com/", false},
+        {"", false},
+        {"https://", false},
     };
     for (const auto& c : cases) QCOMPARE(IsWebAddress(QUrl(QString::fromUtf8(c.address))), c.web);
   }
