@@ -30,7 +30,7 @@ void CExplorer1::Navigate(const QString& address) {
     QNetworkReply* old = pending_;
     pending_ = nullptr;
     old->disconnect(this);
-    old->abort();
+    if (!old->isFinished()) old->abort();
     old->deleteLater();
   }
   const QUrl url(address);

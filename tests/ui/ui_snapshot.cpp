@@ -1,5 +1,6 @@
 // Saves pictures of the window for a look by eye: the matching page after a search, the piece
-// menu and the save dialog. Not a test; run: ui_snapshot OUT_DIR (under xvfb-run or offscreen).
+// menu and the save dialog. Not a test; run: ui_snapshot OUT_DIR [article] (under xvfb-run or
+// offscreen); with a second argument the web view loads the configured article page.
 #include <QApplication>
 #include <QFontDatabase>
 #include <QMenu>
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
   const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
   vexa::test::UiFixture f(false);
   vexa::AppSettings settings = vexa::AppSettings::Load(f.dir.path());
-  settings.Article.clear();
+  if (argc <= 2) settings.Article.clear();
   vexa::CVexaEquipMatcherDlg window(*f.db, settings);
   window.show();
   vexa::CEquipMatcherDlg* page = window.MatchingPage();
