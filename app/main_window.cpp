@@ -104,21 +104,12 @@ PlaceholderPage* CVexaEquipMatcherDlg::Page(int index) const {
 }
 
 void CVexaEquipMatcherDlg::PageSwitch(int index) {
-  switch (index) {
-    case kMatchingPage:
-      matcher_->Refresh();
-      break;
-    case kFilterPage:
-      filter_->Refresh();
-      break;
-    case kCharmPage:
-      charms_->Refresh();
-      break;
-    case kFavouritesPage:
-      favourites_->Refresh();
-      break;
-    default:
-      return;
+  if (index == kMatchingPage) {
+    matcher_->Refresh();
+  } else if (PlaceholderPage* page = Page(index)) {
+    page->Refresh();
+  } else {
+    return;
   }
   if (tabs_->currentIndex() != index) {
     const QSignalBlocker block(tabs_);

@@ -88,14 +88,7 @@ void BuildCandidates(CMatchDatabase& db, const MatchCondition& condition, Candid
   lists.Stone = StoneSpec{};
   CQueryResult used;
   db.GetUsedDefStone(used);
-  if (used.MoveNext() && condition.UseStone == 1) {
-    lists.Stone.StoneLevel = used.GetField("StoneLevel");
-    lists.Stone.SlotNum = AtoI(used.GetField("SlotNum"));
-    lists.Stone.SkillRankID1 = AtoI(used.GetField("SkillRankID1"));
-    lists.Stone.SkillRankPoint1 = AtoI(used.GetField("SkillRankPoint1"));
-    lists.Stone.SkillRankID2 = AtoI(used.GetField("SkillRankID2"));
-    lists.Stone.SkillRankPoint2 = AtoI(used.GetField("SkillRankPoint2"));
-  }
+  if (used.MoveNext() && condition.UseStone == 1) lists.Stone = StoneSpecOf(used);
 }
 
 namespace {

@@ -371,14 +371,7 @@ void CEquipMatcherDlg::SearchStart() {
   stone_ = StoneSpec{};
   CQueryResult used;
   db_.GetUsedDefStone(used);
-  if (used.MoveNext() && condition_.UseStone == 1) {
-    stone_.StoneLevel = used.GetField("StoneLevel");
-    stone_.SlotNum = AtoI(used.GetField("SlotNum"));
-    stone_.SkillRankID1 = AtoI(used.GetField("SkillRankID1"));
-    stone_.SkillRankPoint1 = AtoI(used.GetField("SkillRankPoint1"));
-    stone_.SkillRankID2 = AtoI(used.GetField("SkillRankID2"));
-    stone_.SkillRankPoint2 = AtoI(used.GetField("SkillRankPoint2"));
-  }
+  if (used.MoveNext() && condition_.UseStone == 1) stone_ = StoneSpecOf(used);
 
   if (chosenSkills_.size() < 2) {
     ReportMessage(TooSimpleMessage());

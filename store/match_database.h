@@ -168,6 +168,9 @@ class CMatchDatabase {
 // The armour table of a part, or nullptr for an invalid part.
 const char* EquipTableName(int part);
 
+// The charm values of the current row of a charm query (GetUsedDefStone, GetAllDefStones).
+StoneSpec StoneSpecOf(const CQueryResult& charmRow);
+
 // The DecoProposal text of a saved build: "%d*%d;" per entry, in plan order.
 std::string FormatDecoProposal(const DecoPlanEntries& plan);
 // Reads a DecoProposal text back: items up to each ';', split at the first '*'; text after the

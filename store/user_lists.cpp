@@ -249,4 +249,15 @@ DecoPlanEntries ParseDecoProposal(const std::string& text) {
   return plan;
 }
 
+StoneSpec StoneSpecOf(const CQueryResult& charmRow) {
+  StoneSpec stone;
+  stone.StoneLevel = charmRow.GetField("StoneLevel");
+  stone.SlotNum = AtoI(charmRow.GetField("SlotNum"));
+  stone.SkillRankID1 = AtoI(charmRow.GetField("SkillRankID1"));
+  stone.SkillRankPoint1 = AtoI(charmRow.GetField("SkillRankPoint1"));
+  stone.SkillRankID2 = AtoI(charmRow.GetField("SkillRankID2"));
+  stone.SkillRankPoint2 = AtoI(charmRow.GetField("SkillRankPoint2"));
+  return stone;
+}
+
 }  // namespace vexa
