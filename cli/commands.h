@@ -22,6 +22,7 @@ struct SearchOptions {
   bool noCharm = false;
   bool allowArena = false;
   bool plans = false;
+  bool details = false;
   bool json = false;
 };
 

@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
   search->add_flag("--no-charm", options.noCharm, "Leave the charm in use out");
   search->add_flag("--allow-arena", options.allowArena, "Allow arena head pieces");
   search->add_flag("--plans", options.plans, "Show each build's decoration plans");
+  search->add_flag("--details", options.details,
+                   "Show each build's skill totals and description, with its first plan");
   search->add_flag("--json", options.json, "Print JSON");
 
   CLI::App* catalogue = app.add_subcommand("catalogue", "Work with the game catalogue");

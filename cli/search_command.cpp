@@ -10,6 +10,7 @@
 
 #include "cli/commands.h"
 #include "cli/terminal_text.h"
+#include "engine/build_details.h"
 #include "engine/match_engine.h"
 #include "engine/results.h"
 #include "engine/skill_check.h"
@@ -93,6 +94,17 @@ std::string ResolveSkillName(CMatchDatabase& db, const std::string& utf8) {
   return matches == 1 ? match : std::string();
 }
 
+// What the desktop page shows for a selected build: its details with the first plan selected
+// (none when the build needs no decoration).
+BuildDetails DetailsOfFirstPlan(CMatchDatabase& db, CMatchEngine& engine,
+                                const MatchResult& result,
+                                const std::vector<DecoPlanEntries>& plans) {
+  const MatchCondition& condition = engine.Condition();
+  return ShowBuildDetails(db, result.EquipIDs, engine.Lists().Stone, condition.WeaponSlotNum,
+                          plans.empty() ? nullptr : &plans.front(), condition.Sex,
+                          condition.Occupation);
+}
+
 void PrintTable(CMatchDatabase& db, const std::vector<MatchResult>& results,
                 const SearchOptions& options, CMatchEngine& engine,
                 const std::vector<std::string>& searchSkills) {
@@ -118,16 +130,27 @@ void PrintTable(CMatchDatabase& db, const std::vector<MatchResult>& results,
     line += PadRight(std::to_string(row.OriginDef), kWidths[kColOriginDef]);
     for (int r = 0; r < 5; ++r) line += PadRight(std::to_string(row.Resistances[r]), 5);
     std::printf("%s\n", line.c_str());
-    if (options.plans) {
+    std::vector<DecoPlanEntries> plans;
+    if (options.plans || options.details) {
       std::vector<std::string> chosen = searchSkills;
-      const auto plans =
-          PlansForSelection(db, engine, result, stone, weapon, chosen, searchSkills);
+      plans = PlansForSelection(db, engine, result, stone, weapon, chosen, searchSkills);
+    }
+    if (options.plans) {
       const auto rows = MakePlanRows(db, plans, TotalSlots(db, result, stone, weapon));
       if (rows.empty()) std::printf("    %s\n", U8(u8"（无需装饰品）").c_str());
       for (const PlanRow& plan : rows) {
         std::printf("    %s   %s %d\n", ToUtf8(plan.Text).c_str(), U8(u8"闲置孔").c_str(),
                     plan.FreeSlots);
       }
+    }
+    if (options.details) {
+      const BuildDetails details = DetailsOfFirstPlan(db, engine, result, plans);
+      std::string description = ToUtf8(details.Description);
+      for (size_t at = 0; (at = description.find("\r\n", at)) != std::string::npos;) {
+        description.replace(at, 2, "\n    ");
+        at += 5;
+      }
+      std::printf("    %s\n", description.c_str());
     }
     ++filled;
   }
@@ -145,17 +168,28 @@ void PrintJson(CMatchDatabase& db, const std::vector<MatchResult>& results,
     nlohmann::json item;
     item["equip"] = nlohmann::json::array();
     for (const std::string& id : result.EquipIDs) item["equip"].push_back(AtoI(id));
-    if (options.plans) {
+    std::vector<DecoPlanEntries> plans;
+    if (options.plans || options.details) {
       std::vector<std::string> chosen = searchSkills;
-      const auto plans = PlansForSelection(db, engine, result, engine.Lists().Stone,
-                                           engine.Condition().WeaponSlotNum, chosen,
-                                           searchSkills);
+      plans = PlansForSelection(db, engine, result, engine.Lists().Stone,
+                                engine.Condition().WeaponSlotNum, chosen, searchSkills);
+    }
+    if (options.plans) {
       item["plans"] = nlohmann::json::array();
       for (const DecoPlanEntries& plan : plans) {
         nlohmann::json entries = nlohmann::json::array();
         for (const DecoPlanEntry& entry : plan) entries.push_back({entry.Key, entry.Count});
         item["plans"].push_back(entries);
       }
+    }
+    if (options.details) {
+      const BuildDetails details = DetailsOfFirstPlan(db, engine, result, plans);
+      nlohmann::json totals = nlohmann::json::array();
+      for (const SkillTotalRow& row : details.SkillRows) {
+        totals.push_back({ToUtf8(row.Name1), ToUtf8(row.Value1), ToUtf8(row.Name2),
+                          ToUtf8(row.Value2)});
+      }
+      item["details"] = {{"totals", totals}, {"description", ToUtf8(details.Description)}};
     }
     out["results"].push_back(item);
   }
