@@ -59,6 +59,7 @@ CVexaEquipMatcherDlg::CVexaEquipMatcherDlg(CMatchDatabase& db, AppSettings setti
 
   CEquipMatcherDlg::Settings pageSettings{settings_.ConfigPath, settings_.Article};
   matcher_ = new CEquipMatcherDlg(db, pageSettings);
+  matcher_->setObjectName(QStringLiteral("matchingPage"));
   filter_ = new PlaceholderPage(QStringLiteral("固定与排除装备的设置将在后续版本中提供。"));
   charms_ = new PlaceholderPage(QStringLiteral("守护石仓库将在后续版本中提供。"));
   favourites_ = new PlaceholderPage(QStringLiteral("配装收藏将在后续版本中提供。"));
@@ -74,6 +75,7 @@ CVexaEquipMatcherDlg::CVexaEquipMatcherDlg(CMatchDatabase& db, AppSettings setti
 
 void CVexaEquipMatcherDlg::BuildMenus() {
   menus_ = new QMenuBar(this);
+  menus_->setObjectName(QStringLiteral("menus"));
   QMenu* file = menus_->addMenu(QStringLiteral("文件"));
   connect(file->addAction(QStringLiteral("退出")), &QAction::triggered, this, &QWidget::close);
   QMenu* resources = menus_->addMenu(QStringLiteral("资料"));

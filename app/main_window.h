@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "app/app_settings.h"
+#include "pages/page_index.h"
 
 class QTabWidget;
 class QMenuBar;
@@ -14,9 +15,6 @@ namespace vexa {
 class CEquipMatcherDlg;
 class CMatchDatabase;
 class PlaceholderPage;
-
-// Index of each page: its tab position.
-enum PageIndex { kMatchingPage = 0, kFilterPage = 1, kCharmPage = 2, kFavouritesPage = 3 };
 
 class CVexaEquipMatcherDlg : public QWidget {
   Q_OBJECT
@@ -29,9 +27,7 @@ class CVexaEquipMatcherDlg : public QWidget {
   void ShowCharmPage(int index);
   void ShowAbout();
 
-  QTabWidget* Tabs() const { return tabs_; }
-  QMenuBar* Menus() const { return menus_; }
-  CEquipMatcherDlg* MatchingPage() const { return matcher_; }
+  // The pages on tabs 1 to 3; nullptr for other indexes.
   PlaceholderPage* Page(int index) const;
 
  protected:

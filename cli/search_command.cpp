@@ -75,19 +75,15 @@ class CliListener : public MatchListener {
 
 // Resolves a name typed in UTF-8: a skill Name, or a KeyWord naming exactly one skill.
 // Returns the GBK name, or empty when unknown.
-std::string ResolveSkillName(CMatchDatabase& db, const std::string& utf8) {
+std::string ResolveSkillName(const GameCatalogue& catalogue, const std::string& utf8) {
   std::string gbk;
   if (!TryUtf8ToLocal(utf8, gbk)) return {};
-  CQueryResult byName;
-  db.GetSkillByName(gbk, byName);
-  if (byName.MoveNext()) return gbk;
-  CQueryResult all;
-  db.GetAllSkills(all);
+  if (catalogue.FindSkill(gbk)) return gbk;
   std::string match;
   int matches = 0;
-  while (all.MoveNext()) {
-    if (all.GetField("KeyWord") == gbk) {
-      match = all.GetField("Name");
+  for (const Skill& skill : catalogue.Skills()) {
+    if (skill.KeyWord == gbk) {
+      match = skill.Name;
       ++matches;
     }
   }
@@ -100,9 +96,9 @@ BuildDetails DetailsOfFirstPlan(CMatchDatabase& db, CMatchEngine& engine,
                                 const MatchResult& result,
                                 const std::vector<DecoPlanEntries>& plans) {
   const MatchCondition& condition = engine.Condition();
-  return ShowBuildDetails(db, result.EquipIDs, engine.Lists().Stone, condition.WeaponSlotNum,
-                          plans.empty() ? nullptr : &plans.front(), condition.Sex,
-                          condition.Occupation);
+  return ComposeBuildDetails(db, {result.EquipIDs, engine.Lists().Stone, condition.WeaponSlotNum,
+                                  plans.empty() ? nullptr : &plans.front(), condition.Sex,
+                                  condition.Occupation});
 }
 
 void PrintTable(CMatchDatabase& db, const std::vector<MatchResult>& results,
@@ -110,7 +106,8 @@ void PrintTable(CMatchDatabase& db, const std::vector<MatchResult>& results,
                 const std::vector<std::string>& searchSkills) {
   const StoneSpec& stone = engine.Lists().Stone;
   const int weapon = engine.Condition().WeaponSlotNum;
-  const std::string charm = ToUtf8(CharmText(db, stone));
+  const GameCatalogue& catalogue = db.Catalogue();
+  const std::string charm = ToUtf8(CharmText(catalogue, stone));
   static const int kWidths[kColumnCount] = {8, 22, 22, 22, 22, 22, 0, 10, 5, 5, 5, 5, 5};
   const auto& headers = ResultColumnHeaders();
   std::string line;
@@ -122,21 +119,24 @@ void PrintTable(CMatchDatabase& db, const std::vector<MatchResult>& results,
   int filled = 0;
   for (const MatchResult& result : results) {
     if (filled == kMaxResultRows) break;
-    const ResultRow row = MakeResultRow(db, result);
-    line = PadRight(std::to_string(weapon), kWidths[0]);
+    const ResultRow row = MakeResultRow(catalogue, result);
+    line = PadRight(std::to_string(weapon), kWidths[kColWeaponSlots]);
     for (int part = 0; part < kPartCount; ++part) {
-      line += PadRight(ToUtf8(row.Names[part]), kWidths[kColHead + part]);
+      line += PadRight(ToUtf8(row.Names[part]), kWidths[PartColumn(part)]);
     }
     line += PadRight(std::to_string(row.OriginDef), kWidths[kColOriginDef]);
-    for (int r = 0; r < 5; ++r) line += PadRight(std::to_string(row.Resistances[r]), 5);
+    for (int r = 0; r < kResistanceCount; ++r) {
+      line += PadRight(std::to_string(row.Resistances[r]), kWidths[kColFire + r]);
+    }
     std::printf("%s\n", line.c_str());
     std::vector<DecoPlanEntries> plans;
     if (options.plans || options.details) {
       std::vector<std::string> chosen = searchSkills;
-      plans = PlansForSelection(db, engine, result, stone, weapon, chosen, searchSkills);
+      plans = PlansForSelection(catalogue, engine, result, stone, weapon, chosen, searchSkills);
     }
     if (options.plans) {
-      const auto rows = MakePlanRows(db, plans, TotalSlots(db, result, stone, weapon));
+      const auto rows =
+          MakePlanRows(catalogue, plans, TotalSlots(catalogue, result, stone, weapon));
       if (rows.empty()) std::printf("    %s\n", U8(u8"（无需装饰品）").c_str());
       for (const PlanRow& plan : rows) {
         std::printf("    %s   %s %d\n", ToUtf8(plan.Text).c_str(), U8(u8"闲置孔").c_str(),
@@ -171,7 +171,7 @@ void PrintJson(CMatchDatabase& db, const std::vector<MatchResult>& results,
     std::vector<DecoPlanEntries> plans;
     if (options.plans || options.details) {
       std::vector<std::string> chosen = searchSkills;
-      plans = PlansForSelection(db, engine, result, engine.Lists().Stone,
+      plans = PlansForSelection(db.Catalogue(), engine, result, engine.Lists().Stone,
                                 engine.Condition().WeaponSlotNum, chosen, searchSkills);
     }
     if (options.plans) {
@@ -205,7 +205,7 @@ int RunSearch(CMatchDatabase& db, const SearchOptions& options) {
   }
   MatchCondition condition;
   for (const std::string& typed : options.skills) {
-    const std::string name = ResolveSkillName(db, typed);
+    const std::string name = ResolveSkillName(db.Catalogue(), typed);
     if (name.empty()) {
       std::fprintf(stderr, "search: unknown skill \"%s\" (see `vexa-match skills`)\n",
                    typed.c_str());
@@ -213,7 +213,7 @@ int RunSearch(CMatchDatabase& db, const SearchOptions& options) {
     }
     condition.SkillNames.push_back(name);
   }
-  const std::string refusal = CheckRequestedSkills(db, condition.SkillNames);
+  const std::string refusal = CheckRequestedSkills(db.Catalogue(), condition.SkillNames);
   if (!refusal.empty()) {
     ReportMessage(refusal);
     return 2;

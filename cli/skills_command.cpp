@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <map>
 #include <string>
 
 #include "cli/commands.h"
@@ -10,26 +9,20 @@
 namespace vexa::cli {
 
 int RunSkills(CMatchDatabase& db) {
-  CQueryResult systems;
-  if (db.GetAllSkillRanks(systems) != 0) return 1;
-  std::map<std::string, std::string> systemNames;
-  while (systems.MoveNext()) {
-    systemNames[systems.GetField("ID")] = ToUtf8(systems.GetField("Name"));
+  const GameCatalogue& catalogue = db.Catalogue();
+  if (!catalogue.WasRead(CatalogueTable::SkillSystems) ||
+      !catalogue.WasRead(CatalogueTable::Skills)) {
+    return 1;
   }
-
-  CQueryResult skills;
-  if (db.GetAllSkills(skills) != 0) return 1;
   std::printf("%s%s%s%s\n", PadRight(U8(u8"技能"), 24).c_str(),
               PadRight(U8(u8"关键字"), 14).c_str(), PadRight(U8(u8"技能系统"), 20).c_str(),
               U8(u8"点数").c_str());
-  while (skills.MoveNext()) {
-    const std::string name = ToUtf8(skills.GetField("Name"));
-    const std::string keyword = ToUtf8(skills.GetField("KeyWord"));
-    auto system = systemNames.find(skills.GetField("SkillRankID"));
-    const std::string systemName =
-        system == systemNames.end() ? skills.GetField("SkillRankID") : system->second;
-    std::printf("%s%s%s%s\n", PadRight(name, 24).c_str(), PadRight(keyword, 14).c_str(),
-                PadRight(systemName, 20).c_str(), skills.GetField("SkillRankPoint").c_str());
+  for (const Skill& skill : catalogue.Skills()) {
+    const SkillSystem* system = catalogue.FindSkillSystem(skill.System);
+    const std::string systemName = system ? ToUtf8(system->Name) : std::to_string(skill.System);
+    std::printf("%s%s%s%d\n", PadRight(ToUtf8(skill.Name), 24).c_str(),
+                PadRight(ToUtf8(skill.KeyWord), 14).c_str(), PadRight(systemName, 20).c_str(),
+                skill.Threshold);
   }
   return 0;
 }

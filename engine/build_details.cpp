@@ -4,201 +4,194 @@
 #include <cstdlib>
 #include <utility>
 
-#include "engine/skill_point_tables.h"
 #include "store/atoi.h"
-#include "store/encoding.h"
+#include "store/catalogue.h"
+#include "store/gbk_literals.h"
 #include "store/match_database.h"
 
 namespace vexa {
 namespace {
 
-// Totals keyed by an ID text, in the order of first appearance. A first entry keeps the points
-// text as read; later additions store the sum written as a number.
-class TextTotals {
+std::string Num(int value) { return std::to_string(value); }
+
+// Totals keyed by an ID, in the order of first appearance.
+class Totals {
  public:
-  void Add(const std::string& idText, const std::string& pointsText) {
-    for (auto& [id, total] : entries_) {
-      if (id == idText) {
-        total = std::to_string(AtoI(total) + AtoI(pointsText));
+  void Add(int id, int amount) {
+    for (auto& [key, total] : entries_) {
+      if (key == id) {
+        total += amount;
         return;
       }
     }
-    entries_.emplace_back(idText, pointsText);
+    entries_.emplace_back(id, amount);
   }
-  void Add(const std::string& idText, int points) { Add(idText, std::to_string(points)); }
-  const std::vector<std::pair<std::string, std::string>>& Entries() const { return entries_; }
+  const std::vector<std::pair<int, int>>& Entries() const { return entries_; }
 
  private:
-  std::vector<std::pair<std::string, std::string>> entries_;
+  std::vector<std::pair<int, int>> entries_;
 };
 
-std::string Num(int value) { return std::to_string(value); }
+// What the pieces, the charm, the weapon and the decorations of a build add up to.
+struct BuildSums {
+  std::array<const ArmourPiece*, kPartCount> Pieces{};
+  int TotalSlots = 0;
+  int UsedSlots = 0;
+  int Defence = 0;
+  std::array<int, kResistanceCount> Resistances{};
+  Totals Skills;
+  Totals Materials;
+  std::string DecoText;
+};
 
-const char* const kPartLines[kPartCount] = {"头部：", "身体：", "腕部：", "腰部：", "腿部："};
-
-}  // namespace
-
-BuildDetails ShowBuildDetails(CMatchDatabase& db,
-                              const std::array<std::string, kPartCount>& equipIds,
-                              const StoneSpec& stone, int weaponSlots, const DecoPlanEntries* plan,
-                              int sex, int occupation) {
-  std::array<QueryRow, kPartCount> rows;
-  std::array<bool, kPartCount> found{};
-  std::array<int, kPartCount> slots{};
-  int totalSlots = 0, usedSlots = 0, defence = 0;
-  std::array<int, 5> resistances{};
-  TextTotals skills, materials;
-
-  // The body first: a body-doubling piece takes its skills from the body row.
+void AddPieces(const GameCatalogue& catalogue, const BuildSpec& build, BuildSums& sums) {
+  // The body first: a body-doubling piece takes its skills from the body.
   for (int part : {kBody, kHead, kArm, kWaist, kLeg}) {
-    CQueryResult result;
-    db.GetEquipById(part, equipIds[part], result);
-    if (!result.MoveNext()) continue;
-    found[part] = true;
-    rows[part] = result.Rows().front();
-    auto field = [&](const QueryRow& row, const std::string& column) -> std::string {
-      auto it = row.find(column);
-      return it == row.end() ? std::string() : it->second;
-    };
-    const QueryRow& row = rows[part];
-    slots[part] = AtoI(field(row, "SlotNum"));
-    totalSlots += slots[part];
-    defence += AtoI(field(row, "OriginDef"));
-    const char* resistanceColumns[] = {"ResFire", "ResWater", "ResIce", "ResBold", "ResDragon"};
-    for (int r = 0; r < 5; ++r) resistances[r] += AtoI(field(row, resistanceColumns[r]));
-
-    const int id = AtoI(equipIds[part]);
-    const bool doubler = id >= 0 && id < kEquipIdLimit && db.Tables().IsBodyDoubler(part, id);
-    if (!doubler || found[kBody]) {
-      const QueryRow& source = doubler ? rows[kBody] : row;
-      for (int k = 1; k <= 5; ++k) {
-        const std::string system = field(source, "SkillRankID" + Num(k));
-        if (system != "0") skills.Add(system, field(source, "SkillRankPoint" + Num(k)));
+    const ArmourPiece* piece = catalogue.FindPiece(part, AtoI(build.EquipIDs[part]));
+    if (!piece) continue;
+    sums.Pieces[part] = piece;
+    sums.TotalSlots += piece->SlotNum;
+    sums.Defence += piece->OriginDef;
+    for (int r = 0; r < kResistanceCount; ++r) sums.Resistances[r] += piece->Resistances[r];
+    const ArmourPiece* source = piece->IsBodyDoubler() ? sums.Pieces[kBody] : piece;
+    if (source) {
+      for (const SystemPoints& skill : source->Skills) {
+        if (skill.System != 0) sums.Skills.Add(skill.System, skill.Points);
       }
     }
-    for (int k = 1; k <= 4; ++k) {
-      const std::string material = field(row, "MaterialID" + Num(k));
-      if (material != "0") materials.Add(material, field(row, "MaterialNum" + Num(k)));
+    for (const MaterialNeed& material : piece->Materials) {
+      if (material.Id != 0) sums.Materials.Add(material.Id, material.Count);
     }
   }
+}
 
-  totalSlots += stone.SlotNum;
-  if (stone.SkillRankID1 != 0) skills.Add(Num(stone.SkillRankID1), stone.SkillRankPoint1);
-  if (stone.SkillRankID2 != 0) skills.Add(Num(stone.SkillRankID2), stone.SkillRankPoint2);
-  totalSlots += weaponSlots;
+void AddCharmAndWeapon(const BuildSpec& build, BuildSums& sums) {
+  const StoneSpec& stone = build.Stone;
+  sums.TotalSlots += stone.SlotNum;
+  if (stone.SkillRankID1 != 0) sums.Skills.Add(stone.SkillRankID1, stone.SkillRankPoint1);
+  if (stone.SkillRankID2 != 0) sums.Skills.Add(stone.SkillRankID2, stone.SkillRankPoint2);
+  sums.TotalSlots += build.WeaponSlots;
+}
 
-  std::string decoText;
-  if (plan) {
-    CQueryResult decos;
-    db.GetAllDecos(decos);
-    for (const DecoPlanEntry& entry : *plan) {
-      decos.Rewind();
-      while (decos.MoveNext()) {
-        if (AtoI(decos.GetField("ID")) != entry.Key % 1000) continue;
-        decoText += decos.GetField("Name") + "*" + Num(entry.Count) + "  ";
-        usedSlots += AtoI(decos.GetField("SlotNum")) * entry.Count;
-        const int mult = entry.Key > 1000 ? entry.Key / 1000 : 1;
-        for (int k = 1; k <= 2; ++k) {
-          const std::string system = decos.GetField("SkillRankID" + Num(k));
-          if (system == "0") continue;
-          skills.Add(system, AtoI(decos.GetField("SkillRankPoint" + Num(k))) * entry.Count * mult);
-        }
-        break;
+void AddDecorations(const GameCatalogue& catalogue, const DecoPlanEntries& plan,
+                    BuildSums& sums) {
+  for (const DecoPlanEntry& entry : plan) {
+    const Decoration* deco = catalogue.FindDecoration(entry.DecoId());
+    if (!deco) continue;
+    sums.DecoText += deco->Name + "*" + Num(entry.Count) + "  ";
+    sums.UsedSlots += deco->SlotNum * entry.Count;
+    for (const SystemPoints& skill : deco->Skills) {
+      if (skill.System != 0) {
+        sums.Skills.Add(skill.System, skill.Points * entry.Count * entry.Multiplier());
       }
     }
   }
+}
 
-  BuildDetails details;
-  // Largest absolute total first; equal ones keep their order of first appearance.
+// Largest absolute total first, two systems to a row; equal ones keep their order of first
+// appearance.
+std::vector<SkillTotalRow> SkillRows(const GameCatalogue& catalogue, const Totals& skills) {
   auto ordered = skills.Entries();
   std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
-    return std::abs(AtoI(a.second)) > std::abs(AtoI(b.second));
+    return std::abs(a.second) > std::abs(b.second);
   });
-  CQueryResult systems;
-  db.GetAllSkillRanks(systems);
-  auto systemName = [&](const std::string& idText) {
-    systems.Rewind();
-    while (systems.MoveNext()) {
-      if (systems.GetField("ID") == idText) return systems.GetField("Name");
-    }
-    return std::string();
+  auto systemName = [&catalogue](int id) {
+    const SkillSystem* system = catalogue.FindSkillSystem(id);
+    return system ? system->Name : std::string();
   };
+  std::vector<SkillTotalRow> rows;
   for (size_t i = 0; i < ordered.size(); i += 2) {
     SkillTotalRow row;
     row.Name1 = systemName(ordered[i].first);
-    row.Value1 = ordered[i].second;
+    row.Value1 = Num(ordered[i].second);
     if (i + 1 < ordered.size()) {
       row.Name2 = systemName(ordered[i + 1].first);
-      row.Value2 = ordered[i + 1].second;
+      row.Value2 = Num(ordered[i + 1].second);
     }
-    details.SkillRows.push_back(std::move(row));
+    rows.push_back(std::move(row));
   }
+  return rows;
+}
 
+std::vector<std::string> ActiveSkills(CMatchDatabase& db, const Totals& skills) {
+  std::vector<std::pair<std::string, std::string>> totals;
+  for (const auto& [system, points] : skills.Entries()) totals.emplace_back(Num(system), Num(points));
   std::vector<std::string> active;
-  db.GetActiveSkills(skills.Entries(), active);
+  db.GetActiveSkills(totals, active);
+  return active;
+}
 
-  std::string& d = details.Description;
-  d += sex == 1 ? "■男／" : "■女／";
-  d += occupation == 1 ? "枪手■\r\n" : "剑士■\r\n";
-  d += "闲置孔数：" + Num(totalSlots - usedSlots) + "\r\n";
-  d += "初始防御力：" + Num(defence) + "\r\n";
+std::string Description(const GameCatalogue& catalogue, const BuildSpec& build,
+                        const BuildSums& sums, const std::vector<std::string>& active) {
+  std::string d;
+  d += build.Sex == 1 ? "■男／" : "■女／";
+  d += build.Occupation == 1 ? "枪手■\r\n" : "剑士■\r\n";
+  d += "闲置孔数：" + Num(sums.TotalSlots - sums.UsedSlots) + "\r\n";
+  d += "初始防御力：" + Num(sums.Defence) + "\r\n";
   for (int part = 0; part < kPartCount; ++part) {
-    std::string name;
-    if (found[part]) {
-      auto it = rows[part].find("Name");
-      if (it != rows[part].end()) name = it->second;
-      Utf8ToLocal(name);
-    }
-    if (name.empty()) name = "无";
-    d += kPartLines[part] + name + "[" + Num(slots[part]) + "]\r\n";
+    const ArmourPiece* piece = sums.Pieces[part];
+    const std::string name = piece && !piece->Name.empty() ? piece->Name : std::string("无");
+    d += PartLabel(part) + "：" + name + "[" + Num(piece ? piece->SlotNum : 0) + "]\r\n";
   }
-  d += "\r\n装饰品：" + decoText + "\r\n";
-  d += "\r\n火：" + Num(resistances[0]) + "   水：" + Num(resistances[1]) + "   冰：" +
-       Num(resistances[2]) + "   雷：" + Num(resistances[3]) + "   龙：" + Num(resistances[4]) +
-       " \r\n";
+  d += "\r\n装饰品：" + sums.DecoText + "\r\n";
+  d += "\r\n";
+  for (int r = 0; r < kResistanceCount; ++r) {
+    d += (r ? "   " : "") + ResistanceLabel(r) + "：" + Num(sums.Resistances[r]);
+  }
+  d += " \r\n";
   d += "\r\n";
   for (const std::string& skill : active) d += skill + "\r\n";
   d += "\r\n";
-  for (const auto& [id, count] : materials.Entries()) {
-    if (id == "0") continue;
-    d += db.GetMaterialName(id) + "*" + count + "\r\n";
+  for (const auto& [id, count] : sums.Materials.Entries()) {
+    d += catalogue.MaterialName(id) + "*" + Num(count) + "\r\n";
   }
   d += "\r\n";
+  return d;
+}
+
+}  // namespace
+
+BuildDetails ComposeBuildDetails(CMatchDatabase& db, const BuildSpec& build) {
+  const GameCatalogue& catalogue = db.Catalogue();
+  BuildSums sums;
+  AddPieces(catalogue, build, sums);
+  AddCharmAndWeapon(build, sums);
+  if (build.Plan) AddDecorations(catalogue, *build.Plan, sums);
+
+  BuildDetails details;
+  details.SkillRows = SkillRows(catalogue, sums.Skills);
+  details.Description = Description(catalogue, build, sums, ActiveSkills(db, sums.Skills));
   return details;
 }
 
-PieceDetails DescribePiece(CMatchDatabase& db, int part, int id) {
-  PieceDetails piece;
-  CQueryResult row;
-  db.GetEquipById(part, Num(id), row);
-  CQueryResult systems;
-  db.GetAllSkillRanks(systems);
-  if (!row.MoveNext()) {
-    piece.Name = "任意";
-    piece.SlotLine = piece.ResistanceLine = piece.SkillText = "无";
-    piece.Materials.fill("无");
-    return piece;
+PieceDetails DescribePiece(const GameCatalogue& catalogue, int part, int id) {
+  PieceDetails details;
+  const ArmourPiece* piece = catalogue.FindPiece(part, id);
+  if (!piece) {
+    details.Name = "任意";
+    details.SlotLine = details.ResistanceLine = details.SkillText = "无";
+    details.Materials.fill("无");
+    return details;
   }
-  piece.Name = row.GetField("Name");
-  Utf8ToLocal(piece.Name);
-  piece.SlotLine = "孔数：" + row.GetField("SlotNum") + " \r\n";
-  piece.ResistanceLine = "火：" + row.GetField("ResFire") + " 水：" + row.GetField("ResWater") +
-                         " 冰：" + row.GetField("ResIce") + " 雷：" + row.GetField("ResBold") +
-                         " 龙：" + row.GetField("ResDragon") + " \r\n";
-  while (systems.MoveNext()) {
-    for (int k = 1; k <= 5; ++k) {
-      if (row.GetField("SkillRankID" + Num(k)) != systems.GetField("ID")) continue;
-      piece.SkillText +=
-          systems.GetField("Name") + "：" + row.GetField("SkillRankPoint" + Num(k)) + " \r\n";
+  details.Name = piece->Name;
+  details.SlotLine = "孔数：" + Num(piece->SlotNum) + " \r\n";
+  for (int r = 0; r < kResistanceCount; ++r) {
+    details.ResistanceLine += (r ? " " : "") + ResistanceLabel(r) + "：" + Num(piece->Resistances[r]);
+  }
+  details.ResistanceLine += " \r\n";
+  for (const SkillSystem& system : catalogue.SkillSystems()) {
+    for (const SystemPoints& skill : piece->Skills) {
+      if (skill.System != system.Id) continue;
+      details.SkillText += system.Name + "：" + Num(skill.Points) + " \r\n";
     }
   }
-  for (int k = 1; k <= 4; ++k) {
-    const std::string material = row.GetField("MaterialID" + Num(k));
-    piece.Materials[k - 1] = material == "0" ? std::string("无")
-                                             : db.GetMaterialName(material) + "*" +
-                                                   row.GetField("MaterialNum" + Num(k)) + " ";
+  for (size_t m = 0; m < piece->Materials.size(); ++m) {
+    const MaterialNeed& material = piece->Materials[m];
+    details.Materials[m] = material.Id == 0 ? std::string("无")
+                                            : catalogue.MaterialName(material.Id) + "*" +
+                                                  Num(material.Count) + " ";
   }
-  return piece;
+  return details;
 }
 
 }  // namespace vexa

@@ -1,6 +1,7 @@
 // What the details of one build show: the skill totals list and the build description, and the
-// texts of the menu for one right-clicked piece. Used by the matching page and the favourites
-// page; no user-interface code here. Texts are GBK; line breaks are "\r\n".
+// texts of the menu for one right-clicked piece. Computed here for the matching page, the
+// favourites page and the command-line tool; the pages show them. Texts are GBK; line breaks
+// are "\r\n".
 #pragma once
 
 #include <array>
@@ -12,6 +13,7 @@
 namespace vexa {
 
 class CMatchDatabase;
+class GameCatalogue;
 
 // One row of the skill totals list: two skill systems side by side (the second may be empty).
 struct SkillTotalRow {
@@ -23,13 +25,19 @@ struct BuildDetails {
   std::string Description;
 };
 
-// Totals and description of the build with these armour ID texts (head, body, arm, waist,
-// leg), charm, weapon slots and decoration plan (none: null). `sex` 1 is male, anything else
-// female; `occupation` 1 is gunner, anything else blade fighter.
-BuildDetails ShowBuildDetails(CMatchDatabase& db,
-                              const std::array<std::string, kPartCount>& equipIds,
-                              const StoneSpec& stone, int weaponSlots, const DecoPlanEntries* plan,
-                              int sex, int occupation);
+// The build a details view explains.
+struct BuildSpec {
+  std::array<std::string, kPartCount> EquipIDs;  // head, body, arm, waist, leg
+  StoneSpec Stone;
+  int WeaponSlots = 0;
+  const DecoPlanEntries* Plan = nullptr;  // none: nullptr
+  int Sex = 1;                            // 1 male, anything else female
+  int Occupation = 0;                     // 1 gunner, anything else blade fighter
+};
+
+// Totals and description of the build. Reads the catalogue and, for the active skills, runs
+// GetActiveSkills (whose failure has reported itself and ends the list of active skills).
+BuildDetails ComposeBuildDetails(CMatchDatabase& db, const BuildSpec& build);
 
 // The texts of the piece menu for a right-clicked armour piece.
 struct PieceDetails {
@@ -40,6 +48,6 @@ struct PieceDetails {
   std::array<std::string, 4> Materials;
 };
 
-PieceDetails DescribePiece(CMatchDatabase& db, int part, int id);
+PieceDetails DescribePiece(const GameCatalogue& catalogue, int part, int id);
 
 }  // namespace vexa

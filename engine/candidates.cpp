@@ -4,22 +4,20 @@
 #include <array>
 
 #include "engine/skill_point_tables.h"
-#include "store/atoi.h"
 #include "store/match_database.h"
+#include "store/user_rows.h"
 
 namespace vexa {
 
-std::vector<RequestedSkill> ResolveSkills(CMatchDatabase& db,
+std::vector<RequestedSkill> ResolveSkills(const GameCatalogue& catalogue,
                                           const std::vector<std::string>& names) {
   std::vector<RequestedSkill> skills;
   for (const std::string& name : names) {
     if (skills.size() == kMaxRequestedSkills) break;
     RequestedSkill skill;
-    CQueryResult rows;
-    db.GetSkillByName(name, rows);
-    if (rows.MoveNext()) {
-      skill.System = AtoI(rows.GetField("SkillRankID"));
-      skill.Threshold = AtoI(rows.GetField("SkillRankPoint"));
+    if (const Skill* found = catalogue.FindSkill(name)) {
+      skill.System = found->System;
+      skill.Threshold = found->Threshold;
       skill.Found = true;
       // A system outside the tables cannot be looked up; such a skill is never reachable.
       if (skill.System < 0 || skill.System >= kSkillSystemLimit) skill = RequestedSkill{};
@@ -51,12 +49,17 @@ ExcludedPieces ReadExcludedPieces(CMatchDatabase& db) {
     excluded.Unreadable = true;
     return excluded;
   }
-  while (rows.MoveNext()) {
-    const int part = AtoI(rows.GetField("EquipPart"));
-    if (part < 0 || part >= kPartCount) continue;
-    excluded.Ids[part].push_back(AtoI(rows.GetField("EquipID")));
-  }
+  for (const ListedPiece& piece : ListedPiecesOf(rows)) excluded.Ids[piece.Part].push_back(piece.Id);
   return excluded;
+}
+
+// Whether a piece may be worn by the character of the search.
+bool Wearable(const ArmourPiece& piece, const MatchCondition& condition) {
+  if (condition.Occupation == 0 && piece.Occupatant == 2) return false;
+  if (condition.Occupation == 1 && piece.Occupatant == 1) return false;
+  if (condition.Sex == 1 && piece.UseSex == 2) return false;
+  if (condition.Sex == 0 && piece.UseSex == 1) return false;
+  return true;
 }
 
 }  // namespace
@@ -68,27 +71,22 @@ void BuildCandidates(CMatchDatabase& db, const MatchCondition& condition, Candid
 
   for (int part = 0; part < kPartCount; ++part) {
     if (lists.FixedParts[part]) continue;
-    CQueryResult rows;
-    db.GetEquipFilterColumns(part, rows);
-    while (rows.MoveNext()) {
-      const std::string& occupatant = rows.GetField("Occupatant");
-      if (condition.Occupation == 0 && occupatant == "2") continue;
-      if (condition.Occupation == 1 && occupatant == "1") continue;
-      const std::string& useSex = rows.GetField("UseSex");
-      if (condition.Sex == 1 && useSex == "2") continue;
-      if (condition.Sex == 0 && useSex == "1") continue;
-      if (AtoI(rows.GetField("RareLevel")) > condition.RareLevelCap) continue;
-      const int id = AtoI(rows.GetField("ID"));
-      if (excluded.Contains(part, id)) continue;
-      if (condition.ExcludeArena == 1 && part == kHead && id > 230) continue;
-      if (lists.Candidates[part].size() < kMaxCandidates) lists.Candidates[part].push_back(id);
+    for (const ArmourPiece& piece : db.Catalogue().Pieces(part)) {
+      if (!Wearable(piece, condition) || piece.RareLevel > condition.RareLevelCap) continue;
+      if (excluded.Contains(part, piece.Id)) continue;
+      if (condition.ExcludeArena == 1 && part == kHead && piece.Id > kLastNonArenaHead) continue;
+      if (lists.Candidates[part].size() < kMaxCandidates) {
+        lists.Candidates[part].push_back(piece.Id);
+      }
     }
   }
+  lists.Stone = CharmOfSearch(db, condition.UseStone);
+}
 
-  lists.Stone = StoneSpec{};
+StoneSpec CharmOfSearch(CMatchDatabase& db, int useStone) {
   CQueryResult used;
   db.GetUsedDefStone(used);
-  if (used.MoveNext() && condition.UseStone == 1) lists.Stone = StoneSpecOf(used);
+  return used.MoveNext() && useStone == 1 ? StoneSpecOf(used) : StoneSpec{};
 }
 
 namespace {
@@ -129,11 +127,9 @@ void PruneCandidates(CMatchDatabase& db, const SkillPointTables& tables,
 
   CQueryResult fixed;
   db.GetFixedList(fixed);
-  while (fixed.MoveNext()) {
-    const int part = AtoI(fixed.GetField("EquipPart"));
-    if (part < 0 || part >= kPartCount) continue;
-    auto& list = lists.PrunedCandidates[part];
-    if (list.size() < kMaxCandidates) list.push_back(AtoI(fixed.GetField("EquipID")));
+  for (const ListedPiece& piece : ListedPiecesOf(fixed)) {
+    auto& list = lists.PrunedCandidates[piece.Part];
+    if (list.size() < kMaxCandidates) list.push_back(piece.Id);
   }
 }
 

@@ -10,6 +10,7 @@
 namespace vexa {
 
 class CMatchDatabase;
+class GameCatalogue;
 struct SkillPointTables;
 
 // Each candidate list holds at most this many IDs; further rows are not taken.
@@ -23,9 +24,14 @@ struct CandidateLists {
   StoneSpec Stone;                                          // the charm of the search
 };
 
-// Filters every catalogue row by occupation, sex, rarity, the fixed and excluded lists and the
-// arena rule, and loads the charm. Runs on the UI thread; failing queries report themselves.
+// Filters every armour piece of the catalogue by occupation, sex, rarity, the fixed and excluded
+// lists and the arena rule, and loads the charm. Runs on the UI thread; failing queries report
+// themselves.
 void BuildCandidates(CMatchDatabase& db, const MatchCondition& condition, CandidateLists& lists);
+
+// The charm of a search: the one marked in use when `useStone` is 1 and one is marked, otherwise
+// none. A failing query has reported itself and gives none.
+StoneSpec CharmOfSearch(CMatchDatabase& db, int useStone);
 
 // Keeps the pieces that move some requested skill toward its threshold, and body-doubling
 // pieces; collects the helpful decorations; appends the fixed pieces untested.
@@ -37,7 +43,7 @@ std::vector<int> FindRelevantDecos(const SkillPointTables& tables,
                                    const std::vector<RequestedSkill>& skills);
 
 // Looks each name up; positions follow the names, a name without a row is not Found.
-std::vector<RequestedSkill> ResolveSkills(CMatchDatabase& db,
+std::vector<RequestedSkill> ResolveSkills(const GameCatalogue& catalogue,
                                           const std::vector<std::string>& names);
 
 }  // namespace vexa

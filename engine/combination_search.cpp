@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/level_tree.h"
 #include "engine/skill_point_tables.h"
 
 namespace vexa {
@@ -10,34 +9,11 @@ namespace {
 
 constexpr int kZeroPoints[kSkillSystemLimit] = {};
 
-// How the existing record E compares with the candidate C over the positions and the slot
-// total. Returns +1 when E dominates or equals C, -1 when C dominates E, 0 otherwise.
-int Compare(const PartialBuild& e, const PartialBuild& c, int count,
-            const std::array<int, kMaxRequestedSkills>& thresholds) {
-  int better = 0, worse = 0, equal = 0;
-  for (int k = 0; k < count; ++k) {
-    const int ep = e.SkillPoints[k];
-    const int cp = c.SkillPoints[k];
-    if (ep == cp) {
-      ++equal;
-    } else if (thresholds[k] > 0) {
-      ep > cp ? ++better : ++worse;
-    } else if (thresholds[k] < 0) {
-      ep < cp ? ++better : ++worse;
-    }
-    if (better > 0 && worse > 0) return 0;  // neither can win any more
-  }
-  if (e.SlotTotal > c.SlotTotal) {
-    ++better;
-  } else if (e.SlotTotal < c.SlotTotal) {
-    ++worse;
-  } else {
-    ++equal;
-  }
-  const int all = count + 1;
-  if ((better > 0 && better + equal == all) || equal == all) return 1;
-  if (worse > 0 && worse + equal == all) return -1;
-  return 0;
+// The number of records in the Dominated list that starts at `first`.
+size_t ListLength(const std::vector<PartialBuild>& arena, uint32_t first) {
+  size_t length = 0;
+  for (uint32_t r = first; r != PartialBuild::kNone; r = arena[r].Sibling) ++length;
+  return length;
 }
 
 }  // namespace
@@ -67,71 +43,41 @@ int CombinationSearch::Slots(int part, int id) const {
 
 bool CombinationSearch::IsDoubler(int part, int id) const { return tables_.IsBodyDoubler(part, id); }
 
-void CombinationSearch::Insert(std::vector<PartialBuild>& arena, PartialBuild& root,
-                               PartialBuild candidate, int count,
-                               const std::array<int, kMaxRequestedSkills>& thresholds) {
-  InsertFrom(arena, &root, PartialBuild::kNone, std::move(candidate), count, thresholds);
-}
+template <typename Store>
+bool CombinationSearch::ExtendLevel(int part, const PartialBuild& root, int& examinedCount,
+                                    Store&& store) const {
+  const bool firstLevel = root.FirstDominated == PartialBuild::kNone;
+  for (int id : candidates_[part]) {
+    PartialBuild a;
+    a.EquipIDs[part] = id;
+    const int* points = PointsRow(part, id);
+    for (int k = 0; k < count_; ++k) a.SkillPoints[k] = points[systems_[k]];
+    a.SlotTotal = Slots(part, id);
 
-void CombinationSearch::InsertBelow(std::vector<PartialBuild>& arena, uint32_t nodeIndex,
-                                    PartialBuild candidate, int count,
-                                    const std::array<int, kMaxRequestedSkills>& thresholds) {
-  InsertFrom(arena, nullptr, nodeIndex, std::move(candidate), count, thresholds);
-}
-
-// Starts at `outsideRoot` when given, otherwise at the arena record `nodeIndex`.
-void CombinationSearch::InsertFrom(std::vector<PartialBuild>& arena, PartialBuild* outsideRoot,
-                                   uint32_t nodeIndex, PartialBuild candidate, int count,
-                                   const std::array<int, kMaxRequestedSkills>& thresholds) {
-  candidate.FirstDominated = candidate.LastDominated = candidate.Sibling = PartialBuild::kNone;
-  PartialBuild* node = outsideRoot ? outsideRoot : &arena[nodeIndex];
-  if (outsideRoot) nodeIndex = PartialBuild::kNone;  // kNone: the outside root
-  for (;;) {
-    uint32_t previous = PartialBuild::kNone;
-    uint32_t current = node->FirstDominated;
-    uint32_t descendInto = PartialBuild::kNone;
-    while (current != PartialBuild::kNone) {
-      PartialBuild& e = arena[current];
-      const uint32_t following = e.Sibling;
-      const int verdict = Compare(e, candidate, count, thresholds);
-      if (verdict > 0) {
-        descendInto = current;
-        break;
-      }
-      if (verdict < 0) {
-        // C dominates E: E moves below C (C keeps it when it is stored).
-        if (previous == PartialBuild::kNone) {
-          node->FirstDominated = following;
-        } else {
-          arena[previous].Sibling = following;
+    if (firstLevel) {
+      store(a);
+    } else {
+      const bool doubler = IsDoubler(part, id);
+      for (uint32_t p = root.FirstDominated; p != PartialBuild::kNone; p = current_[p].Sibling) {
+        const PartialBuild& previous = current_[p];
+        PartialBuild b;
+        b.EquipIDs = previous.EquipIDs;
+        b.EquipIDs[part] = id;
+        // A body-doubling piece counts the points of the body already chosen.
+        const int* added = doubler ? PointsRow(kBody, previous.EquipIDs[kBody]) : nullptr;
+        for (int k = 0; k < count_; ++k) {
+          b.SkillPoints[k] = previous.SkillPoints[k] + (doubler ? added[systems_[k]] : a.SkillPoints[k]);
         }
-        if (node->LastDominated == current) node->LastDominated = previous;
-        e.Sibling = PartialBuild::kNone;
-        if (candidate.LastDominated == PartialBuild::kNone) {
-          candidate.FirstDominated = current;
-        } else {
-          arena[candidate.LastDominated].Sibling = current;
-        }
-        candidate.LastDominated = current;
-      } else {
-        previous = current;
+        b.SlotTotal = previous.SlotTotal + a.SlotTotal;
+        ++examinedCount;
+        if (examinedCount % 500 == 0 && progress_) progress_(examinedCount);
+        store(b);
+        if (Stopped()) break;
       }
-      current = following;
     }
-    if (descendInto == PartialBuild::kNone) break;
-    nodeIndex = descendInto;
-    node = &arena[nodeIndex];
+    if (Stopped()) return false;
   }
-  // No record of `node` dominates or equals C: store C and append it to the node's list.
-  const auto stored = static_cast<uint32_t>(arena.size());
-  arena.push_back(candidate);  // may move the arena: `node` is looked up again below
-  PartialBuild& parent = nodeIndex == PartialBuild::kNone ? *outsideRoot : arena[nodeIndex];
-  if (parent.LastDominated == PartialBuild::kNone) {
-    parent.FirstDominated = stored;
-  } else {
-    arena[parent.LastDominated].Sibling = stored;
-  }
-  parent.LastDominated = stored;
+  return true;
 }
 
 bool CombinationSearch::Run(int& examinedCount) {
@@ -143,66 +89,26 @@ bool CombinationSearch::Run(int& examinedCount) {
   for (size_t level = 0; level < kLevelOrder.size(); ++level) {
     const int part = kLevelOrder[level];
     next.clear();
-    LevelTree tree(next, count_, thresholds_);
-    const bool firstLevel = root.FirstDominated == PartialBuild::kNone;
-    // Every record of the last level is evaluated and none is extended, so its tree would
-    // decide nothing: the records are kept in creation order without ranking them.
-    const bool lastLevel = level + 1 == kLevelOrder.size();
-    if (lastLevel) {
-      size_t extended = 0;
-      for (uint32_t r = root.FirstDominated; r != PartialBuild::kNone; r = current_[r].Sibling) {
-        ++extended;
-      }
-      next.reserve(std::max<size_t>(extended, 1) * candidates_[part].size());
-    }
-    auto store = [&](const PartialBuild& record) {
-      if (lastLevel) {
-        next.push_back(record);
-      } else {
-        tree.Insert(record);
-      }
-    };
-    for (int id : candidates_[part]) {
-      PartialBuild a;
-      a.EquipIDs[part] = id;
-      const int* points = PointsRow(part, id);
-      for (int k = 0; k < count_; ++k) a.SkillPoints[k] = points[systems_[k]];
-      a.SlotTotal = Slots(part, id);
-
-      if (firstLevel) {
-        store(a);
-      } else {
-        const bool doubler = IsDoubler(part, id);
-        for (uint32_t p = root.FirstDominated; p != PartialBuild::kNone;
-             p = current_[p].Sibling) {
-          const PartialBuild& previous = current_[p];
-          PartialBuild b;
-          b.EquipIDs = previous.EquipIDs;
-          b.EquipIDs[part] = id;
-          const int* bodyPoints = doubler ? PointsRow(kBody, previous.EquipIDs[kBody]) : nullptr;
-          for (int k = 0; k < count_; ++k) {
-            b.SkillPoints[k] = previous.SkillPoints[k] +
-                               (doubler ? bodyPoints[systems_[k]] : a.SkillPoints[k]);
-          }
-          b.SlotTotal = previous.SlotTotal + a.SlotTotal;
-          ++examinedCount;
-          if (examinedCount % 500 == 0 && progress_) progress_(examinedCount);
-          store(b);
-          if (stop_.load(std::memory_order_relaxed)) break;
-        }
-      }
-      if (stop_.load(std::memory_order_relaxed)) break;
-    }
-    root = tree.Root();
-    current_.swap(next);
-    levels_[level].Part = part;
-    levels_[level].Records = static_cast<long long>(current_.size());
+    bool completed = true;
     long long frontier = 0;
-    for (uint32_t r = root.FirstDominated; r != PartialBuild::kNone; r = current_[r].Sibling) {
-      ++frontier;
+    if (level + 1 < kLevelOrder.size()) {
+      DominanceTree tree(next, count_, thresholds_);
+      completed = ExtendLevel(part, root, examinedCount,
+                              [&tree](const PartialBuild& record) { tree.Insert(record); });
+      root = tree.Root();
+      frontier = static_cast<long long>(ListLength(next, root.FirstDominated));
+    } else {
+      // Every record of the last level is evaluated and none is extended, so a tree would
+      // decide nothing: the records are kept in creation order without ranking them.
+      next.reserve(std::max<size_t>(ListLength(current_, root.FirstDominated), 1) *
+                   candidates_[part].size());
+      completed = ExtendLevel(part, root, examinedCount,
+                              [&next](const PartialBuild& record) { next.push_back(record); });
+      root = PartialBuild{};
     }
-    levels_[level].Frontier = frontier;
-    if (stop_.load(std::memory_order_relaxed)) {
+    current_.swap(next);
+    levels_[level] = {part, static_cast<long long>(current_.size()), frontier};
+    if (!completed || Stopped()) {
       current_.clear();
       return false;
     }

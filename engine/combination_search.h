@@ -5,29 +5,16 @@
 
 #include <array>
 #include <atomic>
-#include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "engine/dominance_tree.h"
 #include "engine/match_condition.h"
 #include "store/shared_types.h"
 
 namespace vexa {
 
 struct SkillPointTables;
-
-// One node of a level's dominance tree. Every record of a level lives in that level's arena;
-// the Dominated lists are intrusive singly linked lists through `Sibling`, because each record
-// sits in exactly one such list at a time.
-struct PartialBuild {
-  static constexpr uint32_t kNone = UINT32_MAX;
-  std::array<int, kPartCount> EquipIDs{};
-  std::array<int, kMaxRequestedSkills> SkillPoints{};
-  int SlotTotal = 0;
-  uint32_t FirstDominated = kNone;
-  uint32_t LastDominated = kNone;
-  uint32_t Sibling = kNone;
-};
 
 struct LevelStats {
   int Part = 0;
@@ -56,24 +43,17 @@ class CombinationSearch {
   const std::vector<PartialBuild>& Builds() const { return current_; }
   const std::array<LevelStats, kPartCount>& Levels() const { return levels_; }
 
-  // Stores a copy of `candidate` in the tree below the node whose Dominated list starts at
-  // `root`, appending the copy to `arena`. Exposed for tests of the dominance rules.
-  static void Insert(std::vector<PartialBuild>& arena, PartialBuild& root,
-                     PartialBuild candidate, int count,
-                     const std::array<int, kMaxRequestedSkills>& thresholds);
-  // The same below the arena record `nodeIndex` (which may move while the copy is appended).
-  static void InsertBelow(std::vector<PartialBuild>& arena, uint32_t nodeIndex,
-                          PartialBuild candidate, int count,
-                          const std::array<int, kMaxRequestedSkills>& thresholds);
-
  private:
-  static void InsertFrom(std::vector<PartialBuild>& arena, PartialBuild* outsideRoot,
-                         uint32_t nodeIndex, PartialBuild candidate, int count,
-                         const std::array<int, kMaxRequestedSkills>& thresholds);
+  // Calls `store` with every record of the level of `part`: each candidate alone on the first
+  // level, otherwise each candidate combined with each record of the frontier below `root`.
+  // Returns false when stopped.
+  template <typename Store>
+  bool ExtendLevel(int part, const PartialBuild& root, int& examinedCount, Store&& store) const;
 
   const int* PointsRow(int part, int id) const;
   int Slots(int part, int id) const;
   bool IsDoubler(int part, int id) const;
+  bool Stopped() const { return stop_.load(std::memory_order_relaxed); }
 
   const SkillPointTables& tables_;
   int count_ = 0;

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/candidates.h"
 #include "engine/skill_point_tables.h"
 #include "store/atoi.h"
-#include "store/match_database.h"
 
 namespace vexa {
 namespace {
@@ -76,29 +74,38 @@ BuildEvaluator::BuildEvaluator(const SkillPointTables& tables, std::vector<Reque
       weaponSlots_(ClampSlots(weaponSlotNum)) {
   skills_.resize(count_);
   for (int d : relevantDecos) {
-    if (d < 0 || d >= kSearchDecoLimit) continue;
-    const DecoInfo& info = tables.Decos[d];
-    Deco deco;
-    deco.Id = d;
-    deco.Size = info.SlotNum;
-    for (int k = 0; k < count_; ++k) {
-      const int system = skills_[k].System;
-      deco.Points[k] = tables.DecoPoints[d][system];
-      // Placing it adds its points in its first system, then in its second (both read from
-      // the decoration's points table), to whichever positions use those systems.
-      if (info.SkillRankID1 == system) deco.Adds[k] += tables.DecoPoints[d][info.SkillRankID1];
-      if (info.SkillRankID2 == system) deco.Adds[k] += tables.DecoPoints[d][info.SkillRankID2];
-    }
-    for (int k = 0; k < count_; ++k) {
-      const int size = std::max(deco.Size, 1);
-      if (deco.Adds[k] > 0) {
-        raisePerSlot_[k] = std::max(raisePerSlot_[k], (deco.Adds[k] + size - 1) / size);
-      } else if (deco.Adds[k] < 0) {
-        lowerPerSlot_[k] = std::max(lowerPerSlot_[k], (-deco.Adds[k] + size - 1) / size);
-      }
-    }
-    decos_.push_back(deco);
+    if (d >= 0 && d < kSearchDecoLimit) AddDecoration(tables, d);
   }
+  ComputeCombinedBound();
+  CopyArmour(tables);
+  AddCharm(stone);
+}
+
+void BuildEvaluator::AddDecoration(const SkillPointTables& tables, int d) {
+  const DecoInfo& info = tables.Decos[d];
+  Deco deco;
+  deco.Id = d;
+  deco.Size = info.SlotNum;
+  for (int k = 0; k < count_; ++k) {
+    const int system = skills_[k].System;
+    deco.Points[k] = tables.DecoPoints[d][system];
+    // Placing it adds its points in its first system, then in its second (both read from the
+    // decoration's points table), to whichever positions use those systems.
+    if (info.SkillRankID1 == system) deco.Adds[k] += tables.DecoPoints[d][info.SkillRankID1];
+    if (info.SkillRankID2 == system) deco.Adds[k] += tables.DecoPoints[d][info.SkillRankID2];
+  }
+  const int size = std::max(deco.Size, 1);
+  for (int k = 0; k < count_; ++k) {
+    if (deco.Adds[k] > 0) {
+      raisePerSlot_[k] = std::max(raisePerSlot_[k], (deco.Adds[k] + size - 1) / size);
+    } else if (deco.Adds[k] < 0) {
+      lowerPerSlot_[k] = std::max(lowerPerSlot_[k], (-deco.Adds[k] + size - 1) / size);
+    }
+  }
+  decos_.push_back(deco);
+}
+
+void BuildEvaluator::ComputeCombinedBound() {
   for (const Deco& deco : decos_) {
     const double size = std::max(deco.Size, 1);
     for (int k = 0; k < count_; ++k) {
@@ -117,6 +124,9 @@ BuildEvaluator::BuildEvaluator(const SkillPointTables& tables, std::vector<Reque
     }
     unitsPerSlot_ = std::max(unitsPerSlot_, units);
   }
+}
+
+void BuildEvaluator::CopyArmour(const SkillPointTables& tables) {
   for (int part = 0; part < kPartCount; ++part) {
     equipPoints_[part].resize(kEquipIdLimit);
     equipSlots_[part].resize(kEquipIdLimit);
@@ -129,6 +139,9 @@ BuildEvaluator::BuildEvaluator(const SkillPointTables& tables, std::vector<Reque
       doubler_[part][id] = tables.IsBodyDoubler(part, id) ? 1 : 0;
     }
   }
+}
+
+void BuildEvaluator::AddCharm(const StoneSpec& stone) {
   for (int k = 0; k < count_; ++k) {
     if (stone.SkillRankID1 == skills_[k].System) charmPoints_[k] += stone.SkillRankPoint1;
     if (stone.SkillRankID2 == skills_[k].System) charmPoints_[k] += stone.SkillRankPoint2;
@@ -295,104 +308,11 @@ bool BuildEvaluator::FillMain(const BuildShape& shape, int position, const FitSt
   return false;
 }
 
-std::vector<DecoPlanEntries> BuildEvaluator::PlanDecorations(
-    const std::array<int, kPartCount>& equipIds) const {
-  const BuildShape shape = ShapeOf(equipIds);
-  if (shape.AllActive) return {};
-
-  // The list form, which fixes the order of the plans: each plan keeps its decoration counts.
-  struct Plan {
-    FitState State;
-    std::vector<uint16_t> Outside;
-    std::vector<uint16_t> Body;
-    bool Deleted = false;
-  };
-  std::vector<Plan> plans;
-  Plan first;
-  first.State.Holders = shape.Holders;
-  first.State.BodyFree = shape.BodySlots;
-  first.Outside.assign(decos_.size(), 0);
-  first.Body.assign(decos_.size(), 0);
-  plans.push_back(std::move(first));
-  const int mult = shape.Doublers + 1;
-
-  auto needOf = [&](int k, const FitState& s) {
-    return skills_[k].Threshold - shape.Have[k] - s.Points[k];
-  };
-
-  // Body pass.
-  auto fillBody = [&](auto& self, Plan plan, size_t start, int k, int need) -> void {
-    for (size_t i = start; i < decos_.size(); ++i) {
-      const Deco& deco = decos_[i];
-      if (deco.Points[k] <= 0) continue;
-      Plan next = plan;
-      next.State.BodyFree -= deco.Size;
-      if (next.State.BodyFree < 0) continue;
-      ++next.Body[i];
-      for (int j = 0; j < count_; ++j) next.State.Points[j] += mult * deco.Adds[j];
-      plans.push_back(next);
-      const int rest = need - mult * deco.Points[k];
-      if (next.State.BodyFree > 0 && rest > 0) self(self, std::move(next), i, k, rest);
-    }
-  };
-  for (int k = 0; k < count_; ++k) {
-    const size_t m = plans.size();
-    for (size_t p = 0; p < m; ++p) {
-      const int need = needOf(k, plans[p].State);
-      if (AsksForDecorations(k, need) && plans[p].State.BodyFree > 0) {
-        fillBody(fillBody, plans[p], 0, k, need);
-      }
-    }
-  }
-
-  // Main pass.
-  auto fillMain = [&](auto& self, Plan plan, size_t start, int k, int need) -> void {
-    for (size_t i = start; i < decos_.size(); ++i) {
-      const Deco& deco = decos_[i];
-      if (deco.Points[k] <= 0) continue;
-      Plan next = plan;
-      if (TakeHolder(next.State.Holders, deco.Size) < 0) continue;
-      ++next.Outside[i];
-      for (int j = 0; j < count_; ++j) next.State.Points[j] += deco.Adds[j];
-      const int rest = need - deco.Points[k];
-      if (rest <= 0) {
-        plans.push_back(std::move(next));
-      } else {
-        self(self, std::move(next), i, k, rest);
-      }
-    }
-  };
-  for (int k = 0; k < count_; ++k) {
-    for (size_t p = 0; p < plans.size(); ++p) {
-      if (plans[p].Deleted) continue;
-      const int need = needOf(k, plans[p].State);
-      if (!AsksForDecorations(k, need)) continue;
-      Plan plan = plans[p];
-      plans[p].Deleted = true;
-      fillMain(fillMain, std::move(plan), 0, k, need);
-    }
-    std::erase_if(plans, [](const Plan& plan) { return plan.Deleted; });
-    if (plans.empty()) return {};
-  }
-
-  std::vector<DecoPlanEntries> result;
-  for (const Plan& plan : plans) {
-    if (!PassesFinalCheck(shape, plan.State)) continue;
-    DecoPlanEntries entries;
-    for (size_t i = 0; i < decos_.size(); ++i) {
-      if (plan.Outside[i] > 0) entries.push_back({decos_[i].Id, plan.Outside[i]});
-      if (plan.Body[i] > 0) entries.push_back({mult * 1000 + decos_[i].Id, plan.Body[i]});
-    }
-    result.push_back(std::move(entries));
-  }
-  return result;
-}
-
-void OrderSkillsByShortfall(CMatchDatabase& db, const std::array<int, kPartCount>& equipIds,
+void OrderSkillsByShortfall(const SkillPointTables& tables,
+                            const std::vector<RequestedSkill>& skills,
+                            const std::array<int, kPartCount>& equipIds,
                             std::vector<std::string>& skillNames) {
-  const size_t n = std::min<size_t>(skillNames.size(), kMaxRequestedSkills);
-  const std::vector<RequestedSkill> skills = ResolveSkills(db, skillNames);
-  const SkillPointTables& tables = db.Tables();
+  const size_t n = std::min({skillNames.size(), skills.size(), size_t{kMaxRequestedSkills}});
   std::vector<int> shortfall(n);
   for (size_t i = 0; i < n; ++i) {
     int raw = 0;

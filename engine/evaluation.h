@@ -23,7 +23,6 @@
 
 namespace vexa {
 
-class CMatchDatabase;
 struct SkillPointTables;
 
 // Everything about one build that decides whether decorations can complete it.
@@ -65,6 +64,8 @@ class BuildEvaluator {
   const EvaluationStats& Stats() const { return stats_; }
 
  private:
+  class PlanLister;  // the list form behind PlanDecorations (decoration_plans.cpp)
+
   struct Deco {
     int Id = 0;
     int Size = 0;
@@ -83,6 +84,12 @@ class BuildEvaluator {
   struct ShapeKeyHash {
     size_t operator()(const ShapeKey& key) const;
   };
+
+  // Construction, step by step.
+  void AddDecoration(const SkillPointTables& tables, int decoId);
+  void ComputeCombinedBound();
+  void CopyArmour(const SkillPointTables& tables);
+  void AddCharm(const StoneSpec& stone);
 
   bool Active(int position, int points) const;
   bool AsksForDecorations(int position, int need) const;
@@ -129,8 +136,11 @@ class BuildEvaluator {
 int TakeHolder(std::array<int, 4>& holders, int size);
 
 // Reorders `skillNames` ascending by shortfall (threshold minus the raw armour points, without
-// body doubling or charm), with the exchange order of a simple selection sort.
-void OrderSkillsByShortfall(CMatchDatabase& db, const std::array<int, kPartCount>& equipIds,
+// body doubling or charm), with the exchange order of a simple selection sort. `skills` are the
+// names resolved (ResolveSkills), in the same order.
+void OrderSkillsByShortfall(const SkillPointTables& tables,
+                            const std::vector<RequestedSkill>& skills,
+                            const std::array<int, kPartCount>& equipIds,
                             std::vector<std::string>& skillNames);
 
 // The armour IDs of a result, read from its texts the way atoi does.

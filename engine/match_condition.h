@@ -13,8 +13,11 @@ struct MatchCondition {
   int Occupation = 0;                   // 0 blade fighter, 1 gunner
   int Sex = 1;                          // 1 male, 0 female
   int UseStone = 1;                     // 1: the charm marked in use takes part
-  int ExcludeArena = 1;                 // 1: arena head pieces (ID above 230) are left out
+  int ExcludeArena = 1;                 // 1: arena head pieces are left out
 };
+
+// Head pieces with a higher ID are arena pieces.
+constexpr int kLastNonArenaHead = 230;
 
 // Up to eight requested skills take part in pruning, the search and evaluation.
 constexpr int kMaxRequestedSkills = 8;

@@ -1,10 +1,14 @@
 #include "engine/match_engine.h"
 
+#include "engine/skill_point_tables.h"
 #include "store/match_database.h"
 
 namespace vexa {
 
-CMatchEngine::CMatchEngine(CMatchDatabase& db) : db_(db) {}
+CMatchEngine::CMatchEngine(CMatchDatabase& db)
+    : db_(db), tables_(std::make_unique<SkillPointTables>()) {
+  LoadSkillPointTables(db_.Catalogue(), *tables_);
+}
 
 CMatchEngine::~CMatchEngine() {
   Stop();
@@ -15,8 +19,8 @@ int CMatchEngine::Start(const MatchCondition& condition, MatchListener* page) {
   WaitForWorker();
   condition_ = condition;
   BuildCandidates(db_, condition_, lists_);
-  skills_ = ResolveSkills(db_, condition_.SkillNames);
-  PruneCandidates(db_, db_.Tables(), skills_, lists_);
+  skills_ = ResolveSkills(db_.Catalogue(), condition_.SkillNames);
+  PruneCandidates(db_, *tables_, skills_, lists_);
   stop_.store(false);
   examinedCount_ = 0;
   stats_ = SearchStats{};
@@ -36,7 +40,7 @@ void CMatchEngine::SearchWorker(MatchListener* page) {
   for (const RequestedSkill& skill : skills_) {
     if (skill.Found) found.push_back(skill);
   }
-  CombinationSearch search(db_.Tables(), found, lists_.PrunedCandidates, stop_,
+  CombinationSearch search(*tables_, found, lists_.PrunedCandidates, stop_,
                            [page](int examined) {
                              if (page) page->OnMatchProgress(examined);
                            });
@@ -44,10 +48,17 @@ void CMatchEngine::SearchWorker(MatchListener* page) {
   stats_.Levels = search.Levels();
   if (!completed) return;  // stopped: nothing is posted
 
-  BuildEvaluator evaluator(db_.Tables(), skills_, lists_.RelevantDecos, lists_.Stone,
+  std::vector<MatchResult> results = EvaluateBuilds(search.Builds(), page);
+  if (stop_.load()) return;
+  if (page) page->OnMatchFinished(std::move(results));
+}
+
+std::vector<MatchResult> CMatchEngine::EvaluateBuilds(const std::vector<PartialBuild>& builds,
+                                                      MatchListener* page) {
+  BuildEvaluator evaluator(*tables_, skills_, lists_.RelevantDecos, lists_.Stone,
                            condition_.WeaponSlotNum);
   std::vector<MatchResult> results;
-  for (const PartialBuild& build : search.Builds()) {
+  for (const PartialBuild& build : builds) {
     if (static_cast<int>(results.size()) >= kMaxResults) break;
     ++examinedCount_;
     if (examinedCount_ % 200 == 0 && page) page->OnMatchProgress(examinedCount_);
@@ -63,14 +74,13 @@ void CMatchEngine::SearchWorker(MatchListener* page) {
   }
   stats_.Evaluation = evaluator.Stats();
   stats_.Accepted = static_cast<long long>(results.size());
-  if (stop_.load()) return;
-  if (page) page->OnMatchFinished(std::move(results));
+  return results;
 }
 
 BuildEvaluator CMatchEngine::MakeEvaluator(const StoneSpec& stone, int weaponSlotNum,
                                            const std::vector<std::string>& skillNames) {
-  return BuildEvaluator(db_.Tables(), ResolveSkills(db_, skillNames), lists_.RelevantDecos, stone,
-                        weaponSlotNum);
+  return BuildEvaluator(*tables_, ResolveSkills(db_.Catalogue(), skillNames),
+                        lists_.RelevantDecos, stone, weaponSlotNum);
 }
 
 bool CMatchEngine::EvaluateBuild(const MatchResult& result, const StoneSpec& stone,

@@ -22,23 +22,20 @@
 namespace vexa {
 
 class CMatchDatabase;
-
-// The two messages the worker posts to the page.
-constexpr int WM_MATCH_FINISHED = 3023;
-constexpr int WM_MATCH_PROGRESS = 3025;
+struct SkillPointTables;
 
 // A search ends after this many accepted builds.
 constexpr int kMaxResults = 500;
 
-// Receives the worker's two messages. Both are called on the worker thread; a desktop page
-// re-posts them to its own thread.
+// Receives the worker's two messages, progress and the finished list. Both are called on the
+// worker thread; a desktop page re-posts them to its own thread.
 class MatchListener {
  public:
   virtual ~MatchListener() = default;
-  // WM_MATCH_PROGRESS: the examined count so far.
+  // The examined count so far.
   virtual void OnMatchProgress(int examinedCount) = 0;
-  // WM_MATCH_FINISHED: the accepted builds in the order they were accepted; the listener owns
-  // them from here on. Not called for a stopped search.
+  // The accepted builds in the order they were accepted; the listener owns them from here on.
+  // Not called for a stopped search.
   virtual void OnMatchFinished(std::vector<MatchResult> results) = 0;
 };
 
@@ -51,6 +48,7 @@ struct SearchStats {
 
 class CMatchEngine {
  public:
+  // Fills the engine's skill point tables from the catalogue of `db`.
   explicit CMatchEngine(CMatchDatabase& db);
   // Stops a running search and waits for its worker.
   ~CMatchEngine();
@@ -73,6 +71,8 @@ class CMatchEngine {
   const MatchCondition& Condition() const { return condition_; }
   int ExaminedCount() const { return examinedCount_; }
   const SearchStats& Stats() const { return stats_; }
+  // Read only; any thread.
+  const SkillPointTables& Tables() const { return *tables_; }
 
   // UI thread, while no search runs: whether the build activates every requested skill, and
   // its decoration plans, with the relevant decorations of the last search.
@@ -84,11 +84,15 @@ class CMatchEngine {
 
  private:
   void SearchWorker(MatchListener* page);
+  // Evaluates the complete builds in order until kMaxResults are accepted or the search stops.
+  std::vector<MatchResult> EvaluateBuilds(const std::vector<PartialBuild>& builds,
+                                          MatchListener* page);
   // An evaluator for the given skills with the relevant decorations of the last search.
   BuildEvaluator MakeEvaluator(const StoneSpec& stone, int weaponSlotNum,
                                const std::vector<std::string>& skillNames);
 
   CMatchDatabase& db_;
+  std::unique_ptr<SkillPointTables> tables_;
   MatchCondition condition_;
   CandidateLists lists_;
   std::vector<RequestedSkill> skills_;

@@ -1,33 +1,38 @@
 #include "engine/results.h"
 
-#include <cstdio>
-#include <map>
+#include <functional>
 
+#include "engine/candidates.h"
 #include "engine/evaluation.h"
 #include "engine/match_engine.h"
 #include "store/atoi.h"
-#include "store/encoding.h"
-#include "store/match_database.h"
+#include "store/catalogue.h"
+#include "store/gbk_literals.h"
 
 namespace vexa {
 namespace {
 
-constexpr const char* kResistanceColumns[5] = {"ResFire", "ResWater", "ResIce", "ResBold",
-                                               "ResDragon"};
+using PieceValue = std::function<int(const ArmourPiece&)>;
 
-// Reads one armour row; false when the catalogue has none.
-bool ReadPiece(CMatchDatabase& db, int part, const std::string& id, CQueryResult& rows) {
-  db.GetEquipById(part, id, rows);
-  return rows.MoveNext();
-}
-
-int ColumnSum(CMatchDatabase& db, const MatchResult& result, const char* column) {
+// The sum of `value` over the pieces of the build that the catalogue has.
+int PieceSum(const GameCatalogue& catalogue, const MatchResult& result, const PieceValue& value) {
   int sum = 0;
   for (int part = 0; part < kPartCount; ++part) {
-    CQueryResult rows;
-    if (ReadPiece(db, part, result.EquipIDs[part], rows)) sum += AtoI(rows.GetField(column));
+    if (const ArmourPiece* piece = catalogue.FindPiece(part, AtoI(result.EquipIDs[part]))) {
+      sum += value(*piece);
+    }
   }
   return sum;
+}
+
+// What a sortable column sums; empty for the other columns.
+PieceValue SortKeyOf(int column) {
+  if (column == kColOriginDef) return [](const ArmourPiece& piece) { return piece.OriginDef; };
+  const int resistance = column - kColFire;
+  if (resistance >= 0 && resistance < kResistanceCount) {
+    return [resistance](const ArmourPiece& piece) { return piece.Resistances[resistance]; };
+  }
+  return {};
 }
 
 void QuickSort(std::vector<MatchResult>& records, std::vector<int>& keys, int lo, int hi) {
@@ -53,99 +58,82 @@ void QuickSort(std::vector<MatchResult>& records, std::vector<int>& keys, int lo
 }  // namespace
 
 const std::array<std::string, kColumnCount>& ResultColumnHeaders() {
-  static const std::array<std::string, kColumnCount> kHeaders = {
-      "武器孔", "头部", "身体", "腕部", "腰部", "腿部", "守护石",
-      "初始防御", "火", "水", "冰", "雷", "龙"};
+  static const std::array<std::string, kColumnCount> kHeaders = [] {
+    std::array<std::string, kColumnCount> headers;
+    headers[kColWeaponSlots] = "武器孔";
+    for (int part = 0; part < kPartCount; ++part) headers[PartColumn(part)] = PartLabel(part);
+    headers[kColCharm] = "守护石";
+    headers[kColOriginDef] = "初始防御";
+    for (int r = 0; r < kResistanceCount; ++r) headers[kColFire + r] = ResistanceLabel(r);
+    return headers;
+  }();
   return kHeaders;
 }
 
-ResultRow MakeResultRow(CMatchDatabase& db, const MatchResult& result) {
+ResultRow MakeResultRow(const GameCatalogue& catalogue, const MatchResult& result) {
   ResultRow row;
   for (int part = 0; part < kPartCount; ++part) {
-    CQueryResult rows;
-    if (!ReadPiece(db, part, result.EquipIDs[part], rows)) {
+    const ArmourPiece* piece = catalogue.FindPiece(part, AtoI(result.EquipIDs[part]));
+    if (!piece) {
       row.Names[part] = "任意";
       continue;
     }
-    std::string name = rows.GetField("Name");
-    Utf8ToLocal(name);
-    row.Names[part] = name;
-    row.OriginDef += AtoI(rows.GetField("OriginDef"));
-    for (int r = 0; r < 5; ++r) row.Resistances[r] += AtoI(rows.GetField(kResistanceColumns[r]));
+    row.Names[part] = piece->Name;
+    row.OriginDef += piece->OriginDef;
+    for (int r = 0; r < kResistanceCount; ++r) row.Resistances[r] += piece->Resistances[r];
   }
   return row;
 }
 
-std::string CharmText(CMatchDatabase& db, const StoneSpec& stone) {
+std::string CharmText(const GameCatalogue& catalogue, const StoneSpec& stone) {
   if (stone.StoneLevel == "0") return "无";
-  std::string grade;
-  CQueryResult grades;
-  db.GetAllDefStoneLevels(grades);
-  while (grades.MoveNext()) {
-    if (grades.GetField("ID") == stone.StoneLevel) {
-      grade = grades.GetField("Name");
-      break;
-    }
-  }
-  std::string system1 = "无", system2 = "无";
-  CQueryResult systems;
-  db.GetAllSkillRanks(systems);
-  while (systems.MoveNext()) {
-    const int id = AtoI(systems.GetField("ID"));
-    if (id == stone.SkillRankID1 && system1 == "无") system1 = systems.GetField("Name");
-    if (id == stone.SkillRankID2 && system2 == "无") system2 = systems.GetField("Name");
-  }
-  return grade + "(" + std::to_string(stone.SlotNum) + "," + system1 + ":" +
-         std::to_string(stone.SkillRankPoint1) + "," + system2 + ":" +
-         std::to_string(stone.SkillRankPoint2) + ")";
+  const CharmGrade* grade = catalogue.FindCharmGrade(AtoI(stone.StoneLevel));
+  auto systemName = [&catalogue](int id) {
+    const SkillSystem* system = catalogue.FindSkillSystem(id);
+    return system ? system->Name : std::string("无");
+  };
+  return (grade ? grade->Name : std::string()) + "(" + std::to_string(stone.SlotNum) + "," +
+         systemName(stone.SkillRankID1) + ":" + std::to_string(stone.SkillRankPoint1) + "," +
+         systemName(stone.SkillRankID2) + ":" + std::to_string(stone.SkillRankPoint2) + ")";
 }
 
 std::string ResultsCaption(int rowCount) {
+  const std::string count = std::to_string(kMaxResultRows);
   if (rowCount == kMaxResultRows) {
-    return "搜索结果：>500  （下面最多显示500条，右击表格中的装备可查看详情）";
+    return "搜索结果：>" + count + "  （下面最多显示" + count + "条，右击表格中的装备可查看详情）";
   }
-  char buffer[160];
-  std::snprintf(buffer, sizeof buffer, "搜索结果：%d  （右击表格中的装备可查看详情）", rowCount);
-  return buffer;
+  return "搜索结果：" + std::to_string(rowCount) + "  （右击表格中的装备可查看详情）";
 }
 
-bool SortResults(CMatchDatabase& db, std::vector<MatchResult>& results, int column) {
-  static const std::map<int, const char*> kColumns = {
-      {kColOriginDef, "OriginDef"}, {8, "ResFire"}, {9, "ResWater"},
-      {10, "ResIce"},               {11, "ResBold"}, {12, "ResDragon"}};
-  auto found = kColumns.find(column);
-  if (found == kColumns.end()) return false;
+bool SortResults(const GameCatalogue& catalogue, std::vector<MatchResult>& results, int column) {
+  const PieceValue key = SortKeyOf(column);
+  if (!key) return false;
   std::vector<int> keys;
   keys.reserve(results.size());
-  for (const MatchResult& result : results) keys.push_back(ColumnSum(db, result, found->second));
+  for (const MatchResult& result : results) keys.push_back(PieceSum(catalogue, result, key));
   QuickSort(results, keys, 0, static_cast<int>(results.size()) - 1);
   return true;
 }
 
-int TotalSlots(CMatchDatabase& db, const MatchResult& result, const StoneSpec& stone,
+int TotalSlots(const GameCatalogue& catalogue, const MatchResult& result, const StoneSpec& stone,
                int weaponSlotNum) {
-  return ColumnSum(db, result, "SlotNum") + stone.SlotNum + weaponSlotNum;
+  return PieceSum(catalogue, result, [](const ArmourPiece& piece) { return piece.SlotNum; }) +
+         stone.SlotNum + weaponSlotNum;
 }
 
-std::vector<PlanRow> MakePlanRows(CMatchDatabase& db, const std::vector<DecoPlanEntries>& plans,
-                                  int totalSlots) {
+std::vector<PlanRow> MakePlanRows(const GameCatalogue& catalogue,
+                                  const std::vector<DecoPlanEntries>& plans, int totalSlots) {
   std::vector<PlanRow> rows;
-  if (plans.empty()) return rows;
-  CQueryResult decos;
-  db.GetAllDecos(decos);
   for (const DecoPlanEntries& plan : plans) {
     PlanRow row;
     int used = 0;
     if (plan.empty()) row.Text = "空";
     for (const DecoPlanEntry& entry : plan) {
-      decos.Rewind();
-      while (decos.MoveNext()) {
-        if (AtoI(decos.GetField("ID")) != entry.Key % 1000) continue;
-        row.Text += "   " + decos.GetField("Name") + (entry.Key <= 1000 ? "*" : "(身)*") +
-                    std::to_string(entry.Count);
-        used += AtoI(decos.GetField("SlotNum")) * entry.Count;
-        break;
-      }
+      const Decoration* deco = catalogue.FindDecoration(entry.DecoId());
+      if (!deco) continue;
+      row.Text += "   " + deco->Name + (entry.IsInBody() ? "(身)*" : "*") +
+                  std::to_string(entry.Count);
+      used += deco->SlotNum * entry.Count;
     }
     row.FreeSlots = totalSlots - used;
     rows.push_back(std::move(row));
@@ -153,12 +141,13 @@ std::vector<PlanRow> MakePlanRows(CMatchDatabase& db, const std::vector<DecoPlan
   return rows;
 }
 
-std::vector<DecoPlanEntries> PlansForSelection(CMatchDatabase& db, CMatchEngine& engine,
-                                               const MatchResult& result, const StoneSpec& stone,
-                                               int weaponSlotNum,
+std::vector<DecoPlanEntries> PlansForSelection(const GameCatalogue& catalogue,
+                                               CMatchEngine& engine, const MatchResult& result,
+                                               const StoneSpec& stone, int weaponSlotNum,
                                                std::vector<std::string>& chosenSkills,
                                                const std::vector<std::string>& searchSkills) {
-  OrderSkillsByShortfall(db, EquipIdsOf(result), chosenSkills);
+  OrderSkillsByShortfall(engine.Tables(), ResolveSkills(catalogue, chosenSkills),
+                         EquipIdsOf(result), chosenSkills);
   std::vector<DecoPlanEntries> plans =
       engine.PlanDecorations(result, stone, weaponSlotNum, chosenSkills);
   if (!plans.empty() || chosenSkills == searchSkills) return plans;

@@ -10,8 +10,8 @@
 
 namespace vexa {
 
-class CMatchDatabase;
 class CMatchEngine;
+class GameCatalogue;
 
 // The table shows at most this many rows.
 constexpr int kMaxResultRows = 500;
@@ -19,12 +19,18 @@ constexpr int kMaxResultRows = 500;
 // Column indexes of the results table.
 enum ResultColumn : int {
   kColWeaponSlots = 0,
-  kColHead = 1,  // 1..5: the five parts
+  kColHead = 1,  // 1..5: the five parts, in EquipPart order
   kColCharm = 6,
   kColOriginDef = 7,
-  kColFire = 8,  // 8..12: fire, water, ice, thunder, dragon
+  kColFire = 8,  // 8..12: the five resistances, in Resistance order
   kColumnCount = 13,
 };
+
+// The column of a part, and the part of a column (-1 for a column that shows no part).
+constexpr int PartColumn(int part) { return kColHead + part; }
+constexpr int ColumnPart(int column) {
+  return column >= kColHead && column < kColHead + kPartCount ? column - kColHead : -1;
+}
 
 // The 13 column headers, in order.
 const std::array<std::string, kColumnCount>& ResultColumnHeaders();
@@ -32,25 +38,25 @@ const std::array<std::string, kColumnCount>& ResultColumnHeaders();
 struct ResultRow {
   std::array<std::string, kPartCount> Names;  // GBK; "任意" for an ID without a catalogue row
   int OriginDef = 0;
-  std::array<int, 5> Resistances{};  // fire, water, ice, thunder, dragon
+  std::array<int, kResistanceCount> Resistances{};
 };
 
-// Reads the five armour rows of the build and sums their defence and resistances.
-ResultRow MakeResultRow(CMatchDatabase& db, const MatchResult& result);
+// The five pieces of the build with their defence and resistances summed.
+ResultRow MakeResultRow(const GameCatalogue& catalogue, const MatchResult& result);
 
 // "无", or "grade(slots,system:points,system:points)" for the charm of the search.
-std::string CharmText(CMatchDatabase& db, const StoneSpec& stone);
+std::string CharmText(const GameCatalogue& catalogue, const StoneSpec& stone);
 
 // The results group caption for the number of rows filled.
 std::string ResultsCaption(int rowCount);
 
-// Sorts the results ascending by the summed catalogue column behind a header (7 defence,
-// 8..12 resistances) with the table's own quicksort; other columns sort nothing. Returns true
-// when the order was recomputed.
-bool SortResults(CMatchDatabase& db, std::vector<MatchResult>& results, int column);
+// Sorts the results ascending by the sum over the pieces of the value behind a header (the
+// defence or a resistance) with the table's own quicksort; other columns sort nothing. Returns
+// true when the order was recomputed.
+bool SortResults(const GameCatalogue& catalogue, std::vector<MatchResult>& results, int column);
 
 // Slots of the build: its five pieces, the charm and the weapon.
-int TotalSlots(CMatchDatabase& db, const MatchResult& result, const StoneSpec& stone,
+int TotalSlots(const GameCatalogue& catalogue, const MatchResult& result, const StoneSpec& stone,
                int weaponSlotNum);
 
 struct PlanRow {
@@ -59,16 +65,16 @@ struct PlanRow {
 };
 
 // The decoration-plan list rows for `plans` of a build with `totalSlots` slots.
-std::vector<PlanRow> MakePlanRows(CMatchDatabase& db, const std::vector<DecoPlanEntries>& plans,
-                                  int totalSlots);
+std::vector<PlanRow> MakePlanRows(const GameCatalogue& catalogue,
+                                  const std::vector<DecoPlanEntries>& plans, int totalSlots);
 
 // The decoration plans shown when a result is selected: `chosenSkills` is reordered by
 // shortfall (and keeps that order), then the build is planned in that order. When that finds
 // no plan although the build needs decorations, it is planned again in the search's own order
 // `searchSkills`, for which the search found one.
-std::vector<DecoPlanEntries> PlansForSelection(CMatchDatabase& db, CMatchEngine& engine,
-                                               const MatchResult& result, const StoneSpec& stone,
-                                               int weaponSlotNum,
+std::vector<DecoPlanEntries> PlansForSelection(const GameCatalogue& catalogue,
+                                               CMatchEngine& engine, const MatchResult& result,
+                                               const StoneSpec& stone, int weaponSlotNum,
                                                std::vector<std::string>& chosenSkills,
                                                const std::vector<std::string>& searchSkills);
 

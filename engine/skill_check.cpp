@@ -1,27 +1,23 @@
 #include "engine/skill_check.h"
 
-#include <cstdio>
 #include <map>
 
-#include "store/atoi.h"
-#include "store/match_database.h"
+#include "store/catalogue.h"
+#include "store/gbk_literals.h"
 
 namespace vexa {
 
-std::string FindSkillConflict(CMatchDatabase& db, const std::vector<std::string>& names) {
-  CQueryResult skills;
-  db.GetAllSkills(skills);
+std::string FindSkillConflict(const GameCatalogue& catalogue,
+                              const std::vector<std::string>& names) {
   std::map<int, std::string> owners;  // skill system -> the name that claimed it
   for (const std::string& name : names) {
-    skills.Rewind();
-    while (skills.MoveNext()) {
-      if (skills.GetField("Name") != name) continue;
-      const int system = AtoI(skills.GetField("SkillRankID"));
-      auto owner = owners.find(system);
+    for (const Skill& skill : catalogue.Skills()) {
+      if (skill.Name != name) continue;
+      auto owner = owners.find(skill.System);
       if (owner != owners.end()) {
         return "技能 " + owner->second + " 与技能 " + name + " 冲突，请重新选择";
       }
-      owners[system] = name;
+      owners[skill.System] = name;
     }
   }
   return {};
@@ -29,8 +25,9 @@ std::string FindSkillConflict(CMatchDatabase& db, const std::vector<std::string>
 
 std::string TooSimpleMessage() { return "你设置的条件也太简单了吧？"; }
 
-std::string CheckRequestedSkills(CMatchDatabase& db, const std::vector<std::string>& names) {
-  std::string conflict = FindSkillConflict(db, names);
+std::string CheckRequestedSkills(const GameCatalogue& catalogue,
+                                 const std::vector<std::string>& names) {
+  std::string conflict = FindSkillConflict(catalogue, names);
   if (!conflict.empty()) return conflict;
   if (names.size() < 2) return TooSimpleMessage();
   return {};

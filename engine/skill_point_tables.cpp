@@ -1,65 +1,49 @@
 #include "engine/skill_point_tables.h"
 
-#include <string>
-
-#include "store/atoi.h"
-#include "store/match_database.h"
+#include "store/catalogue.h"
 
 namespace vexa {
 namespace {
 
 bool InRange(int value, int limit) { return value >= 0 && value < limit; }
 
-void LoadArmour(CMatchDatabase& db, int part, SkillPointTables& tables) {
-  CQueryResult rows;
-  db.GetEquipTable(part, rows);
-  while (rows.MoveNext()) {
-    const int id = AtoI(rows.GetField("ID"));
-    const int slots = AtoI(rows.GetField("SlotNum"));
-    if (!InRange(id, kEquipIdLimit) || !InRange(slots, kMaxSlots + 1)) continue;
-    int systems[5];
+void LoadArmour(const GameCatalogue& catalogue, int part, SkillPointTables& tables) {
+  for (const ArmourPiece& piece : catalogue.Pieces(part)) {
+    if (!InRange(piece.Id, kEquipIdLimit) || !InRange(piece.SlotNum, kMaxSlots + 1)) continue;
     bool systemsValid = true;
-    for (int j = 0; j < 5; ++j) {
-      systems[j] = AtoI(rows.GetField("SkillRankID" + std::to_string(j + 1)));
-      systemsValid = systemsValid && InRange(systems[j], kSkillSystemLimit);
+    for (const SystemPoints& skill : piece.Skills) {
+      systemsValid = systemsValid && InRange(skill.System, kSkillSystemLimit);
     }
     if (!systemsValid) continue;
-    // Assignment, not a sum: a system named twice keeps the later column's points.
-    for (int j = 0; j < 5; ++j) {
-      tables.EquipPoints[part][id][systems[j]] =
-          AtoI(rows.GetField("SkillRankPoint" + std::to_string(j + 1)));
+    // Assignment, not a sum: a system named twice keeps the later entry's points.
+    for (const SystemPoints& skill : piece.Skills) {
+      tables.EquipPoints[part][piece.Id][skill.System] = skill.Points;
     }
-    tables.EquipSlotNum[part][id] = slots;
+    tables.EquipSlotNum[part][piece.Id] = piece.SlotNum;
+    tables.BodyDoubler[part][piece.Id] = piece.IsBodyDoubler();
   }
 }
 
-void LoadDecos(CMatchDatabase& db, SkillPointTables& tables) {
-  CQueryResult rows;
-  db.GetAllDecos(rows);
-  while (rows.MoveNext()) {
-    DecoInfo info;
-    const int id = AtoI(rows.GetField("ID"));
-    info.SlotNum = AtoI(rows.GetField("SlotNum"));
-    info.SkillRankID1 = AtoI(rows.GetField("SkillRankID1"));
-    info.SkillRankID2 = AtoI(rows.GetField("SkillRankID2"));
-    info.SkillRankPoint1 = AtoI(rows.GetField("SkillRankPoint1"));
-    info.SkillRankPoint2 = AtoI(rows.GetField("SkillRankPoint2"));
-    if (!InRange(id, kDecoIdLimit) || info.SlotNum < 1 || info.SlotNum > kMaxSlots ||
-        !InRange(info.SkillRankID1, kSkillSystemLimit) ||
-        !InRange(info.SkillRankID2, kSkillSystemLimit)) {
+void LoadDecos(const GameCatalogue& catalogue, SkillPointTables& tables) {
+  for (const Decoration& deco : catalogue.Decorations()) {
+    const SystemPoints& first = deco.Skills[0];
+    const SystemPoints& second = deco.Skills[1];
+    if (!InRange(deco.Id, kDecoIdLimit) || deco.SlotNum < 1 || deco.SlotNum > kMaxSlots ||
+        !InRange(first.System, kSkillSystemLimit) || !InRange(second.System, kSkillSystemLimit)) {
       continue;
     }
-    tables.Decos[id] = info;
-    tables.DecoPoints[id][info.SkillRankID1] = info.SkillRankPoint1;
-    tables.DecoPoints[id][info.SkillRankID2] = info.SkillRankPoint2;
+    tables.Decos[deco.Id] = {deco.SlotNum, first.System, second.System, first.Points,
+                             second.Points};
+    tables.DecoPoints[deco.Id][first.System] = first.Points;
+    tables.DecoPoints[deco.Id][second.System] = second.Points;
   }
 }
 
 }  // namespace
 
-void LoadSkillPointTables(CMatchDatabase& db, SkillPointTables& tables) {
-  for (int part = 0; part < 5; ++part) LoadArmour(db, part, tables);
-  LoadDecos(db, tables);
+void LoadSkillPointTables(const GameCatalogue& catalogue, SkillPointTables& tables) {
+  for (int part = 0; part < 5; ++part) LoadArmour(catalogue, part, tables);
+  LoadDecos(catalogue, tables);
 }
 
 }  // namespace vexa

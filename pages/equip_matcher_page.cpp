@@ -17,12 +17,13 @@
 #include <tuple>
 #include <utility>
 
-#include "engine/build_details.h"
+#include "engine/candidates.h"
 #include "engine/results.h"
 #include "engine/skill_check.h"
+#include "pages/build_details_view.h"
+#include "pages/page_index.h"
 #include "pages/save_build_dialog.h"
 #include "store/atoi.h"
-#include "store/encoding.h"
 #include "store/ini_file.h"
 #include "store/match_database.h"
 #include "store/report.h"
@@ -70,20 +71,28 @@ class CEquipMatcherDlg::Relay : public MatchListener {
 
 namespace {
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
-
 // Weapon-slot list items and the slot count each gives.
 struct WeaponSlotItem {
-  const char* Text;
+  QString Text;
   int Slots;
 };
-constexpr WeaponSlotItem kWeaponSlotItems[] = {
-    {"武器孔·装饰品指定", 0}, {"自动", 0},     {"武器孔3", 3},      {"武器孔2", 2},
-    {"武器孔1", 1},           {"无武器孔", 0}, {"不使用装饰品", 0},
-};
 
-const char* const kRarityItems[] = {"珍稀度", "8星（全）", "7星", "6星", "5星",
-                                    "4星",    "3星",       "2星", "1星"};
+const WeaponSlotItem* WeaponSlotItems(size_t& count) {
+  static const WeaponSlotItem kItems[] = {
+      {QStringLiteral("武器孔·装饰品指定"), 0}, {QStringLiteral("自动"), 0},
+      {QStringLiteral("武器孔3"), 3},           {QStringLiteral("武器孔2"), 2},
+      {QStringLiteral("武器孔1"), 1},           {QStringLiteral("无武器孔"), 0},
+      {QStringLiteral("不使用装饰品"), 0},
+  };
+  count = std::size(kItems);
+  return kItems;
+}
+
+QStringList RarityItems() {
+  return {QStringLiteral("珍稀度"), QStringLiteral("8星（全）"), QStringLiteral("7星"),
+          QStringLiteral("6星"),   QStringLiteral("5星"),       QStringLiteral("4星"),
+          QStringLiteral("3星"),   QStringLiteral("2星"),       QStringLiteral("1星")};
+}
 
 // Two radio buttons side by side at `y` dialog units, exclusive of each other only.
 std::pair<QRadioButton*, QRadioButton*> MakeRadioPair(QWidget* page, int y, const QString& first,
@@ -97,6 +106,12 @@ std::pair<QRadioButton*, QRadioButton*> MakeRadioPair(QWidget* page, int y, cons
   return {a, b};
 }
 
+template <typename Widget>
+Widget* Named(Widget* widget, const char* name) {
+  widget->setObjectName(QLatin1String(name));
+  return widget;
+}
+
 qint64 SteadyMilliseconds() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -107,7 +122,15 @@ qint64 SteadyMilliseconds() {
 CEquipMatcherDlg::CEquipMatcherDlg(CMatchDatabase& db, Settings settings, QWidget* parent)
     : QWidget(parent), db_(db), settings_(std::move(settings)), engine_(db), balloon_(this) {
   clock_ = SteadyMilliseconds;
-  BuildControls();
+  setFixedSize(DialogSize(this, 620, 386));
+  BuildSearchOptions();
+  BuildResultsArea();
+  BuildDetailsArea();
+  // The link lies above everything, group boxes beneath.
+  for (QGroupBox* group : findChildren<QGroupBox*>()) group->lower();
+  charmLink_->raise();
+  web_->Navigate(settings_.ArticleAddress);
+  stop_->hide();
   Refresh();
   FirstRunCheck();
   qApp->installEventFilter(this);
@@ -118,73 +141,81 @@ CEquipMatcherDlg::~CEquipMatcherDlg() {
   StopAndWait();
 }
 
-void CEquipMatcherDlg::BuildControls() {
-  setFixedSize(DialogSize(this, 620, 386));
-
-  auto* options = new QGroupBox(Text("搜索选项"), this);
-  PlaceInDialogUnits(options, 7, 7, 131, 367);
-
-  // Skill pickers: item 0 asks for a choice, then every skill in KeyWord order. The GBK name
-  // travels with each item, so the search gets the name exactly as stored.
-  CQueryResult skills;
-  db_.GetAllSkills(skills);
+// Skill pickers: item 0 asks for a choice, then every skill in KeyWord order. The GBK name
+// travels with each item, so the search gets the name exactly as stored.
+void CEquipMatcherDlg::BuildSkillPickers() {
   const int pickerY[kSkillPickerCount] = {18, 34, 52, 69, 87, 103};
   for (int i = 0; i < kSkillPickerCount; ++i) {
     auto* picker = new QComboBox(this);
-    picker->setObjectName(QStringLiteral("skill%1").arg(1001 + i));
-    picker->addItem(Text("选择需要的技能"));
-    skills.Rewind();
-    while (skills.MoveNext()) {
-      const std::string& name = skills.GetField("Name");
-      picker->addItem(FromLocal(name), QByteArray::fromStdString(name));
+    picker->setObjectName(QStringLiteral("skillPicker%1").arg(i + 1));
+    picker->addItem(QStringLiteral("选择需要的技能"));
+    for (const Skill& skill : db_.Catalogue().Skills()) {
+      picker->addItem(FromLocal(skill.Name), QByteArray::fromStdString(skill.Name));
     }
     picker->setMaxVisibleItems(20);
     PlaceInDialogUnits(picker, 15, pickerY[i], 92, 13);
     picker->view()->installEventFilter(this);
     skillPickers_[i] = picker;
   }
+}
 
-  weaponSlots_ = new QComboBox(this);
-  for (const WeaponSlotItem& item : kWeaponSlotItems)
-    weaponSlots_->addItem(Text(item.Text), item.Slots);
+void CEquipMatcherDlg::BuildSearchOptions() {
+  auto* options = new QGroupBox(QStringLiteral("搜索选项"), this);
+  PlaceInDialogUnits(options, 7, 7, 131, 367);
+  BuildSkillPickers();
+
+  weaponSlots_ = Named(new QComboBox(this), "weaponSlots");
+  size_t itemCount = 0;
+  const WeaponSlotItem* items = WeaponSlotItems(itemCount);
+  for (size_t i = 0; i < itemCount; ++i) weaponSlots_->addItem(items[i].Text, items[i].Slots);
   PlaceInDialogUnits(weaponSlots_, 15, 119, 92, 13);
-  rarity_ = new QComboBox(this);
-  for (const char* item : kRarityItems) rarity_->addItem(Text(item));
+  rarity_ = Named(new QComboBox(this), "rarity");
+  rarity_->addItems(RarityItems());
   PlaceInDialogUnits(rarity_, 15, 135, 92, 13);
 
   // Two radio pairs, each in a group of its own.
-  std::tie(blade_, gunner_) = MakeRadioPair(this, 152, Text("剑士"), Text("射手"));
-  std::tie(male_, female_) = MakeRadioPair(this, 165, Text("男"), Text("女"));
+  std::tie(blade_, gunner_) =
+      MakeRadioPair(this, 152, QStringLiteral("剑士"), QStringLiteral("射手"));
+  std::tie(male_, female_) = MakeRadioPair(this, 165, QStringLiteral("男"), QStringLiteral("女"));
+  Named(blade_, "blade");
+  Named(gunner_, "gunner");
+  Named(male_, "male");
+  Named(female_, "female");
+  blade_->setChecked(true);
+  male_->setChecked(true);
 
-  useCharm_ = new QCheckBox(Text("使用护石"), this);
+  useCharm_ = Named(new QCheckBox(QStringLiteral("使用护石"), this), "useCharm");
   PlaceInDialogUnits(useCharm_, 17, 178, 48, 12);
-  excludeArena_ = new QCheckBox(Text("排除竞技场装备"), this);
+  useCharm_->setChecked(true);
+  excludeArena_ = Named(new QCheckBox(QStringLiteral("排除竞技场装备"), this), "excludeArena");
   PlaceInDialogUnits(excludeArena_, 17, 189, 110, 12);
-  charmLink_ = new CHyperLink(Text("设置护石"), this);
+  excludeArena_->setChecked(true);
+  charmLink_ = Named(new CHyperLink(QStringLiteral("设置护石"), this), "charmLink");
   PlaceInDialogUnits(charmLink_, 67, 180, 35, 8);
   // Eight dialog units are shorter than a CJK line here: grow to one line so nothing is clipped.
   charmLink_->resize(charmLink_->width(),
                      std::max(charmLink_->height(), charmLink_->fontMetrics().height()));
-  connect(charmLink_, &CHyperLink::clicked, this, [this] { emit ShowCharmPage(2); });
+  connect(charmLink_, &CHyperLink::clicked, this, [this] { emit ShowCharmPage(kCharmPage); });
 
-  search_ = new QPushButton(Text("搜索"), this);
+  search_ = Named(new QPushButton(QStringLiteral("搜索"), this), "search");
   PlaceInDialogUnits(search_, 15, 204, 50, 14);
-  stop_ = new QPushButton(Text("停止搜索"), this);
+  stop_ = Named(new QPushButton(QStringLiteral("停止搜索"), this), "stop");
   PlaceInDialogUnits(stop_, 15, 204, 50, 14);
-  reset_ = new QPushButton(Text("重置条件"), this);
+  reset_ = Named(new QPushButton(QStringLiteral("重置条件"), this), "reset");
   PlaceInDialogUnits(reset_, 73, 204, 50, 14);
   for (QPushButton* button : {search_, stop_, reset_}) button->setAutoDefault(false);
   connect(search_, &QPushButton::clicked, this, &CEquipMatcherDlg::SearchStart);
   connect(stop_, &QPushButton::clicked, this, &CEquipMatcherDlg::StopSearch);
   connect(reset_, &QPushButton::clicked, this, &CEquipMatcherDlg::ResetConditions);
 
-  web_ = new CExplorer1(this);
+  web_ = Named(new CExplorer1(this), "article");
   PlaceInDialogUnits(web_, 10, 222, 123, 148);
+}
 
-  resultsGroup_ = new QGroupBox(Text("搜索结果"), this);
+void CEquipMatcherDlg::BuildResultsArea() {
+  resultsGroup_ = Named(new QGroupBox(QStringLiteral("搜索结果"), this), "resultsGroup");
   PlaceInDialogUnits(resultsGroup_, 144, 7, 469, 184);
-  results_ = new CCoolListCtrl(this);
-  results_->setObjectName(QStringLiteral("results"));
+  results_ = Named(new CCoolListCtrl(this), "results");
   PlaceInDialogUnits(results_, 150, 19, 456, 165);
   QStringList headers;
   for (const std::string& header : ResultColumnHeaders()) headers << FromLocal(header);
@@ -199,46 +230,35 @@ void CEquipMatcherDlg::BuildControls() {
     if (menu) menu->exec(results_->viewport()->mapToGlobal(pos));
   });
 
-  auto* planGroup = new QGroupBox(Text("装饰品搭配方案"), this);
+  auto* planGroup = new QGroupBox(QStringLiteral("装饰品搭配方案"), this);
   PlaceInDialogUnits(planGroup, 144, 198, 256, 99);
-  plans_ = new CCoolListCtrl(this);
-  plans_->setObjectName(QStringLiteral("plans"));
+  plans_ = Named(new CCoolListCtrl(this), "plans");
   PlaceInDialogUnits(plans_, 149, 210, 245, 81);
-  plans_->SetColumns({Text("装饰品"), Text("闲置孔")}, {280, 50});
+  plans_->SetColumns({QStringLiteral("装饰品"), QStringLiteral("闲置孔")}, {280, 50});
   connect(plans_, &QTableWidget::itemSelectionChanged, this, &CEquipMatcherDlg::OnPlanSelected);
+}
 
-  auto* totalsGroup = new QGroupBox(Text("技能系统统计"), this);
+void CEquipMatcherDlg::BuildDetailsArea() {
+  auto* totalsGroup = new QGroupBox(QStringLiteral("技能系统统计"), this);
   PlaceInDialogUnits(totalsGroup, 144, 300, 256, 74);
-  totals_ = new CCoolListCtrl(this);
-  totals_->setObjectName(QStringLiteral("totals"));
+  totals_ = Named(new CCoolListCtrl(this), "totals");
   PlaceInDialogUnits(totals_, 149, 312, 245, 58);
-  totals_->SetColumns({Text("技能"), Text("值"), Text("技能"), Text("值")}, {100, 50, 100, 50});
+  totals_->SetColumns({QStringLiteral("技能"), QStringLiteral("值"), QStringLiteral("技能"),
+                       QStringLiteral("值")},
+                      {100, 50, 100, 50});
 
-  auto* overview = new QGroupBox(Text("配装信息一览"), this);
+  auto* overview = new QGroupBox(QStringLiteral("配装信息一览"), this);
   PlaceInDialogUnits(overview, 409, 198, 204, 176);
-  description_ = new QPlainTextEdit(this);
+  description_ = Named(new QPlainTextEdit(this), "description");
   description_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   PlaceInDialogUnits(description_, 418, 210, 187, 137);
-  save_ = new QPushButton(Text("收藏配装"), this);
+  save_ = Named(new QPushButton(QStringLiteral("收藏配装"), this), "save");
   PlaceInDialogUnits(save_, 511, 353, 50, 14);
-  share_ = new QPushButton(Text("分享配装"), this);
+  share_ = Named(new QPushButton(QStringLiteral("分享配装"), this), "share");
   PlaceInDialogUnits(share_, 453, 353, 50, 14);
   share_->setEnabled(false);  // sharing is not available in this version
   for (QPushButton* button : {save_, share_}) button->setAutoDefault(false);
   connect(save_, &QPushButton::clicked, this, &CEquipMatcherDlg::SaveFavourite);
-
-  // Group boxes lie beneath everything; the charm link above everything.
-  for (QGroupBox* group : {options, resultsGroup_, planGroup, totalsGroup, overview})
-    group->lower();
-  charmLink_->raise();
-
-  for (QComboBox* box : {weaponSlots_, rarity_}) box->setCurrentIndex(0);
-  blade_->setChecked(true);
-  male_->setChecked(true);
-  useCharm_->setChecked(true);
-  excludeArena_->setChecked(true);
-  web_->Navigate(settings_.ArticleAddress);
-  stop_->hide();
 }
 
 void CEquipMatcherDlg::Refresh() {
@@ -256,7 +276,8 @@ void CEquipMatcherDlg::FirstRunCheck() {
 }
 
 void CEquipMatcherDlg::ShowSkillTip() {
-  balloon_.Show(Text("提示"), Text("可输入技能拼音首字母,如：dd+回车,\n可快速跳到相关技能"),
+  balloon_.Show(QStringLiteral("提示"),
+                QStringLiteral("可输入技能拼音首字母,如：dd+回车,\n可快速跳到相关技能"),
                 skillPickers_[0], this, CXBalloonMsg::kInformation, true, 10, true);
 }
 
@@ -355,7 +376,7 @@ void CEquipMatcherDlg::SearchStart() {
   }
   chosenSkills_ = names;
   condition_.SkillNames = names;
-  const std::string conflict = FindSkillConflict(db_, names);
+  const std::string conflict = FindSkillConflict(db_.Catalogue(), names);
   if (!conflict.empty()) {
     ReportMessage(conflict);
     return;
@@ -368,10 +389,7 @@ void CEquipMatcherDlg::SearchStart() {
   condition_.Sex = male_->isChecked() ? 1 : 0;
   condition_.UseStone = useCharm_->isChecked() ? 1 : 0;
   condition_.ExcludeArena = excludeArena_->isChecked() ? 1 : 0;
-  stone_ = StoneSpec{};
-  CQueryResult used;
-  db_.GetUsedDefStone(used);
-  if (used.MoveNext() && condition_.UseStone == 1) stone_ = StoneSpecOf(used);
+  stone_ = CharmOfSearch(db_, condition_.UseStone);
 
   if (chosenSkills_.size() < 2) {
     ReportMessage(TooSimpleMessage());
@@ -402,7 +420,7 @@ void CEquipMatcherDlg::StopSearch() {
   StopAndWait();
   stop_->hide();
   search_->show();
-  resultsGroup_->setTitle(Text("搜索结果："));
+  resultsGroup_->setTitle(QStringLiteral("搜索结果："));
 }
 
 void CEquipMatcherDlg::CloseRequest() {
@@ -412,7 +430,7 @@ void CEquipMatcherDlg::CloseRequest() {
 
 void CEquipMatcherDlg::ShowProgress(int examined) {
   if (engine_.IsStopped()) return;
-  resultsGroup_->setTitle(Text("搜索中，已经扫描%1套配装").arg(examined));
+  resultsGroup_->setTitle(QStringLiteral("搜索中，已经扫描%1套配装").arg(examined));
 }
 
 void CEquipMatcherDlg::SearchFinished(std::vector<MatchResult> results) {
@@ -430,9 +448,9 @@ void CEquipMatcherDlg::FillResultTable() {
     results_->DeleteAllItems();
   }
   rowResults_.clear();
-  const QString charm = FromLocal(CharmText(db_, stone_));
+  const QString charm = FromLocal(CharmText(db_.Catalogue(), stone_));
   for (size_t i = 0; i < resultList_.size() && rowResults_.size() < kMaxResultRows; ++i) {
-    const ResultRow row = MakeResultRow(db_, resultList_[i]);
+    const ResultRow row = MakeResultRow(db_.Catalogue(), resultList_[i]);
     QStringList texts{QString::number(condition_.WeaponSlotNum)};
     for (const std::string& name : row.Names) texts << FromLocal(name);
     texts << charm << QString::number(row.OriginDef);
@@ -455,7 +473,7 @@ void CEquipMatcherDlg::FillResultTable() {
 
 void CEquipMatcherDlg::SortResults(int column) {
   const int scroll = results_->horizontalScrollBar()->value();
-  if (vexa::SortResults(db_, resultList_, column)) FillResultTable();
+  if (vexa::SortResults(db_.Catalogue(), resultList_, column)) FillResultTable();
   results_->horizontalScrollBar()->setValue(scroll);
 }
 
@@ -467,12 +485,13 @@ void CEquipMatcherDlg::OnResultSelected() {
     const QSignalBlocker block(plans_);
     plans_->DeleteAllItems();
   }
-  shownPlans_ = PlansForSelection(db_, engine_, result, stone_, condition_.WeaponSlotNum,
+  const GameCatalogue& catalogue = db_.Catalogue();
+  shownPlans_ = PlansForSelection(catalogue, engine_, result, stone_, condition_.WeaponSlotNum,
                                   chosenSkills_, searchSkills_);
-  const int totalSlots = TotalSlots(db_, result, stone_, condition_.WeaponSlotNum);
+  const int totalSlots = TotalSlots(catalogue, result, stone_, condition_.WeaponSlotNum);
   {
     const QSignalBlocker block(plans_);
-    for (const PlanRow& plan : MakePlanRows(db_, shownPlans_, totalSlots)) {
+    for (const PlanRow& plan : MakePlanRows(catalogue, shownPlans_, totalSlots)) {
       plans_->AppendRow({FromLocal(plan.Text), QString::number(plan.FreeSlots)});
     }
     plans_->setFocus();
@@ -490,26 +509,20 @@ void CEquipMatcherDlg::OnPlanSelected() {
   const DecoPlanEntries* plan = planRow >= 0 && static_cast<size_t>(planRow) < shownPlans_.size()
                                     ? &shownPlans_[planRow]
                                     : nullptr;
-  const BuildDetails details =
-      ShowBuildDetails(db_, result.EquipIDs, stone_, condition_.WeaponSlotNum, plan, condition_.Sex,
-                       condition_.Occupation);
-  totals_->DeleteAllItems();
-  for (const SkillTotalRow& total : details.SkillRows) {
-    totals_->AppendRow({FromLocal(total.Name1), FromLocal(total.Value1), FromLocal(total.Name2),
-                        FromLocal(total.Value2)});
-  }
-  description_->setPlainText(FromLocalLines(details.Description));
+  ShowBuildDetails(db_,
+                   {result.EquipIDs, stone_, condition_.WeaponSlotNum, plan, condition_.Sex,
+                    condition_.Occupation},
+                   totals_, description_);
 }
 
 std::unique_ptr<QMenu> CEquipMatcherDlg::PieceMenuAt(int row, int column) {
-  if (row < 0 || static_cast<size_t>(row) >= rowResults_.size() || column < kColHead ||
-      column > kColHead + kPartCount - 1) {
+  if (row < 0 || static_cast<size_t>(row) >= rowResults_.size() || ColumnPart(column) < 0) {
     popupPart_ = popupId_ = -1;
     return nullptr;
   }
-  popupPart_ = column - kColHead;
+  popupPart_ = ColumnPart(column);
   popupId_ = AtoI(resultList_[rowResults_[row]].EquipIDs[popupPart_]);
-  const PieceDetails piece = DescribePiece(db_, popupPart_, popupId_);
+  const PieceDetails piece = DescribePiece(db_.Catalogue(), popupPart_, popupId_);
 
   auto menu = std::make_unique<QMenu>(this);
   auto addInfo = [&menu](const QString& text) {
@@ -523,22 +536,22 @@ std::unique_ptr<QMenu> CEquipMatcherDlg::PieceMenuAt(int row, int column) {
   bold.setBold(true);
   name->setFont(bold);
   menu->addSeparator();
-  connect(menu->addAction(Text("添加到固定列表")), &QAction::triggered, this,
+  connect(menu->addAction(QStringLiteral("添加到固定列表")), &QAction::triggered, this,
           [this] { AddToList(true); });
-  connect(menu->addAction(Text("添加到排除列表")), &QAction::triggered, this,
+  connect(menu->addAction(QStringLiteral("添加到排除列表")), &QAction::triggered, this,
           [this] { AddToList(false); });
   menu->addSeparator();
-  addInfo(Text("详细信息"));
+  addInfo(QStringLiteral("详细信息"));
   addInfo(FromLocal(piece.SlotLine));
   addInfo(FromLocal(piece.ResistanceLine));
   menu->addSeparator();
-  addInfo(Text("技能系统"));
+  addInfo(QStringLiteral("技能系统"));
   for (const QString& line :
        FromLocal(piece.SkillText).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
     addInfo(line);
   }
   menu->addSeparator();
-  addInfo(Text("需要素材"));
+  addInfo(QStringLiteral("需要素材"));
   for (const std::string& material : piece.Materials) addInfo(FromLocal(material));
   return menu;
 }
@@ -550,9 +563,9 @@ void CEquipMatcherDlg::AddToList(bool fixed) {
   } else {
     db_.AddToExceptList(popupPart_, popupId_);
   }
-  const std::string question = fixed ? ToLocal("添加到固定列表成功，是否重新搜索？")
-                                     : ToLocal("添加到排除列表成功，是否重新搜索？");
-  if (AskQuestion(question, ToLocal("添加成功"))) SearchStart();
+  const QString question = fixed ? QStringLiteral("添加到固定列表成功，是否重新搜索？")
+                                 : QStringLiteral("添加到排除列表成功，是否重新搜索？");
+  if (AskQuestion(ToLocalText(question), ToLocalText(QStringLiteral("添加成功")))) SearchStart();
 }
 
 void CEquipMatcherDlg::SaveFavourite() {
@@ -579,7 +592,7 @@ void CEquipMatcherDlg::SaveFavourite() {
   const MatchResult& result = resultList_[rowResults_[row]];
   if (db_.AddFavorMatch(name, remark, result.EquipIDs, stone_, condition_.WeaponSlotNum,
                         condition_.Sex, condition_.Occupation, *plan) == 0) {
-    ReportMessage(ToLocal("收藏成功"));
+    ReportMessage(ToLocalText(QStringLiteral("收藏成功")));
   }
 }
 

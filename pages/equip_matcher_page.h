@@ -1,6 +1,10 @@
 // CEquipMatcherDlg: the matching page. The player picks two to six skills and the options,
 // starts and stops the search and inspects the builds found: the results table, the
 // decoration plans of the selected build, its skill totals and its description.
+//
+// Its controls carry object names (skillPicker1..6, weaponSlots, rarity, blade, gunner, male,
+// female, useCharm, excludeArena, charmLink, search, stop, reset, article, resultsGroup,
+// results, plans, totals, description, save, share), by which tests and tools find them.
 #pragma once
 
 #include <QElapsedTimer>
@@ -67,29 +71,14 @@ class CEquipMatcherDlg : public QWidget {
   // Delay of the first-run hint after the page is created.
   static constexpr int kSkillTipDelayMs = 3000;
 
-  // For tests: the widgets as the player sees them, and a clock for the quick jump.
-  QComboBox* SkillPicker(int i) const { return skillPickers_[i]; }
-  QComboBox* WeaponSlots() const { return weaponSlots_; }
-  QComboBox* Rarity() const { return rarity_; }
-  QRadioButton* GunnerButton() const { return gunner_; }
-  QRadioButton* FemaleButton() const { return female_; }
-  QCheckBox* UseCharmBox() const { return useCharm_; }
-  QCheckBox* ExcludeArenaBox() const { return excludeArena_; }
-  CHyperLink* CharmLink() const { return charmLink_; }
-  QPushButton* SearchButton() const { return search_; }
-  QPushButton* StopButton() const { return stop_; }
-  QGroupBox* ResultsGroup() const { return resultsGroup_; }
-  CCoolListCtrl* ResultsTable() const { return results_; }
-  CCoolListCtrl* PlansList() const { return plans_; }
-  CCoolListCtrl* TotalsList() const { return totals_; }
-  QPlainTextEdit* Description() const { return description_; }
-  CXBalloonMsg& Balloon() { return balloon_; }
-  const MatchCondition& Condition() const { return condition_; }
-  const std::vector<std::string>& ChosenSkills() const { return chosenSkills_; }
+  // What the page holds: whether a search runs, the builds found (in table order after a
+  // sort), the plans of the selected build, and the first-run balloon.
+  bool Searching() const { return searching_; }
   const std::vector<MatchResult>& Results() const { return resultList_; }
   const std::vector<DecoPlanEntries>& ShownPlans() const { return shownPlans_; }
-  CMatchEngine& Engine() { return engine_; }
-  bool Searching() const { return searching_; }
+  CXBalloonMsg& Balloon() { return balloon_; }
+
+  // Replaces the clock of the quick jump (milliseconds).
   void SetClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
   // Replaces the save dialog: returns false for a dialog not closed with OK.
   void SetSaveDialog(std::function<bool(std::string& name, std::string& remark)> dialog) {
@@ -106,7 +95,10 @@ class CEquipMatcherDlg : public QWidget {
  private:
   class Relay;
 
-  void BuildControls();
+  void BuildSearchOptions();
+  void BuildSkillPickers();
+  void BuildResultsArea();
+  void BuildDetailsArea();
   void FillResultTable();
   void ClearShownResults();
   void FirstRunCheck();

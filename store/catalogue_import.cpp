@@ -12,7 +12,9 @@
 #include <variant>
 #include <vector>
 
+#include "store/catalogue_columns.h"
 #include "store/encoding.h"
+#include "store/shared_types.h"
 
 namespace vexa {
 namespace {
@@ -37,38 +39,39 @@ ColumnLayout Int(std::string name, long long min = INT_MIN, long long max = INT_
 }
 
 std::vector<TableLayout> CatalogueTables() {
+  namespace col = catalogue_columns;
   std::vector<TableLayout> tables;
-  for (const char* equip : {"Equip_Head", "Equip_Body", "Equip_Arm", "Equip_Wst", "Equip_Leg"}) {
-    TableLayout t{equip, {}};
-    t.columns.push_back(Int("ID", 0, 299));
-    t.columns.push_back({"Name", Kind::Utf8Text});
-    t.columns.push_back(Int("RareLevel", 1, 7));
-    t.columns.push_back(Int("SlotNum", 0, 3));
-    for (int j = 1; j <= 5; ++j) t.columns.push_back(Int("SkillRankID" + std::to_string(j), 0, 149));
-    for (int j = 1; j <= 5; ++j) t.columns.push_back(Int("SkillRankPoint" + std::to_string(j)));
-    t.columns.push_back(Int("OriginDef", 0));
-    t.columns.push_back(Int("FinalDef", 0));
-    for (const char* res : {"ResFire", "ResWater", "ResIce", "ResBold", "ResDragon"}) {
-      t.columns.push_back(Int(res));
-    }
-    for (int j = 1; j <= 4; ++j) t.columns.push_back(Int("MaterialID" + std::to_string(j), 0));
-    for (int j = 1; j <= 4; ++j) t.columns.push_back(Int("MaterialNum" + std::to_string(j), 0));
-    t.columns.push_back(Int("Occupatant", 0, 2));
-    t.columns.push_back(Int("UseSex", 0, 2));
+  for (int part = 0; part < kPartCount; ++part) {
+    TableLayout t{col::EquipTable(part), {}};
+    t.columns.push_back(Int(col::kId, 0, 299));
+    t.columns.push_back({col::kName, Kind::Utf8Text});
+    t.columns.push_back(Int(col::kRareLevel, 1, 7));
+    t.columns.push_back(Int(col::kSlotNum, 0, 3));
+    for (const char* id : col::kEquipSkillIds) t.columns.push_back(Int(id, 0, 149));
+    for (const char* points : col::kEquipSkillPoints) t.columns.push_back(Int(points));
+    t.columns.push_back(Int(col::kOriginDef, 0));
+    t.columns.push_back(Int(col::kFinalDef, 0));
+    for (const char* res : col::kResistances) t.columns.push_back(Int(res));
+    for (const char* id : col::kMaterialIds) t.columns.push_back(Int(id, 0));
+    for (const char* count : col::kMaterialNums) t.columns.push_back(Int(count, 0));
+    t.columns.push_back(Int(col::kOccupatant, 0, 2));
+    t.columns.push_back(Int(col::kUseSex, 0, 2));
     tables.push_back(std::move(t));
   }
-  tables.push_back({"Skill",
-                    {{"Name", Kind::GbkText}, Int("SkillRankID", 0, 149), Int("SkillRankPoint"),
-                     {"KeyWord", Kind::GbkText}},
+  tables.push_back({col::kSkillTable,
+                    {{col::kName, Kind::GbkText},
+                     Int(col::kSkillRankId, 0, 149),
+                     Int(col::kSkillRankPoint),
+                     {col::kKeyWord, Kind::GbkText}},
                     false});
-  tables.push_back(
-      {"SkillRank", {Int("ID", 0, 149), {"Name", Kind::GbkText}, {"KeyWord", Kind::GbkText}}});
-  tables.push_back({"Deco",
-                    {Int("ID", 0, 229), {"Name", Kind::GbkText}, Int("SlotNum", 1, 3),
-                     Int("SkillRankID1", 0, 149), Int("SkillRankPoint1"),
-                     Int("SkillRankID2", 0, 149), Int("SkillRankPoint2")}});
-  tables.push_back({"DefStoneLevel", {Int("ID", 0), {"Name", Kind::GbkText}}});
-  tables.push_back({"Material", {Int("ID", 0), {"Name", Kind::GbkText}}});
+  tables.push_back({col::kSkillRankTable,
+                    {Int(col::kId, 0, 149), {col::kName, Kind::GbkText}, {col::kKeyWord, Kind::GbkText}}});
+  tables.push_back({col::kDecoTable,
+                    {Int(col::kId, 0, 229), {col::kName, Kind::GbkText}, Int(col::kSlotNum, 1, 3),
+                     Int(col::kDecoSkillIds[0], 0, 149), Int(col::kDecoSkillPoints[0]),
+                     Int(col::kDecoSkillIds[1], 0, 149), Int(col::kDecoSkillPoints[1])}});
+  tables.push_back({col::kDefStoneLevelTable, {Int(col::kId, 0), {col::kName, Kind::GbkText}}});
+  tables.push_back({col::kMaterialTable, {Int(col::kId, 0), {col::kName, Kind::GbkText}}});
   return tables;
 }
 
@@ -167,7 +170,7 @@ bool LoadTable(const std::filesystem::path& dir, const TableLayout& layout, Load
                   ".." + std::to_string(column.max);
           return false;
         }
-        if (column.name == "ID" && layout.uniqueId && !ids.insert(value).second) {
+        if (column.name == catalogue_columns::kId && layout.uniqueId && !ids.insert(value).second) {
           error = columnAt + "ID " + std::to_string(value) + " appears twice";
           return false;
         }

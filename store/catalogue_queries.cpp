@@ -3,6 +3,8 @@
 #include <string>
 
 #include "store/atoi.h"
+#include "store/catalogue_columns.h"
+#include "store/gbk_literals.h"
 #include "store/match_database.h"
 
 namespace vexa {
@@ -10,24 +12,13 @@ namespace {
 
 constexpr const char* kWrongPart = "部位选择错误";
 
-const char* TableForLabel(const std::string& label) {
-  static const char* const kLabels[kPartCount] = {"头部", "身体", "腕部", "腰部", "腿部"};
-  for (int part = 0; part < kPartCount; ++part) {
-    if (label == kLabels[part]) return EquipTableName(part);
-  }
-  return nullptr;
-}
+namespace col = catalogue_columns;
+using col::EquipTable;
 
 }  // namespace
 
-const char* EquipTableName(int part) {
-  static const char* const kTables[kPartCount] = {"Equip_Head", "Equip_Body", "Equip_Arm",
-                                                  "Equip_Wst", "Equip_Leg"};
-  return part >= 0 && part < kPartCount ? kTables[part] : nullptr;
-}
-
 int CMatchDatabase::GetEquipTable(int part, CQueryResult& result) {
-  const char* table = EquipTableName(part);
+  const char* table = EquipTable(part);
   if (!table) {
     ShowError(kWrongPart);
     return 1;
@@ -35,20 +26,8 @@ int CMatchDatabase::GetEquipTable(int part, CQueryResult& result) {
   return Run(Connection::Catalogue, std::string("select * from ") + table + " ", &result) ? 0 : 1;
 }
 
-int CMatchDatabase::GetEquipFilterColumns(int part, CQueryResult& result) {
-  const char* table = EquipTableName(part);
-  if (!table) {
-    ShowError(kWrongPart);
-    return 1;
-  }
-  return Run(Connection::Catalogue,
-             std::string("select ID, Occupatant, UseSex, RareLevel from ") + table, &result)
-             ? 0
-             : 1;
-}
-
 int CMatchDatabase::GetEquipById(int part, const std::string& idText, CQueryResult& result) {
-  const char* table = EquipTableName(part);
+  const char* table = EquipTable(part);
   if (!table) {
     ShowError(kWrongPart);
     return 1;
@@ -61,7 +40,7 @@ int CMatchDatabase::GetEquipById(int part, const std::string& idText, CQueryResu
 
 int CMatchDatabase::SearchEquip(const std::string& partLabel, const std::string& keyword,
                                 const std::string& rarityText, CQueryResult& result) {
-  const char* table = TableForLabel(partLabel);
+  const char* table = EquipTable(PartOfLabel(partLabel));
   if (!table) {
     ShowError(kWrongPart);
     return 1;
@@ -91,7 +70,7 @@ std::string CMatchDatabase::FindSkillNameByKeyWord(const std::string& letters) {
                 {letters + "%"}, &result)) {
     return {};
   }
-  return result.MoveNext() ? result.GetField("Name") : std::string();
+  return result.MoveNext() ? result.GetField(col::kName) : std::string();
 }
 
 int CMatchDatabase::GetAllSkillRanks(CQueryResult& result) {
@@ -104,7 +83,7 @@ std::string CMatchDatabase::FindSkillRankNameByKeyWord(const std::string& letter
                 {letters + "%"}, &result)) {
     return {};
   }
-  return result.MoveNext() ? result.GetField("Name") : std::string();
+  return result.MoveNext() ? result.GetField(col::kName) : std::string();
 }
 
 int CMatchDatabase::GetActiveSkills(const std::vector<std::pair<std::string, std::string>>& totals,
@@ -123,12 +102,12 @@ int CMatchDatabase::GetActiveSkills(const std::vector<std::pair<std::string, std
     long long best = 100;
     std::string chosen;
     while (rows.MoveNext()) {
-      const long long need = AtoI(rows.GetField("SkillRankPoint"));
+      const long long need = AtoI(rows.GetField(col::kSkillRankPoint));
       const long long diff = total - need;
       if (diff * need < 0) continue;
       if (std::llabs(diff) < std::llabs(best)) {
         best = diff;
-        chosen = rows.GetField("Name");
+        chosen = rows.GetField(col::kName);
       }
     }
     if (!chosen.empty()) names.push_back(chosen);
@@ -144,13 +123,17 @@ int CMatchDatabase::GetAllDefStoneLevels(CQueryResult& result) {
   return Run(Connection::Catalogue, "select * from DefStoneLevel", &result) ? 0 : 1;
 }
 
+int CMatchDatabase::GetAllMaterials(CQueryResult& result) {
+  return Run(Connection::Catalogue, "select * from Material;", &result) ? 0 : 1;
+}
+
 std::string CMatchDatabase::GetMaterialName(const std::string& idText) {
   CQueryResult result;
   if (!RunBound(Connection::Catalogue, "select * from Material where ID = ?;",
                 {static_cast<long long>(AtoI(idText))}, &result)) {
     return "error";
   }
-  return result.MoveNext() ? result.GetField("Name") : std::string("未知");
+  return result.MoveNext() ? result.GetField(col::kName) : std::string("未知");
 }
 
 }  // namespace vexa

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/skill_point_tables.h"
 #include "store/report.h"
 
 namespace vexa {
@@ -75,7 +74,7 @@ void CMatchDatabase::ConnectionCloser::operator()(sqlite3* db) const {
 }
 
 CMatchDatabase::CMatchDatabase(std::string programDir)
-    : programDir_(std::move(programDir)), tables_(std::make_unique<SkillPointTables>()) {
+    : programDir_(std::move(programDir)) {
   if (!programDir_.empty() && programDir_.back() != '/') programDir_ += '/';
   // Paths are already in the file system's encoding (UTF-8), which is what SQLite expects;
   // they are handed over without any conversion.
@@ -84,12 +83,12 @@ CMatchDatabase::CMatchDatabase(std::string programDir)
   const bool userExists = std::filesystem::exists(userPath, ec);
   userData_ = Open(userPath);
   if (!userExists) CreateUserDatabase();
-  catalogue_ = Open(programDir_ + "test.db");
-  LoadSkillPointTables(*this, *tables_);
+  catalogueFile_ = Open(programDir_ + "test.db");
+  catalogue_.Load(*this);
 }
 
 CMatchDatabase::~CMatchDatabase() {
-  catalogue_.reset();
+  catalogueFile_.reset();
   userData_.reset();
 }
 
@@ -117,7 +116,7 @@ void CMatchDatabase::CreateUserDatabase() {
 }
 
 sqlite3* CMatchDatabase::Handle(Connection conn) const {
-  return conn == Connection::Catalogue ? catalogue_.get() : userData_.get();
+  return conn == Connection::Catalogue ? catalogueFile_.get() : userData_.get();
 }
 
 int CMatchDatabase::Execute(Connection conn, const std::string& sql) {

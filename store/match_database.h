@@ -2,16 +2,17 @@
 //
 // test.db (the game catalogue, read only) and user.db (the player's charms, fixed and excluded
 // armour and saved builds) lie in the program directory. Every other component reads and writes
-// data only through the operations below.
+// data only through the operations below, and reads the catalogue through the typed
+// GameCatalogue that the constructor fills.
 //
 // The report rule, shared by every data operation: when a statement fails, the operation shows
 // ErrorText of the connection that ran it through ShowError, runs none of its later statements
 // and returns its failure value (1 unless stated otherwise); what earlier statements wrote stays.
 // There are no transactions: every statement commits on its own.
 //
-// Threads: the UI thread runs every operation; the search worker also runs GetSkillByName and
-// GetAllDecos-free catalogue reads concurrently. SQLite runs in serialized mode and every query
-// collects rows into storage of its own call, so that is safe without further locks.
+// Threads: the UI thread runs every operation. The search worker reads no database: it works on
+// copies made before it starts. SQLite runs in serialized mode and every query collects rows
+// into storage of its own call, so operations from other threads are safe without further locks.
 #pragma once
 
 #include <array>
@@ -21,14 +22,13 @@
 #include <variant>
 #include <vector>
 
+#include "store/catalogue.h"
 #include "store/query_result.h"
 #include "store/shared_types.h"
 
 struct sqlite3;
 
 namespace vexa {
-
-struct SkillPointTables;
 
 enum class Connection { Catalogue, UserData };
 
@@ -39,8 +39,8 @@ class CMatchDatabase {
  public:
   // Opens the database files in `programDir` (a directory path in the file system's own
   // encoding, ending with '/'): creates user.db with its four tables when it is missing, opens
-  // test.db (an empty one is created when missing) and loads the skill point tables. Failures
-  // are reported as they happen; construction always completes.
+  // test.db (an empty one is created when missing) and reads the catalogue. Failures are
+  // reported as they happen; construction always completes.
   explicit CMatchDatabase(std::string programDir);
   ~CMatchDatabase();
   CMatchDatabase(const CMatchDatabase&) = delete;
@@ -52,8 +52,8 @@ class CMatchDatabase {
 
   const std::string& GetProgramDir() const { return programDir_; }
 
-  // Skill points of armour and decorations, loaded once at construction; read only afterwards.
-  const SkillPointTables& Tables() const { return *tables_; }
+  // The catalogue, read once at construction; read only afterwards.
+  const GameCatalogue& Catalogue() const { return catalogue_; }
 
   // Runs the statements of `sql` that return no rows; stops at the first that fails.
   // Returns SQLite's result code, 0 on success. Reports nothing itself.
@@ -78,9 +78,6 @@ class CMatchDatabase {
   // ---- Catalogue (test.db) ----
   // Results are appended to `result`; 0 on success, 1 after a reported failure.
   int GetEquipTable(int part, CQueryResult& result);
-  // Only the columns that decide whether a piece may take part in a search (ID, Occupatant,
-  // UseSex, RareLevel), which spares reading every column of every row before each search.
-  int GetEquipFilterColumns(int part, CQueryResult& result);
   int GetEquipById(int part, const std::string& idText, CQueryResult& result);
   // `keyword` is UTF-8 (armour names are stored in UTF-8); `rarityText` is "全部" or a rarity.
   int SearchEquip(const std::string& partLabel, const std::string& keyword,
@@ -97,6 +94,7 @@ class CMatchDatabase {
                       std::vector<std::string>& names);
   int GetAllDecos(CQueryResult& result);
   int GetAllDefStoneLevels(CQueryResult& result);
+  int GetAllMaterials(CQueryResult& result);
   // The material's Name; "未知" when no row has that ID, "error" after a reported failure.
   std::string GetMaterialName(const std::string& idText);
 
@@ -160,21 +158,9 @@ class CMatchDatabase {
   int AddToList(const char* listTable, const char* otherTable, int part, int id);
 
   std::string programDir_;
-  ConnectionHandle catalogue_;
+  ConnectionHandle catalogueFile_;
   ConnectionHandle userData_;
-  std::unique_ptr<SkillPointTables> tables_;
+  GameCatalogue catalogue_;
 };
-
-// The armour table of a part, or nullptr for an invalid part.
-const char* EquipTableName(int part);
-
-// The charm values of the current row of a charm query (GetUsedDefStone, GetAllDefStones).
-StoneSpec StoneSpecOf(const CQueryResult& charmRow);
-
-// The DecoProposal text of a saved build: "%d*%d;" per entry, in plan order.
-std::string FormatDecoProposal(const DecoPlanEntries& plan);
-// Reads a DecoProposal text back: items up to each ';', split at the first '*'; text after the
-// last ';' is ignored.
-DecoPlanEntries ParseDecoProposal(const std::string& text);
 
 }  // namespace vexa

@@ -11,6 +11,18 @@ namespace vexa {
 enum EquipPart : int { kHead = 0, kBody = 1, kArm = 2, kWaist = 3, kLeg = 4 };
 constexpr int kPartCount = 5;
 
+// "头部", "身体", "腕部", "腰部", "腿部" (GBK); empty for an invalid part.
+const std::string& PartLabel(int part);
+// The part a label names, or -1.
+int PartOfLabel(const std::string& label);
+
+// Elemental resistances, in the order every list of them follows.
+enum Resistance : int { kFire = 0, kWater = 1, kIce = 2, kThunder = 3, kDragon = 4 };
+constexpr int kResistanceCount = 5;
+
+// "火", "水", "冰", "雷", "龙" (GBK); empty for an invalid index.
+const std::string& ResistanceLabel(int resistance);
+
 // The charm that travels with a search and a saved build. StoneLevel is the DefStoneLevel ID
 // of the charm's grade as text; "0" means no charm. A skill-system ID of 0 means no skill.
 struct StoneSpec {
@@ -25,10 +37,22 @@ struct StoneSpec {
 };
 
 // One line of a decoration plan. Key is the decoration ID for a decoration outside the body,
-// and (body-doubling pieces + 1) * 1000 + decoration ID for one in the body piece.
+// and (body-doubling pieces + 1) * 1000 + decoration ID for one in the body piece; saved
+// builds store the Key as it is, so read it through the accessors below.
 struct DecoPlanEntry {
   int Key = 0;
   int Count = 0;
+
+  // An entry for `count` decorations `decoId` in the body piece of a build with `doublers`
+  // body-doubling pieces.
+  static DecoPlanEntry InBody(int decoId, int doublers, int count) {
+    return {(doublers + 1) * 1000 + decoId, count};
+  }
+  int DecoId() const { return Key % 1000; }
+  // A Key of 1001 or more marks the body piece; each of its decorations counts Multiplier()
+  // times, once for the body and once per body-doubling piece.
+  bool IsInBody() const { return Key > 1000; }
+  int Multiplier() const { return IsInBody() ? Key / 1000 : 1; }
 
   bool operator==(const DecoPlanEntry&) const = default;
 };

@@ -3,7 +3,10 @@
 #include <string>
 
 #include "store/atoi.h"
+#include "store/catalogue_columns.h"
+#include "store/gbk_literals.h"
 #include "store/match_database.h"
+#include "store/user_rows.h"
 
 namespace vexa {
 namespace {
@@ -58,7 +61,7 @@ bool CMatchDatabase::ResolveCharmNames(const std::string& gradeName,
     ShowError("护石等级不存在，护石未保存：" + gradeName);
     return false;
   }
-  gradeId = AtoI(grade.GetField("ID"));
+  gradeId = AtoI(grade.GetField(catalogue_columns::kId));
 
   auto resolveSkill = [this](const std::string& name, long long& id) {
     CQueryResult rows;
@@ -67,7 +70,7 @@ bool CMatchDatabase::ResolveCharmNames(const std::string& gradeName,
       return false;
     }
     // "无" (none) and any other name without a row give 0.
-    id = rows.MoveNext() ? AtoI(rows.GetField("ID")) : 0;
+    id = rows.MoveNext() ? AtoI(rows.GetField(catalogue_columns::kId)) : 0;
     return true;
   };
   return resolveSkill(skill1Name, skill1Id) && resolveSkill(skill2Name, skill2Id);
@@ -225,39 +228,6 @@ int CMatchDatabase::AddFavorMatch(const std::string& name, const std::string& re
                   values, nullptr)
              ? 0
              : 1;
-}
-
-std::string FormatDecoProposal(const DecoPlanEntries& plan) {
-  std::string text;
-  for (const DecoPlanEntry& entry : plan) {
-    text += std::to_string(entry.Key) + "*" + std::to_string(entry.Count) + ";";
-  }
-  return text;
-}
-
-DecoPlanEntries ParseDecoProposal(const std::string& text) {
-  DecoPlanEntries plan;
-  size_t start = 0;
-  for (size_t end = text.find(';'); end != std::string::npos; end = text.find(';', start)) {
-    const std::string item = text.substr(start, end - start);
-    const size_t star = item.find('*');
-    const std::string key = item.substr(0, star);
-    const std::string count = star == std::string::npos ? std::string() : item.substr(star + 1);
-    plan.push_back({AtoI(key), AtoI(count)});
-    start = end + 1;
-  }
-  return plan;
-}
-
-StoneSpec StoneSpecOf(const CQueryResult& charmRow) {
-  StoneSpec stone;
-  stone.StoneLevel = charmRow.GetField("StoneLevel");
-  stone.SlotNum = AtoI(charmRow.GetField("SlotNum"));
-  stone.SkillRankID1 = AtoI(charmRow.GetField("SkillRankID1"));
-  stone.SkillRankPoint1 = AtoI(charmRow.GetField("SkillRankPoint1"));
-  stone.SkillRankID2 = AtoI(charmRow.GetField("SkillRankID2"));
-  stone.SkillRankPoint2 = AtoI(charmRow.GetField("SkillRankPoint2"));
-  return stone;
 }
 
 }  // namespace vexa

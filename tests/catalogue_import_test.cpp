@@ -7,7 +7,6 @@
 #include <fstream>
 #include <map>
 
-#include "engine/skill_point_tables.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
 #include "test_support.h"
@@ -62,8 +61,12 @@ TEST(CatalogueImportTest, BuildsACatalogueTheProgramReads) {
   EXPECT_EQ(piece.GetField("SkillRankPoint2"), "-1");
   EXPECT_EQ(db.FindSkillNameByKeyWord("gj"), "攻击强化");  // other texts are GBK
   EXPECT_EQ(db.GetMaterialName("1"), "铁矿石");
-  EXPECT_EQ(db.Tables().EquipPoints[4][1][5], 3);
-  EXPECT_EQ(db.Tables().DecoPoints[3][7], -1);
+  const GameCatalogue& catalogue = db.Catalogue();
+  ASSERT_TRUE(catalogue.FindPiece(kLeg, 1));
+  EXPECT_EQ(catalogue.FindPiece(kLeg, 1)->PointsIn(5), 3);
+  ASSERT_TRUE(catalogue.FindDecoration(3));
+  EXPECT_EQ(catalogue.FindDecoration(3)->Skills[1].System, 7);
+  EXPECT_EQ(catalogue.FindDecoration(3)->Skills[1].Points, -1);
   EXPECT_EQ(SelectRows(out.path() + "test.db",
                        "select name || ' ' || type from pragma_table_info('Deco') limit 3"),
             (std::vector<std::string>{"ID INTEGER", "Name TEXT", "SlotNum INTEGER"}));

@@ -8,10 +8,18 @@
 #include <vector>
 
 #include "engine/match_engine.h"
+#include "engine/skill_point_tables.h"
 #include "store/match_database.h"
 #include "test_support.h"
 
 namespace vexa::test {
+
+// Skill point tables filled from the catalogue of `db`, as an engine fills its own.
+inline std::unique_ptr<SkillPointTables> TablesOf(const CMatchDatabase& db) {
+  auto tables = std::make_unique<SkillPointTables>();
+  LoadSkillPointTables(db.Catalogue(), *tables);
+  return tables;
+}
 
 // Records progress and the result list; `onProgress` runs on the worker thread.
 class RecordingListener : public MatchListener {

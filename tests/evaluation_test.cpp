@@ -63,18 +63,22 @@ class EvaluationTest : public ::testing::Test {
   void Open() {
     builder_.reset();
     db_ = std::make_unique<CMatchDatabase>(dir_.path());
+    tables_ = test::TablesOf(*db_);
   }
   BuildEvaluator Evaluator(std::vector<std::string> names, int weapon = 0,
                            StoneSpec stone = StoneSpec{}) {
-    const auto skills = ResolveSkills(*db_, names);
-    return BuildEvaluator(db_->Tables(), skills, FindRelevantDecos(db_->Tables(), skills), stone,
-                          weapon);
+    const auto skills = ResolveSkills(db_->Catalogue(), names);
+    return BuildEvaluator(*tables_, skills, FindRelevantDecos(*tables_, skills), stone, weapon);
+  }
+  void OrderByShortfall(const std::array<int, 5>& build, std::vector<std::string>& names) {
+    OrderSkillsByShortfall(*tables_, ResolveSkills(db_->Catalogue(), names), build, names);
   }
 
   TempDir dir_;
   MessageRecorder recorder_;
   std::unique_ptr<CatalogueBuilder> builder_;
   std::unique_ptr<CMatchDatabase> db_;
+  std::unique_ptr<SkillPointTables> tables_;
 };
 
 TEST_F(EvaluationTest, BuildActiveWithoutDecorationsNeedsNoPlan) {
@@ -188,11 +192,11 @@ TEST_F(EvaluationTest, ShortfallOrderIsTheExchangeSort) {
   Open();
   // Shortfalls 5, 3, 3: the second, the third, the first.
   std::vector<std::string> names{"a", "b", "c"};
-  OrderSkillsByShortfall(*db_, {1, 0, 0, 0, 0}, names);
+  OrderByShortfall({1, 0, 0, 0, 0}, names);
   EXPECT_EQ(names, (std::vector<std::string>{"b", "c", "a"}));
   // Shortfalls 2, 2, 1: the third, the second, the first.
   names = {"a", "b", "c"};
-  OrderSkillsByShortfall(*db_, {0, 1, 0, 0, 0}, names);
+  OrderByShortfall({0, 1, 0, 0, 0}, names);
   EXPECT_EQ(names, (std::vector<std::string>{"c", "b", "a"}));
 }
 
@@ -203,12 +207,10 @@ TEST(EvaluationAgreementTest, DepthFirstAndListFormsAgreeOnTheShippedCatalogue) 
   std::filesystem::copy_file(std::string(VEXA_BIN_DIR) + "test.db", dir.path() + "test.db");
   MessageRecorder recorder;
   CMatchDatabase db(dir.path());
-  CQueryResult skills;
-  db.GetAllSkills(skills);
+  const auto tables = test::TablesOf(db);
   std::vector<RequestedSkill> all;
-  while (skills.MoveNext()) {
-    all.push_back({AtoI(skills.GetField("SkillRankID")), AtoI(skills.GetField("SkillRankPoint")),
-                   true});
+  for (const Skill& skill : db.Catalogue().Skills()) {
+    all.push_back({skill.System, skill.Threshold, true});
   }
   std::mt19937 rng(7);
   int accepted = 0, checked = 0;
@@ -218,8 +220,9 @@ TEST(EvaluationAgreementTest, DepthFirstAndListFormsAgreeOnTheShippedCatalogue) 
     while (static_cast<int>(requested.size()) < n) {
       requested.push_back(all[rng() % all.size()]);
     }
-    const std::vector<int> relevant = FindRelevantDecos(db.Tables(), requested);
-    BuildEvaluator evaluator(db.Tables(), requested, relevant, StoneSpec{"1", 2, requested[0].System, 4, 0, 0},
+    const std::vector<int> relevant = FindRelevantDecos(*tables, requested);
+    BuildEvaluator evaluator(*tables, requested, relevant,
+                             StoneSpec{"1", 2, requested[0].System, 4, 0, 0},
                              static_cast<int>(rng() % 4));
     for (int b = 0; b < 60; ++b) {
       std::array<int, 5> ids{};

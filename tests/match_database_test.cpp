@@ -64,10 +64,15 @@ TEST(MatchDatabaseTest, MissingCatalogueReportsEachTableLoadOnce) {
   TempDir dir;
   MessageRecorder recorder;
   CMatchDatabase db(dir.path());
-  // Five armour tables and Deco, one message each, before anything else happens.
-  ASSERT_EQ(recorder.messages().size(), 6u);
+  // Every catalogue table is read once, with one message each, before anything else happens:
+  // the five armour tables and Deco first, as the skill points need them.
+  ASSERT_EQ(recorder.messages().size(), 10u);
   EXPECT_EQ(recorder.messages()[0], "sqlite3 exec:no such table: Equip_Head");
   EXPECT_EQ(recorder.messages()[5], "sqlite3 exec:no such table: Deco");
+  EXPECT_EQ(recorder.messages()[6], "sqlite3 exec:no such table: Skill");
+  EXPECT_EQ(recorder.messages()[9], "sqlite3 exec:no such table: Material");
+  EXPECT_FALSE(db.Catalogue().WasRead(CatalogueTable::Armour));
+  EXPECT_EQ(db.Catalogue().MaterialName(1), "error");
   EXPECT_TRUE(std::filesystem::exists(dir.path() + "test.db"));
   recorder.clear();
   CQueryResult skills;

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/skill_point_tables.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
 #include "test_support.h"
@@ -48,7 +47,7 @@ class ResultsTest : public ::testing::Test {
 };
 
 TEST_F(ResultsTest, RowShowsNamesInGbkAndSumsOnlyPiecesFound) {
-  const ResultRow row = MakeResultRow(*db_, Build({"1", "0", "1", "9", "0"}));
+  const ResultRow row = MakeResultRow(db_->Catalogue(), Build({"1", "0", "1", "9", "0"}));
   EXPECT_EQ(row.Names[0], "雷狼头盔");
   EXPECT_EQ(row.Names[1], "任意");
   EXPECT_EQ(row.Names[2], "雷狼腕甲");
@@ -72,16 +71,16 @@ TEST_F(ResultsTest, SortByResistanceAscendingAndOtherColumnsSortNothing) {
                                    Build({"2", "1", "1", "0", "0"})};  // fire -1
   const auto original = results;
   for (int column : {0, 1, 6, 13, -1}) {
-    EXPECT_FALSE(SortResults(*db_, results, column));
+    EXPECT_FALSE(SortResults(db_->Catalogue(), results, column));
     for (size_t i = 0; i < results.size(); ++i) {
       EXPECT_EQ(results[i].EquipIDs, original[i].EquipIDs);
     }
   }
-  ASSERT_TRUE(SortResults(*db_, results, kColFire));
+  ASSERT_TRUE(SortResults(db_->Catalogue(), results, kColFire));
   std::vector<std::string> heads;
   for (const auto& r : results) heads.push_back(r.EquipIDs[0] + "/" + r.EquipIDs[1]);
   EXPECT_EQ(heads, (std::vector<std::string>{"2/0", "2/1", "1/0", "1/1"}));
-  ASSERT_TRUE(SortResults(*db_, results, kColOriginDef));  // 9, 29, 10, 30
+  ASSERT_TRUE(SortResults(db_->Catalogue(), results, kColOriginDef));  // 9, 29, 10, 30
   heads.clear();
   for (const auto& r : results) heads.push_back(r.EquipIDs[0] + "/" + r.EquipIDs[1]);
   EXPECT_EQ(heads, (std::vector<std::string>{"2/0", "1/0", "2/1", "1/1"}));
@@ -89,15 +88,15 @@ TEST_F(ResultsTest, SortByResistanceAscendingAndOtherColumnsSortNothing) {
 
 TEST_F(ResultsTest, PlanRowsNameEachDecorationAndCountFreeSlots) {
   const MatchResult build = Build({"1", "1", "0", "0", "0"});
-  const int total = TotalSlots(*db_, build, StoneSpec{"1", 2, 0, 0, 0, 0}, 3);
+  const int total = TotalSlots(db_->Catalogue(), build, StoneSpec{"1", 2, 0, 0, 0, 0}, 3);
   EXPECT_EQ(total, 1 + 2 + 2 + 3);
-  const auto rows = MakePlanRows(*db_, {{{7, 1}, {2008, 2}}, {}}, total);
+  const auto rows = MakePlanRows(db_->Catalogue(), {{{7, 1}, {2008, 2}}, {}}, total);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].Text, "   攻击珠【1】*1   攻击珠【2】(身)*2");
   EXPECT_EQ(rows[0].FreeSlots, 8 - 1 - 4);
   EXPECT_EQ(rows[1].Text, "空");
   EXPECT_EQ(rows[1].FreeSlots, 8);
-  EXPECT_TRUE(MakePlanRows(*db_, {}, total).empty());
+  EXPECT_TRUE(MakePlanRows(db_->Catalogue(), {}, total).empty());
 }
 
 }  // namespace

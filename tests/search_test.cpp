@@ -5,7 +5,7 @@
 
 #include "engine/candidates.h"
 #include "engine/combination_search.h"
-#include "engine/level_tree.h"
+#include "engine/dominance_tree.h"
 #include "engine/results.h"
 #include "engine/skill_point_tables.h"
 #include "engine_fixture.h"
@@ -23,8 +23,8 @@ using IdList = std::vector<std::vector<std::string>>;
 
 TEST(DominanceTest, FrontierKeepsTheFirstOfEqualsAndMovesDominatedBelow) {
   std::vector<PartialBuild> arena;
-  PartialBuild root;
   const std::array<int, kMaxRequestedSkills> thresholds{10, -10};
+  DominanceTree tree(arena, 2, thresholds, DominanceTree::TopLevel::Lists);
   auto make = [](int id, int a, int b, int slots) {
     PartialBuild p;
     p.EquipIDs[1] = id;
@@ -33,10 +33,11 @@ TEST(DominanceTest, FrontierKeepsTheFirstOfEqualsAndMovesDominatedBelow) {
     p.SlotTotal = slots;
     return p;
   };
-  CombinationSearch::Insert(arena, root, make(1, 5, 0, 1), 2, thresholds);
-  CombinationSearch::Insert(arena, root, make(2, 5, 0, 1), 2, thresholds);   // equal: below 1
-  CombinationSearch::Insert(arena, root, make(3, 4, -2, 1), 2, thresholds);  // incomparable
-  CombinationSearch::Insert(arena, root, make(4, 6, -2, 2), 2, thresholds);  // dominates 1 and 3
+  tree.Insert(make(1, 5, 0, 1));
+  tree.Insert(make(2, 5, 0, 1));   // equal: below 1
+  tree.Insert(make(3, 4, -2, 1));  // incomparable
+  tree.Insert(make(4, 6, -2, 2));  // dominates 1 and 3
+  const PartialBuild root = tree.Root();
   std::vector<int> top;
   for (uint32_t r = root.FirstDominated; r != PartialBuild::kNone; r = arena[r].Sibling) {
     top.push_back(arena[r].EquipIDs[1]);
@@ -51,9 +52,9 @@ TEST(DominanceTest, FrontierKeepsTheFirstOfEqualsAndMovesDominatedBelow) {
   EXPECT_EQ(arena[arena[0].FirstDominated].EquipIDs[1], 2);
 }
 
-// The level tree keeps its top level packed; the tree it builds must be the one the plain
-// insertion builds, record for record, whatever the mix of ties, dominance and value ranges.
-TEST(DominanceTest, LevelTreeBuildsTheSameTreeAsPlainInsertion) {
+// The tree keeps its top level packed; the tree it builds must be the one the plain insertion
+// builds, record for record, whatever the mix of ties, dominance and value ranges.
+TEST(DominanceTest, PackedTopLevelBuildsTheSameTreeAsPlainInsertion) {
   struct Case {
     const char* label;
     std::array<int, kMaxRequestedSkills> thresholds;
@@ -73,8 +74,8 @@ TEST(DominanceTest, LevelTreeBuildsTheSameTreeAsPlainInsertion) {
     std::uniform_int_distribution<int> points(-c.spread, c.spread);
     std::uniform_int_distribution<int> slots(0, 4);
     std::vector<PartialBuild> plainArena, treeArena;
-    PartialBuild plainRoot;
-    LevelTree tree(treeArena, c.count, c.thresholds);
+    DominanceTree plain(plainArena, c.count, c.thresholds, DominanceTree::TopLevel::Lists);
+    DominanceTree tree(treeArena, c.count, c.thresholds);
     for (int i = 0; i < 3000; ++i) {
       PartialBuild p;
       p.EquipIDs[0] = i;
@@ -89,9 +90,10 @@ TEST(DominanceTest, LevelTreeBuildsTheSameTreeAsPlainInsertion) {
         }
         p.SlotTotal = c.count * c.spread - better;
       }
-      CombinationSearch::Insert(plainArena, plainRoot, p, c.count, c.thresholds);
+      plain.Insert(p);
       tree.Insert(p);
     }
+    const PartialBuild plainRoot = plain.Root();
     const PartialBuild treeRoot = tree.Root();
     EXPECT_EQ(treeRoot.FirstDominated, plainRoot.FirstDominated) << c.label;
     EXPECT_EQ(treeRoot.LastDominated, plainRoot.LastDominated) << c.label;
@@ -211,7 +213,7 @@ TEST_F(SearchTest, PartWithoutCandidatesIsLeftFree) {
   auto listener = test::RunSearch(engine, Condition({"攻三", "会三"}));
   // The waist level is empty, so the leg level starts afresh with the leg alone.
   EXPECT_EQ(Ids(listener->results), (IdList{{"0", "0", "0", "0", "7"}}));
-  const ResultRow row = MakeResultRow(*db_, listener->results[0]);
+  const ResultRow row = MakeResultRow(db_->Catalogue(), listener->results[0]);
   EXPECT_EQ(row.Names[kBody], "任意");
   EXPECT_EQ(row.Names[kHead], "任意");
 }
@@ -235,7 +237,7 @@ TEST_F(SearchTest, AcceptedBuildWithNegativeSkillSurplusKeepsItsPlans) {
   auto listener = test::RunSearch(engine, Condition({"攻击强化", "耐火弱化"}));
   ASSERT_EQ(Ids(listener->results), (IdList{{"1", "1", "1", "1", "1"}}));
   std::vector<std::string> chosen{"攻击强化", "耐火弱化"};
-  const auto plans = PlansForSelection(*db_, engine, listener->results[0], StoneSpec{}, 0,
+  const auto plans = PlansForSelection(db_->Catalogue(), engine, listener->results[0], StoneSpec{}, 0,
                                        chosen, {"攻击强化", "耐火弱化"});
   EXPECT_EQ(plans, (std::vector<DecoPlanEntries>{{{1004, 1}}}));
 }
@@ -253,7 +255,7 @@ TEST_F(SearchTest, PlansFallBackToTheSearchOrderWhenTheReorderedSkillsFindNone) 
   EXPECT_TRUE(engine.PlanDecorations(build, StoneSpec{}, 3, {"会心强化", "攻击强化"}).empty());
   std::vector<std::string> chosen{"攻击强化", "会心强化"};
   const auto plans =
-      PlansForSelection(*db_, engine, build, StoneSpec{}, 3, chosen, {"攻击强化", "会心强化"});
+      PlansForSelection(db_->Catalogue(), engine, build, StoneSpec{}, 3, chosen, {"攻击强化", "会心强化"});
   EXPECT_EQ(chosen, (std::vector<std::string>{"会心强化", "攻击强化"}));  // keeps the new order
   EXPECT_EQ(plans, (std::vector<DecoPlanEntries>{{{1, 1}, {2, 2}}}));
 }
@@ -345,13 +347,13 @@ TEST(CandidatesTest, CharmInUseTakesPartOnlyWhenAsked) {
   auto withCharm = test::RunSearch(engine, Condition({"攻击强化", "会心强化"}));
   EXPECT_EQ(engine.Lists().Stone, (StoneSpec{"5", 2, 1, 4, 0, 0}));
   EXPECT_EQ(withCharm->results.size(), 1u);
-  EXPECT_EQ(CharmText(db, engine.Lists().Stone), "王者护石(2,攻击:4,无:0)");
+  EXPECT_EQ(CharmText(db.Catalogue(), engine.Lists().Stone), "王者护石(2,攻击:4,无:0)");
   MatchCondition noCharm = Condition({"攻击强化", "会心强化"});
   noCharm.UseStone = 0;
   auto without = test::RunSearch(engine, noCharm);
   EXPECT_EQ(engine.Lists().Stone, StoneSpec{});
   EXPECT_TRUE(without->results.empty());
-  EXPECT_EQ(CharmText(db, StoneSpec{}), "无");
+  EXPECT_EQ(CharmText(db.Catalogue(), StoneSpec{}), "无");
 }
 
 }  // namespace

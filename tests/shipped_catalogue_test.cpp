@@ -66,7 +66,8 @@ TEST_F(ShippedCatalogueTest, ArmourHasTheSizeAndVarietyOfARealGame) {
       rarities.insert(AtoI(rows.GetField("RareLevel")));
       occupations.insert(rows.GetField("Occupatant"));
       sexes.insert(rows.GetField("UseSex"));
-      if (db_->Tables().IsBodyDoubler(part, id)) ++doublers;
+      const bool doubler = db_->Catalogue().FindPiece(part, id)->IsBodyDoubler();
+      if (doubler) ++doublers;
       if (id > 230) ++arena;
       int systems = 0;
       for (int j = 1; j <= 5; ++j) {
@@ -76,7 +77,7 @@ TEST_F(ShippedCatalogueTest, ArmourHasTheSizeAndVarietyOfARealGame) {
         ++systems;
         EXPECT_TRUE(points >= -3 && points <= 6) << rows.GetField("ID");
       }
-      if (!db_->Tables().IsBodyDoubler(part, id)) {
+      if (!doubler) {
         EXPECT_TRUE(systems >= 2 && systems <= 5) << part << " " << id;
       }
     }

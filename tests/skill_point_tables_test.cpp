@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "store/match_database.h"
-#include "test_support.h"
+#include "engine_fixture.h"
 
 namespace vexa {
 namespace {
@@ -26,7 +25,8 @@ TEST(SkillPointTablesTest, LoadsArmourAndDecorationsByTheirIds) {
   }
   MessageRecorder recorder;
   CMatchDatabase db(dir.path());
-  const SkillPointTables& t = db.Tables();
+  const auto tables = test::TablesOf(db);
+  const SkillPointTables& t = *tables;
   EXPECT_EQ(t.EquipPoints[1][20][5], 4);
   EXPECT_EQ(t.EquipPoints[1][20][7], -2);
   EXPECT_EQ(t.EquipSlotNum[1][20], 3);
@@ -69,7 +69,8 @@ TEST(SkillPointTablesTest, RowsOutsideTheTablesAreSkipped) {
   }
   MessageRecorder recorder;
   CMatchDatabase db(dir.path());
-  const SkillPointTables& t = db.Tables();
+  const auto tables = test::TablesOf(db);
+  const SkillPointTables& t = *tables;
   EXPECT_EQ(t.EquipPoints[0][10][5], 0);
   EXPECT_EQ(t.EquipPoints[0][11][5], 0);
   EXPECT_EQ(t.EquipPoints[0][12][5], 3);

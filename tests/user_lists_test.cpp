@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "store/match_database.h"
+#include "store/user_rows.h"
 #include "test_support.h"
 
 namespace vexa {

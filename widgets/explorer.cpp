@@ -56,7 +56,7 @@ void CExplorer1::Finished(QNetworkReply* reply, const QString& address) {
   if (reply->error() == QNetworkReply::NoError) {
     setHtml(QString::fromUtf8(reply->readAll()));
   } else {
-    setPlainText(tr("页面暂时无法打开：%1").arg(address));
+    setPlainText(QStringLiteral("页面暂时无法打开：%1").arg(address));
   }
   emit DocumentComplete(address);
 }

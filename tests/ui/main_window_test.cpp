@@ -21,7 +21,9 @@
 
 namespace vexa {
 
+using test::Find;
 using test::Pick;
+using test::Picker;
 using test::UiFixture;
 
 class MainWindowTest : public QObject {
@@ -38,14 +40,14 @@ class MainWindowTest : public QObject {
     UiFixture f;
     CVexaEquipMatcherDlg window(*f.db, Settings(f));
     QCOMPARE(window.windowTitle(), QString::fromUtf8("BrenloTalq配装器（1.0版）"));
-    QTabWidget* tabs = window.Tabs();
+    QTabWidget* tabs = Find<QTabWidget>(&window, "CVexaTabCtrl");
     QCOMPARE(tabs->count(), 4);
     const QStringList expected{QString::fromUtf8("装备搭配"), QString::fromUtf8("固定排除设置"),
                                QString::fromUtf8("守护石仓库"), QString::fromUtf8("配装收藏")};
     for (int i = 0; i < 4; ++i) QCOMPARE(tabs->tabText(i), expected[i]);
     QCOMPARE(tabs->currentIndex(), 0);
     QStringList menus;
-    for (QAction* action : window.Menus()->actions()) menus << action->text();
+    for (QAction* action : Find<QMenuBar>(&window, "menus")->actions()) menus << action->text();
     QCOMPARE(menus, (QStringList{QString::fromUtf8("文件"), QString::fromUtf8("资料"),
                                  QString::fromUtf8("帮助")}));
   }
@@ -81,25 +83,25 @@ class MainWindowTest : public QObject {
     UiFixture f;
     CVexaEquipMatcherDlg window(*f.db, Settings(f));
     window.show();
-    window.Tabs()->setCurrentIndex(kCharmPage);
-    window.Tabs()->setCurrentIndex(kMatchingPage);
-    window.Tabs()->setCurrentIndex(kCharmPage);
+    Find<QTabWidget>(&window, "CVexaTabCtrl")->setCurrentIndex(kCharmPage);
+    Find<QTabWidget>(&window, "CVexaTabCtrl")->setCurrentIndex(kMatchingPage);
+    Find<QTabWidget>(&window, "CVexaTabCtrl")->setCurrentIndex(kCharmPage);
     QCOMPARE(window.Page(kCharmPage)->RefreshCount(), 2);
     QCOMPARE(window.Page(kFilterPage)->RefreshCount(), 0);
     window.PageSwitch(7);  // no such page: nothing happens
-    QCOMPARE(window.Tabs()->currentIndex(), int(kCharmPage));
+    QCOMPARE(Find<QTabWidget>(&window, "CVexaTabCtrl")->currentIndex(), int(kCharmPage));
 
     // The charm link is re-evaluated whenever the matching page is chosen.
-    CEquipMatcherDlg* page = window.MatchingPage();
-    window.Tabs()->setCurrentIndex(kMatchingPage);
-    QVERIFY(page->CharmLink()->isVisible());
+    CEquipMatcherDlg* page = Find<CEquipMatcherDlg>(&window, "matchingPage");
+    Find<QTabWidget>(&window, "CVexaTabCtrl")->setCurrentIndex(kMatchingPage);
+    QVERIFY(Find<CHyperLink>(page, "charmLink")->isVisible());
     QCOMPARE(
         f.db->AddDefStone(ToLocal("护石"), ToLocal("王者护石"), "1", ToLocal("攻击"), "3", "", "0"),
         0);
     QCOMPARE(f.db->SetUsedDefStone(1), 0);
-    window.Tabs()->setCurrentIndex(kCharmPage);
-    window.Tabs()->setCurrentIndex(kMatchingPage);
-    QVERIFY(!page->CharmLink()->isVisible());
+    Find<QTabWidget>(&window, "CVexaTabCtrl")->setCurrentIndex(kCharmPage);
+    Find<QTabWidget>(&window, "CVexaTabCtrl")->setCurrentIndex(kMatchingPage);
+    QVERIFY(!Find<CHyperLink>(page, "charmLink")->isVisible());
   }
 
   void charmLinkBringsUpTheCharmPage() {
@@ -107,8 +109,8 @@ class MainWindowTest : public QObject {
     CVexaEquipMatcherDlg window(*f.db, Settings(f));
     window.show();
     const int before = window.Page(kCharmPage)->RefreshCount();
-    QTest::mouseClick(window.MatchingPage()->CharmLink(), Qt::LeftButton);
-    QCOMPARE(window.Tabs()->currentIndex(), int(kCharmPage));
+    QTest::mouseClick(Find<CHyperLink>(&window, "charmLink"), Qt::LeftButton);
+    QCOMPARE(Find<QTabWidget>(&window, "CVexaTabCtrl")->currentIndex(), int(kCharmPage));
     QCOMPARE(window.Page(kCharmPage)->RefreshCount(), before + 1);
   }
 
@@ -116,16 +118,16 @@ class MainWindowTest : public QObject {
     UiFixture f;
     CVexaEquipMatcherDlg window(*f.db, Settings(f));
     window.show();
-    CEquipMatcherDlg* page = window.MatchingPage();
+    CEquipMatcherDlg* page = Find<CEquipMatcherDlg>(&window, "matchingPage");
     const char* skills[] = {"防御极限强化", "耐火极限强化", "剑气极限强化",
                             "耐雷强化",     "潜伏强化",     "广域强化"};
-    for (int i = 0; i < 6; ++i) QVERIFY(Pick(page->SkillPicker(i), skills[i]));
-    QTest::mouseClick(page->SearchButton(), Qt::LeftButton);
+    for (int i = 0; i < 6; ++i) QVERIFY(Pick(Picker(page, i), skills[i]));
+    QTest::mouseClick(Find<QPushButton>(page, "search"), Qt::LeftButton);
     QVERIFY(window.close());
     QVERIFY(!page->Searching());
-    QCOMPARE(page->ResultsGroup()->title(), QString::fromUtf8("搜索结果："));
+    QCOMPARE(Find<QGroupBox>(page, "resultsGroup")->title(), QString::fromUtf8("搜索结果："));
     QTest::qWait(200);
-    QCOMPARE(page->ResultsTable()->rowCount(), 0);  // no result arrives afterwards
+    QCOMPARE(Find<CCoolListCtrl>(page, "results")->rowCount(), 0);  // no result arrives afterwards
   }
 };
 

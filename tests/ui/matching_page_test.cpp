@@ -11,13 +11,16 @@
 
 #include "pages/equip_matcher_page.h"
 #include "store/ini_file.h"
+#include "store/user_rows.h"
 #include "ui_fixture.h"
 #include "widgets/cool_list_ctrl.h"
 #include "widgets/hyper_link.h"
 
 namespace vexa {
 
+using test::Find;
 using test::Pick;
+using test::Picker;
 using test::UiFixture;
 
 class MatchingPageTest : public QObject {
@@ -33,14 +36,14 @@ class MatchingPageTest : public QObject {
   // Picks the skills, presses 搜索 and waits for the table.
   static void SearchFor(CEquipMatcherDlg& page, std::initializer_list<const char*> skills) {
     int i = 0;
-    for (const char* skill : skills) QVERIFY(Pick(page.SkillPicker(i++), skill));
-    QTest::mouseClick(page.SearchButton(), Qt::LeftButton);
+    for (const char* skill : skills) QVERIFY(Pick(Picker(&page, i++), skill));
+    QTest::mouseClick(Find<QPushButton>(&page, "search"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!page.Searching(), 10000);
   }
 
   // The plan of the selected row of the decoration-plan list, read back from what is shown.
   static DecoPlanEntries ShownPlan(CEquipMatcherDlg& page) {
-    const int row = page.PlansList()->FirstSelectedRow();
+    const int row = Find<CCoolListCtrl>(&page, "plans")->FirstSelectedRow();
     return row < 0 ? DecoPlanEntries{} : page.ShownPlans()[row];
   }
 
@@ -55,57 +58,57 @@ class MatchingPageTest : public QObject {
     UiFixture f;
     auto page = MakePage(f);
     for (int i = 0; i < kSkillPickerCount; ++i) {
-      QCOMPARE(page->SkillPicker(i)->currentIndex(), 0);
-      QCOMPARE(page->SkillPicker(i)->itemText(0), QString::fromUtf8("选择需要的技能"));
-      QVERIFY(page->SkillPicker(i)->count() > 400);  // every skill of the catalogue
+      QCOMPARE(Picker(page.get(), i)->currentIndex(), 0);
+      QCOMPARE(Picker(page.get(), i)->itemText(0), QString::fromUtf8("选择需要的技能"));
+      QVERIFY(Picker(page.get(), i)->count() > 400);  // every skill of the catalogue
     }
-    QCOMPARE(page->WeaponSlots()->count(), 7);
-    QCOMPARE(page->Rarity()->itemText(1), QString::fromUtf8("8星（全）"));
-    QVERIFY(page->UseCharmBox()->isChecked());
-    QVERIFY(page->ExcludeArenaBox()->isChecked());
-    QVERIFY(page->SearchButton()->isVisible());
-    QVERIFY(!page->StopButton()->isVisible());
-    QVERIFY(page->CharmLink()->isVisible());  // no charm is marked in use
-    QCOMPARE(page->ResultsTable()->columnCount(), 13);
-    QCOMPARE(page->ResultsTable()->horizontalHeaderItem(6)->text(), QString::fromUtf8("守护石"));
+    QCOMPARE(Find<QComboBox>(page.get(), "weaponSlots")->count(), 7);
+    QCOMPARE(Find<QComboBox>(page.get(), "rarity")->itemText(1), QString::fromUtf8("8星（全）"));
+    QVERIFY(Find<QCheckBox>(page.get(), "useCharm")->isChecked());
+    QVERIFY(Find<QCheckBox>(page.get(), "excludeArena")->isChecked());
+    QVERIFY(Find<QPushButton>(page.get(), "search")->isVisible());
+    QVERIFY(!Find<QPushButton>(page.get(), "stop")->isVisible());
+    QVERIFY(Find<CHyperLink>(page.get(), "charmLink")->isVisible());  // no charm is marked in use
+    QCOMPARE(Find<CCoolListCtrl>(page.get(), "results")->columnCount(), 13);
+    QCOMPARE(Find<CCoolListCtrl>(page.get(), "results")->horizontalHeaderItem(6)->text(), QString::fromUtf8("守护石"));
   }
 
   void pickedSkillsFillTheTableAndTheDetails() {
     UiFixture f;
     auto page = MakePage(f);
     SearchFor(*page, {"攻击强化", "会心强化"});
-    CCoolListCtrl* table = page->ResultsTable();
+    CCoolListCtrl* table = Find<CCoolListCtrl>(page.get(), "results");
     QVERIFY(table->rowCount() > 0);
     QCOMPARE(static_cast<size_t>(table->rowCount()), page->Results().size());
     QCOMPARE(
-        page->ResultsGroup()->title(),
+        Find<QGroupBox>(page.get(), "resultsGroup")->title(),
         QString::fromUtf8("搜索结果：%1  （右击表格中的装备可查看详情）").arg(table->rowCount()));
-    QVERIFY(page->SearchButton()->isVisible());
-    QVERIFY(!page->StopButton()->isVisible());
+    QVERIFY(Find<QPushButton>(page.get(), "search")->isVisible());
+    QVERIFY(!Find<QPushButton>(page.get(), "stop")->isVisible());
     // Row 0 is selected and explained.
     QCOMPARE(table->FirstSelectedRow(), 0);
     QCOMPARE(table->item(0, 0)->text(), QString::fromUtf8("0"));
     QCOMPARE(table->item(0, 6)->text(), QString::fromUtf8("无"));
-    QVERIFY(page->TotalsList()->rowCount() > 0);
-    const QString description = page->Description()->toPlainText();
+    QVERIFY(Find<CCoolListCtrl>(page.get(), "totals")->rowCount() > 0);
+    const QString description = Find<QPlainTextEdit>(page.get(), "description")->toPlainText();
     QVERIFY2(description.startsWith(QString::fromUtf8("■男／剑士■\n")), qPrintable(description));
     QVERIFY(description.contains(QString::fromUtf8("身体：") + table->item(0, 2)->text()));
     QVERIFY(f.recorder.messages().empty());
 
     // A click beside the columns removes the plan selection: no decorations, all slots free.
-    CCoolListCtrl* plans = page->PlansList();
+    CCoolListCtrl* plans = Find<CCoolListCtrl>(page.get(), "plans");
     QVERIFY(plans->rowCount() > 0);
     QVERIFY(!description.contains(QString::fromUtf8("\n装饰品：\n")));
     const int besideColumns = plans->columnViewportPosition(1) + plans->columnWidth(1) + 5;
     QVERIFY(besideColumns < plans->viewport()->width());
     QTest::mouseClick(plans->viewport(), Qt::LeftButton, {}, QPoint(besideColumns, 5));
     QCOMPARE(plans->FirstSelectedRow(), -1);
-    QVERIFY(page->Description()->toPlainText().contains(QString::fromUtf8("\n装饰品：\n")));
+    QVERIFY(Find<QPlainTextEdit>(page.get(), "description")->toPlainText().contains(QString::fromUtf8("\n装饰品：\n")));
 
     // Selecting another row explains that build instead.
     if (table->rowCount() > 1) {
       table->selectRow(1);
-      QVERIFY(page->Description()->toPlainText().contains(QString::fromUtf8("头部：") +
+      QVERIFY(Find<QPlainTextEdit>(page.get(), "description")->toPlainText().contains(QString::fromUtf8("头部：") +
                                                           table->item(1, 1)->text()));
     }
   }
@@ -113,19 +116,19 @@ class MatchingPageTest : public QObject {
   void refusedRequestsSayWhyAndSearchNothing() {
     UiFixture f;
     auto page = MakePage(f);
-    QVERIFY(Pick(page->SkillPicker(2), "攻击强化"));
-    QTest::mouseClick(page->SearchButton(), Qt::LeftButton);
+    QVERIFY(Pick(Picker(page.get(), 2), "攻击强化"));
+    QTest::mouseClick(Find<QPushButton>(page.get(), "search"), Qt::LeftButton);
     QCOMPARE(f.Messages(), QStringList{QString::fromUtf8("你设置的条件也太简单了吧？")});
 
     f.recorder.clear();
-    QVERIFY(Pick(page->SkillPicker(0), "会心强化"));
-    QVERIFY(Pick(page->SkillPicker(4), "攻击高级强化"));  // the same system as picker 3's
-    QTest::mouseClick(page->SearchButton(), Qt::LeftButton);
+    QVERIFY(Pick(Picker(page.get(), 0), "会心强化"));
+    QVERIFY(Pick(Picker(page.get(), 4), "攻击高级强化"));  // the same system as picker 3's
+    QTest::mouseClick(Find<QPushButton>(page.get(), "search"), Qt::LeftButton);
     QCOMPARE(f.Messages(),
              QStringList{QString::fromUtf8("技能 攻击强化 与技能 攻击高级强化 冲突，请重新选择")});
     QVERIFY(!page->Searching());
-    QVERIFY(page->SearchButton()->isVisible());
-    QCOMPARE(page->ResultsTable()->rowCount(), 0);
+    QVERIFY(Find<QPushButton>(page.get(), "search")->isVisible());
+    QCOMPARE(Find<CCoolListCtrl>(page.get(), "results")->rowCount(), 0);
   }
 
   void stopLeavesTheTableEmptyAndIgnoresLateMessages() {
@@ -133,52 +136,52 @@ class MatchingPageTest : public QObject {
     auto page = MakePage(f);
     const char* skills[] = {"防御极限强化", "耐火极限强化", "剑气极限强化",
                             "耐雷强化",     "潜伏强化",     "广域强化"};
-    for (int i = 0; i < 6; ++i) QVERIFY(Pick(page->SkillPicker(i), skills[i]));
-    page->WeaponSlots()->setCurrentIndex(2);
-    QTest::mouseClick(page->SearchButton(), Qt::LeftButton);
-    QVERIFY(page->StopButton()->isVisible());
-    QVERIFY(!page->SearchButton()->isVisible());
-    QTest::mouseClick(page->StopButton(), Qt::LeftButton);
+    for (int i = 0; i < 6; ++i) QVERIFY(Pick(Picker(page.get(), i), skills[i]));
+    Find<QComboBox>(page.get(), "weaponSlots")->setCurrentIndex(2);
+    QTest::mouseClick(Find<QPushButton>(page.get(), "search"), Qt::LeftButton);
+    QVERIFY(Find<QPushButton>(page.get(), "stop")->isVisible());
+    QVERIFY(!Find<QPushButton>(page.get(), "search")->isVisible());
+    QTest::mouseClick(Find<QPushButton>(page.get(), "stop"), Qt::LeftButton);
     QVERIFY(!page->Searching());
-    QCOMPARE(page->ResultsGroup()->title(), QString::fromUtf8("搜索结果："));
+    QCOMPARE(Find<QGroupBox>(page.get(), "resultsGroup")->title(), QString::fromUtf8("搜索结果："));
     QTest::qWait(300);  // anything the worker had queued is delivered now, and must be ignored
-    QCOMPARE(page->ResultsGroup()->title(), QString::fromUtf8("搜索结果："));
-    QCOMPARE(page->ResultsTable()->rowCount(), 0);
-    QVERIFY(page->SearchButton()->isVisible());
+    QCOMPARE(Find<QGroupBox>(page.get(), "resultsGroup")->title(), QString::fromUtf8("搜索结果："));
+    QCOMPARE(Find<CCoolListCtrl>(page.get(), "results")->rowCount(), 0);
+    QVERIFY(Find<QPushButton>(page.get(), "search")->isVisible());
     QVERIFY(f.recorder.messages().empty());
     page->ShowProgress(1500);  // a progress message arriving after the stop
-    QCOMPARE(page->ResultsGroup()->title(), QString::fromUtf8("搜索结果："));
+    QCOMPARE(Find<QGroupBox>(page.get(), "resultsGroup")->title(), QString::fromUtf8("搜索结果："));
   }
 
   void progressShowsInTheCaption() {
     UiFixture f;
     auto page = MakePage(f);
-    QVERIFY(Pick(page->SkillPicker(0), "攻击强化"));
-    QVERIFY(Pick(page->SkillPicker(1), "会心强化"));
-    QTest::mouseClick(page->SearchButton(), Qt::LeftButton);
+    QVERIFY(Pick(Picker(page.get(), 0), "攻击强化"));
+    QVERIFY(Pick(Picker(page.get(), 1), "会心强化"));
+    QTest::mouseClick(Find<QPushButton>(page.get(), "search"), Qt::LeftButton);
     page->ShowProgress(1500);
-    QCOMPARE(page->ResultsGroup()->title(), QString::fromUtf8("搜索中，已经扫描1500套配装"));
+    QCOMPARE(Find<QGroupBox>(page.get(), "resultsGroup")->title(), QString::fromUtf8("搜索中，已经扫描1500套配装"));
     QTRY_VERIFY_WITH_TIMEOUT(!page->Searching(), 10000);
-    QVERIFY(page->ResultsGroup()->title().startsWith(QString::fromUtf8("搜索结果：")));
+    QVERIFY(Find<QGroupBox>(page.get(), "resultsGroup")->title().startsWith(QString::fromUtf8("搜索结果：")));
   }
 
   void resetDuringASearchKeepsItsSkills() {
     UiFixture f;
     auto page = MakePage(f);
-    QVERIFY(Pick(page->SkillPicker(0), "攻击强化"));
-    QVERIFY(Pick(page->SkillPicker(1), "会心强化"));
-    QTest::mouseClick(page->SearchButton(), Qt::LeftButton);
+    QVERIFY(Pick(Picker(page.get(), 0), "攻击强化"));
+    QVERIFY(Pick(Picker(page.get(), 1), "会心强化"));
+    QTest::mouseClick(Find<QPushButton>(page.get(), "search"), Qt::LeftButton);
     page->ResetConditions();
     QTRY_VERIFY_WITH_TIMEOUT(!page->Searching(), 10000);
-    QVERIFY(page->ResultsTable()->rowCount() > 0);
-    QCOMPARE(page->SkillPicker(0)->currentIndex(), 0);
+    QVERIFY(Find<CCoolListCtrl>(page.get(), "results")->rowCount() > 0);
+    QCOMPARE(Picker(page.get(), 0)->currentIndex(), 0);
   }
 
   void sortingByAResistanceOrdersRowsAscending() {
     UiFixture f;
     auto page = MakePage(f);
     SearchFor(*page, {"攻击强化", "会心强化", "体力强化"});
-    CCoolListCtrl* table = page->ResultsTable();
+    CCoolListCtrl* table = Find<CCoolListCtrl>(page.get(), "results");
     QVERIFY(table->rowCount() > 5);
     const QStringList before = Column(table, 1);
     QTest::mouseClick(table->horizontalHeader()->viewport(), Qt::LeftButton, {},
@@ -196,7 +199,7 @@ class MatchingPageTest : public QObject {
     UiFixture f;
     auto page = MakePage(f);
     SearchFor(*page, {"攻击强化", "会心强化"});
-    CCoolListCtrl* table = page->ResultsTable();
+    CCoolListCtrl* table = Find<CCoolListCtrl>(page.get(), "results");
     QVERIFY(table->rowCount() > 0);
     QVERIFY(!page->PieceMenuAt(0, 6));  // the charm column has no menu
     QVERIFY(!page->PieceMenuAt(table->rowCount(), 1));
@@ -217,8 +220,8 @@ class MatchingPageTest : public QObject {
     f.recorder.AnswerQuestions(true);
     QVERIFY(page->PieceMenuAt(0, 1));
     page->AddToList(true);  // Yes: a new search with the controls as they are
-    QVERIFY(page->Searching() || page->StopButton()->isVisible() ||
-            page->ResultsTable()->rowCount() > 0);
+    QVERIFY(page->Searching() || Find<QPushButton>(page.get(), "stop")->isVisible() ||
+            Find<CCoolListCtrl>(page.get(), "results")->rowCount() > 0);
     QTRY_VERIFY_WITH_TIMEOUT(!page->Searching(), 10000);
     for (const MatchResult& result : page->Results()) QVERIFY(result.EquipIDs[kBody] != body);
   }
@@ -258,7 +261,7 @@ class MatchingPageTest : public QObject {
     auto page = MakePage(f);
     qint64 now = 100000;
     page->SetClock([&now] { return now; });
-    QComboBox* picker = page->SkillPicker(2);
+    QComboBox* picker = Picker(page.get(), 2);
     picker->setFocus();
     auto expected = [&f](const char* letters) {
       return QString::fromStdString(ToUtf8(f.db->FindSkillNameByKeyWord(letters)));
@@ -280,7 +283,7 @@ class MatchingPageTest : public QObject {
     QTest::keyClick(picker, Qt::Key_H);
     QCOMPARE(picker->currentText(), expected("h"));
     // Each picker keeps its own letters.
-    QComboBox* other = page->SkillPicker(0);
+    QComboBox* other = Picker(page.get(), 0);
     QTest::keyClick(other, Qt::Key_G);
     QCOMPARE(other->currentText(), expected("g"));
     QCOMPARE(picker->currentText(), expected("h"));
@@ -289,10 +292,10 @@ class MatchingPageTest : public QObject {
   void enterElsewhereInThePageDoesNothing() {
     UiFixture f;
     auto page = MakePage(f);
-    QVERIFY(Pick(page->SkillPicker(0), "攻击强化"));
-    page->Description()->setFocus();
-    QTest::keyClick(page->Description(), Qt::Key_Return);
-    QCOMPARE(page->Description()->toPlainText(), QString());  // no line break typed
+    QVERIFY(Pick(Picker(page.get(), 0), "攻击强化"));
+    Find<QPlainTextEdit>(page.get(), "description")->setFocus();
+    QTest::keyClick(Find<QPlainTextEdit>(page.get(), "description"), Qt::Key_Return);
+    QCOMPARE(Find<QPlainTextEdit>(page.get(), "description")->toPlainText(), QString());  // no line break typed
     QVERIFY(!page->Searching());
     QVERIFY(f.recorder.messages().empty());
   }

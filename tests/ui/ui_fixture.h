@@ -40,6 +40,21 @@ struct UiFixture {
   }
 };
 
+// The child of `root` with that object name; the test program stops, naming it, when there is
+// none.
+template <typename T>
+T* Find(const QObject* root, const char* name) {
+  T* child = root->findChild<T*>(QLatin1String(name));
+  if (!child) qFatal("no %s named \"%s\"", T::staticMetaObject.className(), name);
+  return child;
+}
+
+// Skill picker `i` (0..5) of the matching page.
+inline QComboBox* Picker(const QObject* page, int i) {
+  const QByteArray name = "skillPicker" + QByteArray::number(i + 1);
+  return Find<QComboBox>(page, name.constData());
+}
+
 // Selects the skill `utf8Name` in `picker`; false when the picker has no such item.
 inline bool Pick(QComboBox* picker, const char* utf8Name) {
   const int index = picker->findText(QString::fromUtf8(utf8Name));

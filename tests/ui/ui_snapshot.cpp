@@ -14,6 +14,11 @@
 #include "ui_fixture.h"
 #include "widgets/cool_list_ctrl.h"
 
+using vexa::CEquipMatcherDlg;
+using vexa::CHyperLink;
+using vexa::test::Find;
+using vexa::test::Picker;
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   for (const char* family : {"Noto Sans CJK SC", "Noto Sans SC"}) {
@@ -28,11 +33,11 @@ int main(int argc, char** argv) {
   if (argc <= 2) settings.Article.clear();
   vexa::CVexaEquipMatcherDlg window(*f.db, settings);
   window.show();
-  vexa::CEquipMatcherDlg* page = window.MatchingPage();
+  vexa::CEquipMatcherDlg* page = Find<CEquipMatcherDlg>(&window, "matchingPage");
   const char* skills[] = {"攻击强化", "会心强化", "体力强化"};
-  for (int i = 0; i < 3; ++i) vexa::test::Pick(page->SkillPicker(i), skills[i]);
-  page->WeaponSlots()->setCurrentIndex(3);
-  page->SearchButton()->click();
+  for (int i = 0; i < 3; ++i) vexa::test::Pick(Picker(page, i), skills[i]);
+  Find<QComboBox>(page, "weaponSlots")->setCurrentIndex(3);
+  Find<QPushButton>(page, "search")->click();
   QTest::qWait(200);
   window.grab().save(out + QStringLiteral("/searching.png"));
   for (int waited = 0; page->Searching() && waited < 10000; waited += 50) QTest::qWait(50);
@@ -48,7 +53,7 @@ int main(int argc, char** argv) {
   vexa::CEquipMatchSaveDlg save(&window);
   save.show();
   save.grab().save(out + QStringLiteral("/save.png"));
-  window.ShowCharmPage(2);
+  window.ShowCharmPage(vexa::kCharmPage);
   window.grab().save(out + QStringLiteral("/charm_tab.png"));
   return 0;
 }

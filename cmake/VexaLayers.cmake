@@ -1,0 +1,35 @@
+# The folders are layers, and each layer sees only the layers below it:
+#
+#   store  <-  engine  <-  (share)  <-  cli
+#     ^          ^
+#   widgets  <-  pages  <-  app
+#
+# The project root is on no include path. A folder's library instead publishes an include root
+# of its own, holding a single link named after the folder ("store/..." and nothing else), so an
+# include of a folder the target does not link to cannot be found: the build fails, not a review.
+# The core libraries link no Qt, so a Qt header cannot be found from them either.
+
+set(VEXA_LAYER_ROOT "${CMAKE_BINARY_DIR}/layers")
+
+# Makes "<folder>/..." includable for `target` and, for a library, for whatever links to it.
+function(vexa_layer target folder)
+  set(root "${VEXA_LAYER_ROOT}/${folder}")
+  file(MAKE_DIRECTORY "${root}")
+  if(NOT EXISTS "${root}/${folder}")
+    file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${folder}" "${root}/${folder}" SYMBOLIC)
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_include_directories(${target} PRIVATE "${root}")
+  else()
+    target_include_directories(${target} PUBLIC "${root}")
+  endif()
+endfunction()
+
+# Plain string literals of the core are GBK, the system's own code page, so system texts appear
+# in the code as written (u8"" literals stay UTF-8). The user interface and the command-line
+# tool keep the compiler's UTF-8: they show texts at the edge. Each core source that writes a
+# Chinese literal includes store/gbk_literals.h, which refuses to compile without this flag.
+function(vexa_gbk_literals target)
+  target_compile_options(${target} PRIVATE -fexec-charset=GBK)
+endfunction()

@@ -1,0 +1,21 @@
+#include "pages/build_details_view.h"
+
+#include <QPlainTextEdit>
+
+#include "widgets/cool_list_ctrl.h"
+#include "widgets/qt_text.h"
+
+namespace vexa {
+
+void ShowBuildDetails(CMatchDatabase& db, const BuildSpec& build, CCoolListCtrl* totals,
+                      QPlainTextEdit* description) {
+  const BuildDetails details = ComposeBuildDetails(db, build);
+  totals->DeleteAllItems();
+  for (const SkillTotalRow& total : details.SkillRows) {
+    totals->AppendRow({FromLocal(total.Name1), FromLocal(total.Value1), FromLocal(total.Name2),
+                       FromLocal(total.Value2)});
+  }
+  description->setPlainText(FromLocalLines(details.Description));
+}
+
+}  // namespace vexa

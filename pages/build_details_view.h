@@ -1,0 +1,19 @@
+// Shows the details of a build: the skill totals list and the build description. Used by the
+// matching page and the favourites page, each with its own list and text box.
+#pragma once
+
+#include "engine/build_details.h"
+
+class QPlainTextEdit;
+
+namespace vexa {
+
+class CCoolListCtrl;
+class CMatchDatabase;
+
+// Rebuilds `totals` (four columns: skill, value, skill, value) and sets the description as the
+// text of `description`, which stays editable; what the player types there is not kept.
+void ShowBuildDetails(CMatchDatabase& db, const BuildSpec& build, CCoolListCtrl* totals,
+                      QPlainTextEdit* description);
+
+}  // namespace vexa

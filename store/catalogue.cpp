@@ -1,0 +1,146 @@
+#include "store/catalogue.h"
+
+#include "store/atoi.h"
+#include "store/catalogue_columns.h"
+#include "store/encoding.h"
+#include "store/gbk_literals.h"
+#include "store/match_database.h"
+
+namespace vexa {
+namespace {
+
+namespace col = catalogue_columns;
+
+int Number(const CQueryResult& row, const char* column) { return AtoI(row.GetField(column)); }
+
+ArmourPiece ReadPiece(const CQueryResult& row) {
+  ArmourPiece piece;
+  piece.Id = Number(row, col::kId);
+  piece.Name = row.GetField(col::kName);
+  Utf8ToLocal(piece.Name);
+  piece.RareLevel = Number(row, col::kRareLevel);
+  piece.SlotNum = Number(row, col::kSlotNum);
+  for (size_t k = 0; k < piece.Skills.size(); ++k) {
+    piece.Skills[k] = {Number(row, col::kEquipSkillIds[k]), Number(row, col::kEquipSkillPoints[k])};
+  }
+  piece.OriginDef = Number(row, col::kOriginDef);
+  for (int r = 0; r < kResistanceCount; ++r) {
+    piece.Resistances[r] = Number(row, col::kResistances[r]);
+  }
+  for (size_t m = 0; m < piece.Materials.size(); ++m) {
+    piece.Materials[m] = {Number(row, col::kMaterialIds[m]), Number(row, col::kMaterialNums[m])};
+  }
+  piece.Occupatant = Number(row, col::kOccupatant);
+  piece.UseSex = Number(row, col::kUseSex);
+  return piece;
+}
+
+Decoration ReadDecoration(const CQueryResult& row) {
+  Decoration deco;
+  deco.Id = Number(row, col::kId);
+  deco.Name = row.GetField(col::kName);
+  deco.SlotNum = Number(row, col::kSlotNum);
+  for (size_t k = 0; k < deco.Skills.size(); ++k) {
+    deco.Skills[k] = {Number(row, col::kDecoSkillIds[k]), Number(row, col::kDecoSkillPoints[k])};
+  }
+  return deco;
+}
+
+// The first element whose Id is `id`, or nullptr.
+template <typename T>
+const T* FirstWithId(const std::vector<T>& items, int id) {
+  for (const T& item : items) {
+    if (item.Id == id) return &item;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int ArmourPiece::PointsIn(int system) const {
+  int points = 0;
+  for (const SystemPoints& skill : Skills) {
+    if (skill.System == system) points = skill.Points;
+  }
+  return points;
+}
+
+void GameCatalogue::Load(CMatchDatabase& db) {
+  auto failed = [this](CatalogueTable table) { unread_[static_cast<size_t>(table)] = true; };
+  for (int part = 0; part < kPartCount; ++part) {
+    CQueryResult rows;
+    if (db.GetEquipTable(part, rows) != 0) failed(CatalogueTable::Armour);
+    while (rows.MoveNext()) {
+      pieces_[part].push_back(ReadPiece(rows));
+      pieceIndex_[part].emplace(pieces_[part].back().Id, pieces_[part].size() - 1);
+    }
+  }
+
+  CQueryResult decos;
+  if (db.GetAllDecos(decos) != 0) failed(CatalogueTable::Decorations);
+  while (decos.MoveNext()) decorations_.push_back(ReadDecoration(decos));
+
+  CQueryResult skills;
+  if (db.GetAllSkills(skills) != 0) failed(CatalogueTable::Skills);
+  while (skills.MoveNext()) {
+    skills_.push_back({skills.GetField(col::kName), Number(skills, col::kSkillRankId),
+                       Number(skills, col::kSkillRankPoint), skills.GetField(col::kKeyWord)});
+  }
+
+  CQueryResult systems;
+  if (db.GetAllSkillRanks(systems) != 0) failed(CatalogueTable::SkillSystems);
+  while (systems.MoveNext()) {
+    systems_.push_back({Number(systems, col::kId), systems.GetField(col::kName),
+                        systems.GetField(col::kKeyWord)});
+  }
+
+  CQueryResult grades;
+  if (db.GetAllDefStoneLevels(grades) != 0) failed(CatalogueTable::CharmGrades);
+  while (grades.MoveNext()) {
+    grades_.push_back({Number(grades, col::kId), grades.GetField(col::kName)});
+  }
+
+  CQueryResult materials;
+  if (db.GetAllMaterials(materials) != 0) failed(CatalogueTable::Materials);
+  while (materials.MoveNext()) {
+    materials_.push_back({Number(materials, col::kId), materials.GetField(col::kName)});
+  }
+}
+
+bool GameCatalogue::WasRead(CatalogueTable table) const {
+  return !unread_[static_cast<size_t>(table)];
+}
+
+const std::vector<ArmourPiece>& GameCatalogue::Pieces(int part) const {
+  static const std::vector<ArmourPiece> kNone;
+  return part >= 0 && part < kPartCount ? pieces_[part] : kNone;
+}
+
+const ArmourPiece* GameCatalogue::FindPiece(int part, int id) const {
+  if (part < 0 || part >= kPartCount) return nullptr;
+  auto found = pieceIndex_[part].find(id);  // emplace kept the first row of each ID
+  return found == pieceIndex_[part].end() ? nullptr : &pieces_[part][found->second];
+}
+
+const Decoration* GameCatalogue::FindDecoration(int id) const {
+  return FirstWithId(decorations_, id);
+}
+
+const SkillSystem* GameCatalogue::FindSkillSystem(int id) const { return FirstWithId(systems_, id); }
+
+const Skill* GameCatalogue::FindSkill(const std::string& name) const {
+  for (const Skill& skill : skills_) {
+    if (skill.Name == name) return &skill;
+  }
+  return nullptr;
+}
+
+const CharmGrade* GameCatalogue::FindCharmGrade(int id) const { return FirstWithId(grades_, id); }
+
+std::string GameCatalogue::MaterialName(int id) const {
+  if (!WasRead(CatalogueTable::Materials)) return "error";
+  const Material* material = FirstWithId(materials_, id);
+  return material ? material->Name : std::string("未知");
+}
+
+}  // namespace vexa
