@@ -53,20 +53,37 @@ const std::vector<Search>& Searches() {
       {"2 skills, charm, 3 weapon slots", {"攻击高级强化", "会心高级强化"}, 3, true},
       {"3 skills, 2 weapon slots", {"攻击强化", "会心强化", "体力强化"}, 2, false},
       {"3 skills incl. negative, charm", {"斩味强化", "达人强化", "耐火弱化"}, 1, true},
-      {"4 skills, charm, 3 weapon slots", {"攻击强化", "会心强化", "体力强化", "耐力强化"}, 3, true},
-      {"4 top-tier skills", {"攻击极限强化", "会心极限强化", "体力极限强化", "达人极限强化"}, 3, false},
-      {"5 skills, 3 weapon slots", {"攻击强化", "会心强化", "体力强化", "耐力强化", "斩味强化"}, 3, false},
+      {"4 skills, charm, 3 weapon slots",
+       {"攻击强化", "会心强化", "体力强化", "耐力强化"},
+       3,
+       true},
+      {"4 top-tier skills",
+       {"攻击极限强化", "会心极限强化", "体力极限强化", "达人极限强化"},
+       3,
+       false},
+      {"5 skills, 3 weapon slots",
+       {"攻击强化", "会心强化", "体力强化", "耐力强化", "斩味强化"},
+       3,
+       false},
       {"6 skills, charm, 3 weapon slots",
-       {"攻击强化", "会心强化", "体力强化", "耐力强化", "斩味强化", "达人强化"}, 3, true},
+       {"攻击强化", "会心强化", "体力强化", "耐力强化", "斩味强化", "达人强化"},
+       3,
+       true},
       {"6 top-tier skills, 3 weapon slots",
-       {"达人极限强化", "痛击极限强化", "会心极限强化", "攻击极限强化", "体力极限强化", "耐力极限强化"},
-       3, false},
+       {"达人极限强化", "痛击极限强化", "会心极限强化", "攻击极限强化", "体力极限强化",
+        "耐力极限强化"},
+       3,
+       false},
       {"6 mixed incl. negative, charm",
-       {"攻击高级强化", "会心强化", "回复速度强化", "听觉保护强化", "风压强化", "防御弱化"}, 3, true},
+       {"攻击高级强化", "会心强化", "回复速度强化", "听觉保护强化", "风压强化", "防御弱化"},
+       3,
+       true},
       // The slowest found by a sweep of random six-skill requests: unrelated skills leave wide
       // frontiers at every level.
       {"6 unrelated skills, 3 weapon slots (slowest found)",
-       {"防御极限强化", "耐火极限强化", "剑气极限强化", "耐雷强化", "潜伏强化", "广域强化"}, 3, false},
+       {"防御极限强化", "耐火极限强化", "剑气极限强化", "耐雷强化", "潜伏强化", "广域强化"},
+       3,
+       false},
   };
   return kSearches;
 }
@@ -102,9 +119,10 @@ void RunSearch(benchmark::State& state, const Search& search) {
 int RegisterAll() {
   InstallReporter([](const Message&) -> bool { std::abort(); });  // the catalogue must load cleanly
   for (const Search& search : Searches()) {
-    benchmark::RegisterBenchmark(search.label, [&search](benchmark::State& state) {
-      RunSearch(state, search);
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(search.label,
+                                 [&search](benchmark::State& state) { RunSearch(state, search); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   }
   return 0;
 }

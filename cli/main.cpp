@@ -1,6 +1,5 @@
 // vexa-match: the planner's command-line tool.
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <string>
 
@@ -32,8 +31,7 @@ int main(int argc, char** argv) {
       ->take_all();
   search->add_option("--weapon-slots", options.weaponSlots, "Weapon slots")
       ->check(CLI::Range(0, 3));
-  search->add_option("--rarity", options.rarity, "Highest rarity allowed")
-      ->check(CLI::Range(1, 8));
+  search->add_option("--rarity", options.rarity, "Highest rarity allowed")->check(CLI::Range(1, 8));
   search->add_flag("--gunner", options.gunner, "Search for a gunner (default: blade fighter)");
   search->add_flag("--female", options.female, "Search for a female character");
   search->add_flag("--no-charm", options.noCharm, "Leave the charm in use out");

@@ -1,4 +1,3 @@
-#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <atomic>
@@ -7,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <mutex>
+#include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
 #include "cli/terminal_text.h"
@@ -92,13 +92,12 @@ std::string ResolveSkillName(const GameCatalogue& catalogue, const std::string& 
 
 // What the desktop page shows for a selected build: its details with the first plan selected
 // (none when the build needs no decoration).
-BuildDetails DetailsOfFirstPlan(CMatchDatabase& db, CMatchEngine& engine,
-                                const MatchResult& result,
+BuildDetails DetailsOfFirstPlan(CMatchDatabase& db, CMatchEngine& engine, const MatchResult& result,
                                 const std::vector<DecoPlanEntries>& plans) {
   const MatchCondition& condition = engine.Condition();
-  return ComposeBuildDetails(db, {result.EquipIDs, engine.Lists().Stone, condition.WeaponSlotNum,
-                                  plans.empty() ? nullptr : &plans.front(), condition.Sex,
-                                  condition.Occupation});
+  return ComposeBuildDetails(
+      db, {result.EquipIDs, engine.Lists().Stone, condition.WeaponSlotNum,
+           plans.empty() ? nullptr : &plans.front(), condition.Sex, condition.Occupation});
 }
 
 void PrintTable(CMatchDatabase& db, const std::vector<MatchResult>& results,
@@ -186,8 +185,8 @@ void PrintJson(CMatchDatabase& db, const std::vector<MatchResult>& results,
       const BuildDetails details = DetailsOfFirstPlan(db, engine, result, plans);
       nlohmann::json totals = nlohmann::json::array();
       for (const SkillTotalRow& row : details.SkillRows) {
-        totals.push_back({ToUtf8(row.Name1), ToUtf8(row.Value1), ToUtf8(row.Name2),
-                          ToUtf8(row.Value2)});
+        totals.push_back(
+            {ToUtf8(row.Name1), ToUtf8(row.Value1), ToUtf8(row.Name2), ToUtf8(row.Value2)});
       }
       item["details"] = {{"totals", totals}, {"description", ToUtf8(details.Description)}};
     }

@@ -73,8 +73,7 @@ void AddCharmAndWeapon(const BuildSpec& build, BuildSums& sums) {
   sums.TotalSlots += build.WeaponSlots;
 }
 
-void AddDecorations(const GameCatalogue& catalogue, const DecoPlanEntries& plan,
-                    BuildSums& sums) {
+void AddDecorations(const GameCatalogue& catalogue, const DecoPlanEntries& plan, BuildSums& sums) {
   for (const DecoPlanEntry& entry : plan) {
     const Decoration* deco = catalogue.FindDecoration(entry.DecoId());
     if (!deco) continue;
@@ -115,7 +114,8 @@ std::vector<SkillTotalRow> SkillRows(const GameCatalogue& catalogue, const Total
 
 std::vector<std::string> ActiveSkills(CMatchDatabase& db, const Totals& skills) {
   std::vector<std::pair<std::string, std::string>> totals;
-  for (const auto& [system, points] : skills.Entries()) totals.emplace_back(Num(system), Num(points));
+  for (const auto& [system, points] : skills.Entries())
+    totals.emplace_back(Num(system), Num(points));
   std::vector<std::string> active;
   db.GetActiveSkills(totals, active);
   return active;
@@ -176,7 +176,8 @@ PieceDetails DescribePiece(const GameCatalogue& catalogue, int part, int id) {
   details.Name = piece->Name;
   details.SlotLine = "孔数：" + Num(piece->SlotNum) + " \r\n";
   for (int r = 0; r < kResistanceCount; ++r) {
-    details.ResistanceLine += (r ? " " : "") + ResistanceLabel(r) + "：" + Num(piece->Resistances[r]);
+    details.ResistanceLine +=
+        (r ? " " : "") + ResistanceLabel(r) + "：" + Num(piece->Resistances[r]);
   }
   details.ResistanceLine += " \r\n";
   for (const SkillSystem& system : catalogue.SkillSystems()) {
@@ -187,9 +188,9 @@ PieceDetails DescribePiece(const GameCatalogue& catalogue, int part, int id) {
   }
   for (size_t m = 0; m < piece->Materials.size(); ++m) {
     const MaterialNeed& material = piece->Materials[m];
-    details.Materials[m] = material.Id == 0 ? std::string("无")
-                                            : catalogue.MaterialName(material.Id) + "*" +
-                                                  Num(material.Count) + " ";
+    details.Materials[m] =
+        material.Id == 0 ? std::string("无")
+                         : catalogue.MaterialName(material.Id) + "*" + Num(material.Count) + " ";
   }
   return details;
 }

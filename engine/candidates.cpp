@@ -49,7 +49,8 @@ ExcludedPieces ReadExcludedPieces(CMatchDatabase& db) {
     excluded.Unreadable = true;
     return excluded;
   }
-  for (const ListedPiece& piece : ListedPiecesOf(rows)) excluded.Ids[piece.Part].push_back(piece.Id);
+  for (const ListedPiece& piece : ListedPiecesOf(rows))
+    excluded.Ids[piece.Part].push_back(piece.Id);
   return excluded;
 }
 

@@ -17,11 +17,11 @@ struct SkillPointTables;
 constexpr int kMaxCandidates = 500;
 
 struct CandidateLists {
-  std::array<int, kPartCount> FixedParts{};                 // part has FixedList rows
-  std::array<std::vector<int>, kPartCount> Candidates;      // passed the filters
+  std::array<int, kPartCount> FixedParts{};                   // part has FixedList rows
+  std::array<std::vector<int>, kPartCount> Candidates;        // passed the filters
   std::array<std::vector<int>, kPartCount> PrunedCandidates;  // what the search combines
-  std::vector<int> RelevantDecos;                           // ascending, IDs below 200
-  StoneSpec Stone;                                          // the charm of the search
+  std::vector<int> RelevantDecos;                             // ascending, IDs below 200
+  StoneSpec Stone;                                            // the charm of the search
 };
 
 // Filters every armour piece of the catalogue by occupation, sex, rarity, the fixed and excluded

@@ -41,7 +41,9 @@ int CombinationSearch::Slots(int part, int id) const {
   return id >= 0 && id < kEquipIdLimit ? tables_.EquipSlotNum[part][id] : 0;
 }
 
-bool CombinationSearch::IsDoubler(int part, int id) const { return tables_.IsBodyDoubler(part, id); }
+bool CombinationSearch::IsDoubler(int part, int id) const {
+  return tables_.IsBodyDoubler(part, id);
+}
 
 template <typename Store>
 bool CombinationSearch::ExtendLevel(int part, const PartialBuild& root, int& examinedCount,
@@ -66,7 +68,8 @@ bool CombinationSearch::ExtendLevel(int part, const PartialBuild& root, int& exa
         // A body-doubling piece counts the points of the body already chosen.
         const int* added = doubler ? PointsRow(kBody, previous.EquipIDs[kBody]) : nullptr;
         for (int k = 0; k < count_; ++k) {
-          b.SkillPoints[k] = previous.SkillPoints[k] + (doubler ? added[systems_[k]] : a.SkillPoints[k]);
+          b.SkillPoints[k] =
+              previous.SkillPoints[k] + (doubler ? added[systems_[k]] : a.SkillPoints[k]);
         }
         b.SlotTotal = previous.SlotTotal + a.SlotTotal;
         ++examinedCount;

@@ -46,8 +46,7 @@ struct EvaluationStats {
 class BuildEvaluator {
  public:
   BuildEvaluator(const SkillPointTables& tables, std::vector<RequestedSkill> skills,
-                 const std::vector<int>& relevantDecos, const StoneSpec& stone,
-                 int weaponSlotNum);
+                 const std::vector<int>& relevantDecos, const StoneSpec& stone, int weaponSlotNum);
 
   // Points, holders and body slots of the build with these armour IDs (IDs without a place in
   // the tables count as no piece).

@@ -40,10 +40,9 @@ void CMatchEngine::SearchWorker(MatchListener* page) {
   for (const RequestedSkill& skill : skills_) {
     if (skill.Found) found.push_back(skill);
   }
-  CombinationSearch search(*tables_, found, lists_.PrunedCandidates, stop_,
-                           [page](int examined) {
-                             if (page) page->OnMatchProgress(examined);
-                           });
+  CombinationSearch search(*tables_, found, lists_.PrunedCandidates, stop_, [page](int examined) {
+    if (page) page->OnMatchProgress(examined);
+  });
   const bool completed = search.Run(examinedCount_);
   stats_.Levels = search.Levels();
   if (!completed) return;  // stopped: nothing is posted
@@ -79,8 +78,8 @@ std::vector<MatchResult> CMatchEngine::EvaluateBuilds(const std::vector<PartialB
 
 BuildEvaluator CMatchEngine::MakeEvaluator(const StoneSpec& stone, int weaponSlotNum,
                                            const std::vector<std::string>& skillNames) {
-  return BuildEvaluator(*tables_, ResolveSkills(db_.Catalogue(), skillNames),
-                        lists_.RelevantDecos, stone, weaponSlotNum);
+  return BuildEvaluator(*tables_, ResolveSkills(db_.Catalogue(), skillNames), lists_.RelevantDecos,
+                        stone, weaponSlotNum);
 }
 
 bool CMatchEngine::EvaluateBuild(const MatchResult& result, const StoneSpec& stone,

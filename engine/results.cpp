@@ -131,8 +131,8 @@ std::vector<PlanRow> MakePlanRows(const GameCatalogue& catalogue,
     for (const DecoPlanEntry& entry : plan) {
       const Decoration* deco = catalogue.FindDecoration(entry.DecoId());
       if (!deco) continue;
-      row.Text += "   " + deco->Name + (entry.IsInBody() ? "(身)*" : "*") +
-                  std::to_string(entry.Count);
+      row.Text +=
+          "   " + deco->Name + (entry.IsInBody() ? "(身)*" : "*") + std::to_string(entry.Count);
       used += deco->SlotNum * entry.Count;
     }
     row.FreeSlots = totalSlots - used;
@@ -141,9 +141,9 @@ std::vector<PlanRow> MakePlanRows(const GameCatalogue& catalogue,
   return rows;
 }
 
-std::vector<DecoPlanEntries> PlansForSelection(const GameCatalogue& catalogue,
-                                               CMatchEngine& engine, const MatchResult& result,
-                                               const StoneSpec& stone, int weaponSlotNum,
+std::vector<DecoPlanEntries> PlansForSelection(const GameCatalogue& catalogue, CMatchEngine& engine,
+                                               const MatchResult& result, const StoneSpec& stone,
+                                               int weaponSlotNum,
                                                std::vector<std::string>& chosenSkills,
                                                const std::vector<std::string>& searchSkills) {
   OrderSkillsByShortfall(engine.Tables(), ResolveSkills(catalogue, chosenSkills),

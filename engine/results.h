@@ -72,9 +72,9 @@ std::vector<PlanRow> MakePlanRows(const GameCatalogue& catalogue,
 // shortfall (and keeps that order), then the build is planned in that order. When that finds
 // no plan although the build needs decorations, it is planned again in the search's own order
 // `searchSkills`, for which the search found one.
-std::vector<DecoPlanEntries> PlansForSelection(const GameCatalogue& catalogue,
-                                               CMatchEngine& engine, const MatchResult& result,
-                                               const StoneSpec& stone, int weaponSlotNum,
+std::vector<DecoPlanEntries> PlansForSelection(const GameCatalogue& catalogue, CMatchEngine& engine,
+                                               const MatchResult& result, const StoneSpec& stone,
+                                               int weaponSlotNum,
                                                std::vector<std::string>& chosenSkills,
                                                const std::vector<std::string>& searchSkills);
 

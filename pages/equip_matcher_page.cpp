@@ -90,8 +90,8 @@ const WeaponSlotItem* WeaponSlotItems(size_t& count) {
 
 QStringList RarityItems() {
   return {QStringLiteral("珍稀度"), QStringLiteral("8星（全）"), QStringLiteral("7星"),
-          QStringLiteral("6星"),   QStringLiteral("5星"),       QStringLiteral("4星"),
-          QStringLiteral("3星"),   QStringLiteral("2星"),       QStringLiteral("1星")};
+          QStringLiteral("6星"),    QStringLiteral("5星"),       QStringLiteral("4星"),
+          QStringLiteral("3星"),    QStringLiteral("2星"),       QStringLiteral("1星")};
 }
 
 // Two radio buttons side by side at `y` dialog units, exclusive of each other only.
@@ -243,9 +243,9 @@ void CEquipMatcherDlg::BuildDetailsArea() {
   PlaceInDialogUnits(totalsGroup, 144, 300, 256, 74);
   totals_ = Named(new CCoolListCtrl(this), "totals");
   PlaceInDialogUnits(totals_, 149, 312, 245, 58);
-  totals_->SetColumns({QStringLiteral("技能"), QStringLiteral("值"), QStringLiteral("技能"),
-                       QStringLiteral("值")},
-                      {100, 50, 100, 50});
+  totals_->SetColumns(
+      {QStringLiteral("技能"), QStringLiteral("值"), QStringLiteral("技能"), QStringLiteral("值")},
+      {100, 50, 100, 50});
 
   auto* overview = new QGroupBox(QStringLiteral("配装信息一览"), this);
   PlaceInDialogUnits(overview, 409, 198, 204, 176);

@@ -90,8 +90,8 @@ void GameCatalogue::Load(CMatchDatabase& db) {
   CQueryResult systems;
   if (db.GetAllSkillRanks(systems) != 0) failed(CatalogueTable::SkillSystems);
   while (systems.MoveNext()) {
-    systems_.push_back({Number(systems, col::kId), systems.GetField(col::kName),
-                        systems.GetField(col::kKeyWord)});
+    systems_.push_back(
+        {Number(systems, col::kId), systems.GetField(col::kName), systems.GetField(col::kKeyWord)});
   }
 
   CQueryResult grades;
@@ -126,7 +126,9 @@ const Decoration* GameCatalogue::FindDecoration(int id) const {
   return FirstWithId(decorations_, id);
 }
 
-const SkillSystem* GameCatalogue::FindSkillSystem(int id) const { return FirstWithId(systems_, id); }
+const SkillSystem* GameCatalogue::FindSkillSystem(int id) const {
+  return FirstWithId(systems_, id);
+}
 
 const Skill* GameCatalogue::FindSkill(const std::string& name) const {
   for (const Skill& skill : skills_) {

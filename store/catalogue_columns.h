@@ -24,19 +24,17 @@ constexpr const char* kSlotNum = "SlotNum";
 
 // Armour tables.
 constexpr const char* kRareLevel = "RareLevel";
-constexpr std::array<const char*, 5> kEquipSkillIds = {"SkillRankID1", "SkillRankID2",
-                                                       "SkillRankID3", "SkillRankID4",
-                                                       "SkillRankID5"};
+constexpr std::array<const char*, 5> kEquipSkillIds = {
+    "SkillRankID1", "SkillRankID2", "SkillRankID3", "SkillRankID4", "SkillRankID5"};
 constexpr std::array<const char*, 5> kEquipSkillPoints = {
-    "SkillRankPoint1", "SkillRankPoint2", "SkillRankPoint3", "SkillRankPoint4",
-    "SkillRankPoint5"};
+    "SkillRankPoint1", "SkillRankPoint2", "SkillRankPoint3", "SkillRankPoint4", "SkillRankPoint5"};
 constexpr const char* kOriginDef = "OriginDef";
 constexpr const char* kFinalDef = "FinalDef";
 // Fire, water, ice, thunder, dragon.
 constexpr std::array<const char*, 5> kResistances = {"ResFire", "ResWater", "ResIce", "ResBold",
                                                      "ResDragon"};
-constexpr std::array<const char*, 4> kMaterialIds = {"MaterialID1", "MaterialID2",
-                                                     "MaterialID3", "MaterialID4"};
+constexpr std::array<const char*, 4> kMaterialIds = {"MaterialID1", "MaterialID2", "MaterialID3",
+                                                     "MaterialID4"};
 constexpr std::array<const char*, 4> kMaterialNums = {"MaterialNum1", "MaterialNum2",
                                                       "MaterialNum3", "MaterialNum4"};
 constexpr const char* kOccupatant = "Occupatant";

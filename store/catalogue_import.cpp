@@ -64,12 +64,17 @@ std::vector<TableLayout> CatalogueTables() {
                      Int(col::kSkillRankPoint),
                      {col::kKeyWord, Kind::GbkText}},
                     false});
-  tables.push_back({col::kSkillRankTable,
-                    {Int(col::kId, 0, 149), {col::kName, Kind::GbkText}, {col::kKeyWord, Kind::GbkText}}});
+  tables.push_back(
+      {col::kSkillRankTable,
+       {Int(col::kId, 0, 149), {col::kName, Kind::GbkText}, {col::kKeyWord, Kind::GbkText}}});
   tables.push_back({col::kDecoTable,
-                    {Int(col::kId, 0, 229), {col::kName, Kind::GbkText}, Int(col::kSlotNum, 1, 3),
-                     Int(col::kDecoSkillIds[0], 0, 149), Int(col::kDecoSkillPoints[0]),
-                     Int(col::kDecoSkillIds[1], 0, 149), Int(col::kDecoSkillPoints[1])}});
+                    {Int(col::kId, 0, 229),
+                     {col::kName, Kind::GbkText},
+                     Int(col::kSlotNum, 1, 3),
+                     Int(col::kDecoSkillIds[0], 0, 149),
+                     Int(col::kDecoSkillPoints[0]),
+                     Int(col::kDecoSkillIds[1], 0, 149),
+                     Int(col::kDecoSkillPoints[1])}});
   tables.push_back({col::kDefStoneLevelTable, {Int(col::kId, 0), {col::kName, Kind::GbkText}}});
   tables.push_back({col::kMaterialTable, {Int(col::kId, 0), {col::kName, Kind::GbkText}}});
   return tables;
@@ -222,8 +227,8 @@ bool WriteDatabase(const std::string& path, const std::vector<LoadedTable>& tabl
     std::string insert = "INSERT INTO " + table.layout->name + " VALUES(";
     for (size_t c = 0; c < table.layout->columns.size(); ++c) {
       const ColumnLayout& column = table.layout->columns[c];
-      create += (c ? ", " : "") + column.name +
-                (column.kind == Kind::Integer ? " INTEGER" : " TEXT");
+      create +=
+          (c ? ", " : "") + column.name + (column.kind == Kind::Integer ? " INTEGER" : " TEXT");
       insert += c ? ",?" : "?";
     }
     create += ")";

@@ -33,9 +33,8 @@ int CMatchDatabase::GetEquipById(int part, const std::string& idText, CQueryResu
     return 1;
   }
   const std::string sql = std::string("select * from ") + table + " where ID = ?;";
-  return RunBound(Connection::Catalogue, sql, {static_cast<long long>(AtoI(idText))}, &result)
-             ? 0
-             : 1;
+  return RunBound(Connection::Catalogue, sql, {static_cast<long long>(AtoI(idText))}, &result) ? 0
+                                                                                               : 1;
 }
 
 int CMatchDatabase::SearchEquip(const std::string& partLabel, const std::string& keyword,
@@ -59,9 +58,8 @@ int CMatchDatabase::GetAllSkills(CQueryResult& result) {
 }
 
 int CMatchDatabase::GetSkillByName(const std::string& name, CQueryResult& result) {
-  return RunBound(Connection::Catalogue, "select * from Skill where Name = ?", {name}, &result)
-             ? 0
-             : 1;
+  return RunBound(Connection::Catalogue, "select * from Skill where Name = ?", {name}, &result) ? 0
+                                                                                                : 1;
 }
 
 std::string CMatchDatabase::FindSkillNameByKeyWord(const std::string& letters) {

@@ -73,8 +73,7 @@ void CMatchDatabase::ConnectionCloser::operator()(sqlite3* db) const {
   sqlite3_close(db);
 }
 
-CMatchDatabase::CMatchDatabase(std::string programDir)
-    : programDir_(std::move(programDir)) {
+CMatchDatabase::CMatchDatabase(std::string programDir) : programDir_(std::move(programDir)) {
   if (!programDir_.empty() && programDir_.back() != '/') programDir_ += '/';
   // Paths are already in the file system's encoding (UTF-8), which is what SQLite expects;
   // they are handed over without any conversion.

@@ -45,11 +45,10 @@ int CMatchDatabase::SetUsedDefStone(int id) {
 
 int CMatchDatabase::DeleteDefStone(int id) {
   return Run(Connection::UserData, Format("delete from DefStone where ID = %d", id), nullptr) ? 0
-                                                                                             : 1;
+                                                                                              : 1;
 }
 
-bool CMatchDatabase::ResolveCharmNames(const std::string& gradeName,
-                                       const std::string& skill1Name,
+bool CMatchDatabase::ResolveCharmNames(const std::string& gradeName, const std::string& skill1Name,
                                        const std::string& skill2Name, long long& gradeId,
                                        long long& skill1Id, long long& skill2Id) {
   CQueryResult grade;
@@ -65,8 +64,7 @@ bool CMatchDatabase::ResolveCharmNames(const std::string& gradeName,
 
   auto resolveSkill = [this](const std::string& name, long long& id) {
     CQueryResult rows;
-    if (!RunBound(Connection::Catalogue, "select * from SkillRank where Name = ?", {name},
-                  &rows)) {
+    if (!RunBound(Connection::Catalogue, "select * from SkillRank where Name = ?", {name}, &rows)) {
       return false;
     }
     // "无" (none) and any other name without a row give 0.
@@ -202,9 +200,8 @@ int CMatchDatabase::GetAllFavorMatches(CQueryResult& result) {
 }
 
 int CMatchDatabase::DeleteFavorMatch(int id) {
-  return Run(Connection::UserData, Format("delete from FavorMatch where ID = %d", id), nullptr)
-             ? 0
-             : 1;
+  return Run(Connection::UserData, Format("delete from FavorMatch where ID = %d", id), nullptr) ? 0
+                                                                                                : 1;
 }
 
 int CMatchDatabase::AddFavorMatch(const std::string& name, const std::string& remark,
@@ -214,8 +211,8 @@ int CMatchDatabase::AddFavorMatch(const std::string& name, const std::string& re
   std::vector<SqlValue> values{name, remark};
   for (const std::string& id : equipIds) values.emplace_back(static_cast<long long>(AtoI(id)));
   values.emplace_back(static_cast<long long>(AtoI(stone.StoneLevel)));
-  for (int number : {stone.SlotNum, stone.SkillRankID1, stone.SkillRankPoint1,
-                     stone.SkillRankID2, stone.SkillRankPoint2, weaponSlotNum, sex, occupation}) {
+  for (int number : {stone.SlotNum, stone.SkillRankID1, stone.SkillRankPoint1, stone.SkillRankID2,
+                     stone.SkillRankPoint2, weaponSlotNum, sex, occupation}) {
     values.emplace_back(static_cast<long long>(number));
   }
   values.emplace_back(FormatDecoProposal(plan));

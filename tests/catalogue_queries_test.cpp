@@ -71,15 +71,15 @@ TEST_F(CatalogueQueriesTest, ActiveSkillPicksTheNearestReachedThreshold) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"1", "0", {}},                       // a total of 0 selects nothing
-      {"1", "9", {}},                       // below every positive threshold
+      {"1", "0", {}},  // a total of 0 selects nothing
+      {"1", "9", {}},  // below every positive threshold
       {"1", "10", {"攻击强化"}},
-      {"1", "17", {"攻击高级强化"}},         // highest reached positive threshold
-      {"1", "-12", {"攻击弱化"}},           // -10 is reached, -15 is not
+      {"1", "17", {"攻击高级强化"}},  // highest reached positive threshold
+      {"1", "-12", {"攻击弱化"}},     // -10 is reached, -15 is not
       {"1", "-15", {"攻击严重弱化"}},
-      {"1", "109", {"攻击高级强化"}},       // 94 to spare: still below the bound of 100
-      {"2", "115", {}},                     // 105 to spare is never chosen
-      {"9", "20", {}},                      // a system without skills
+      {"1", "109", {"攻击高级强化"}},  // 94 to spare: still below the bound of 100
+      {"2", "115", {}},                // 105 to spare is never chosen
+      {"9", "20", {}},                 // a system without skills
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Active({{c.system, c.total}}), c.expected) << c.system << " " << c.total;
@@ -129,8 +129,10 @@ TEST_F(CatalogueQueriesTest, SearchEquipByNameAndRarity) {
       {U8(u8"雷狼"), "全部", {"雷狼头盔", "雷狼头巾_改"}},
       {U8(u8"雷狼"), "3", {"雷狼头盔"}},
       {U8(u8"头"), "1", {"炎鸟100%头盔"}},
-      {"", "abc", {}},                               // a rarity that is no number selects nothing
-      {"%", "全部", {"雷狼头盔", "雷狼头巾_改", "炎鸟100%头盔"}},  // LIKE wildcards keep their meaning
+      {"", "abc", {}},  // a rarity that is no number selects nothing
+      {"%",
+       "全部",
+       {"雷狼头盔", "雷狼头巾_改", "炎鸟100%头盔"}},  // LIKE wildcards keep their meaning
       {"'); drop table Skill; --", "全部", {}},
   };
   for (const Case& c : cases) {

@@ -6,11 +6,10 @@
 #include <filesystem>
 #include <random>
 
-#include "store/atoi.h"
-
 #include "engine/candidates.h"
 #include "engine/skill_point_tables.h"
 #include "engine_fixture.h"
+#include "store/atoi.h"
 
 namespace vexa {
 namespace {
@@ -28,15 +27,15 @@ TEST(TakeHolderTest, SmallestHolderThatFits) {
   };
   const Case cases[] = {
       {{0, 1, 1, 1}, 1, {0, 0, 1, 1}, 5},
-      {{0, 0, 1, 1}, 1, {0, 1, 0, 1}, 4},   // a 2-slot holder keeps one slot free
-      {{0, 0, 0, 1}, 1, {0, 0, 1, 0}, 2},   // a 3-slot holder keeps two
+      {{0, 0, 1, 1}, 1, {0, 1, 0, 1}, 4},  // a 2-slot holder keeps one slot free
+      {{0, 0, 0, 1}, 1, {0, 0, 1, 0}, 2},  // a 3-slot holder keeps two
       {{0, 0, 0, 0}, 1, {0, 0, 0, 0}, -1},
       {{0, 1, 1, 1}, 2, {0, 1, 0, 1}, 4},
       {{0, 1, 0, 1}, 2, {0, 2, 0, 0}, 2},
       {{0, 2, 0, 0}, 2, {0, 2, 0, 0}, -1},  // two 1-slot holders do not make a 2-slot one
       {{0, 0, 2, 0}, 3, {0, 0, 2, 0}, -1},
       {{0, 0, 0, 1}, 3, {0, 0, 0, 0}, 0},
-      {{0, 1, 0, 0}, 0, {0, 1, 0, 0}, 1},   // other sizes take no holder
+      {{0, 1, 0, 0}, 0, {0, 1, 0, 0}, 1},  // other sizes take no holder
   };
   for (const Case& c : cases) {
     auto h = c.before;
@@ -97,8 +96,7 @@ TEST_F(EvaluationTest, CharmPointsAndSlotsCount) {
   // The charm's first skill brings 攻击 to 9; its one slot takes the missing point.
   auto evaluator = Evaluator({"攻击强化", "会心强化"}, 0, StoneSpec{"3", 1, 1, 2, 0, 0});
   EXPECT_TRUE(evaluator.Evaluate({1, 1, 0, 0, 0}));
-  EXPECT_EQ(evaluator.PlanDecorations({1, 1, 0, 0, 0}),
-            (std::vector<DecoPlanEntries>{{{5, 1}}}));
+  EXPECT_EQ(evaluator.PlanDecorations({1, 1, 0, 0, 0}), (std::vector<DecoPlanEntries>{{{5, 1}}}));
   // Without slots on charm and weapon there is nowhere to put it.
   auto noSlots = Evaluator({"攻击强化", "会心强化"}, 0, StoneSpec{"3", 0, 1, 2, 0, 0});
   EXPECT_FALSE(noSlots.Evaluate({1, 1, 0, 0, 0}));
@@ -127,7 +125,7 @@ TEST_F(EvaluationTest, BodyDecorationsCountOncePerDoublerIncludingTheirCost) {
   const std::array<int, 5> build{0, 1, 1, 1, 0};
   const BuildShape shape = evaluator.ShapeOf(build);
   EXPECT_EQ(shape.Doublers, 2);
-  EXPECT_EQ(shape.Have[0], 6);   // the body's 2 points, three times
+  EXPECT_EQ(shape.Have[0], 6);  // the body's 2 points, three times
   EXPECT_EQ(shape.Have[1], 30);
   EXPECT_EQ(shape.BodySlots, 2);
   EXPECT_TRUE(evaluator.Evaluate(build));
@@ -228,7 +226,8 @@ TEST(EvaluationAgreementTest, DepthFirstAndListFormsAgreeOnTheShippedCatalogue) 
       std::array<int, 5> ids{};
       for (int& id : ids) id = 1 + static_cast<int>(rng() % 229);
       const bool fast = evaluator.Evaluate(ids);
-      const bool listed = evaluator.ShapeOf(ids).AllActive || !evaluator.PlanDecorations(ids).empty();
+      const bool listed =
+          evaluator.ShapeOf(ids).AllActive || !evaluator.PlanDecorations(ids).empty();
       EXPECT_EQ(fast, listed) << "round " << round << " build " << b;
       accepted += fast;
       ++checked;

@@ -127,8 +127,7 @@ TEST(MatchDatabaseTest, ErrorTextDescribesThisThreadsStatement) {
       if (db.ErrorText(Connection::Catalogue) != "sqlite3 exec:no such table: " + table) {
         mismatch = true;
       }
-      db.QueryBound(Connection::Catalogue, "select * from " + table + " where 1 = ?", {1LL},
-                    &rows);
+      db.QueryBound(Connection::Catalogue, "select * from " + table + " where 1 = ?", {1LL}, &rows);
       if (db.ErrorText(Connection::Catalogue) != "sqlite3 exec:no such table: " + table) {
         mismatch = true;
       }
@@ -150,9 +149,8 @@ TEST(MatchDatabaseTest, UserDatabaseThatIsNotADatabaseFailsEveryOperationCleanly
   CQueryResult rows;
   EXPECT_EQ(db.GetAllDefStones(rows), 1);
   EXPECT_EQ(db.AddToFixedList(0, 1), 1);
-  EXPECT_EQ(recorder.messages(),
-            (std::vector<std::string>{"sqlite3 exec:file is not a database",
-                                      "sqlite3 exec:file is not a database"}));
+  EXPECT_EQ(recorder.messages(), (std::vector<std::string>{"sqlite3 exec:file is not a database",
+                                                           "sqlite3 exec:file is not a database"}));
 }
 
 TEST(MatchDatabaseTest, EmptyUserDatabaseFileReportsMissingTables) {
@@ -172,7 +170,10 @@ TEST(MatchDatabaseTest, ReadOnlyUserDatabaseKeepsItsDataAndReportsWrites) {
   TempDir dir;
   MakeCatalogue(dir.path());
   MessageRecorder recorder;
-  { CMatchDatabase db(dir.path()); ASSERT_EQ(db.AddToExceptList(1, 5), 0); }
+  {
+    CMatchDatabase db(dir.path());
+    ASSERT_EQ(db.AddToExceptList(1, 5), 0);
+  }
   chmod((dir.path() + "user.db").c_str(), 0444);
   CMatchDatabase db(dir.path());
   EXPECT_EQ(db.AddToFixedList(1, 5), 1);
@@ -207,8 +208,7 @@ TEST(MatchDatabaseTest, LockedUserDatabaseReportsAndLosesNothing) {
   ASSERT_EQ(sqlite3_open((dir.path() + "user.db").c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   EXPECT_EQ(db.AddToExceptList(3, 9), 1);
-  EXPECT_EQ(recorder.messages(),
-            (std::vector<std::string>{"sqlite3 exec:database is locked"}));
+  EXPECT_EQ(recorder.messages(), (std::vector<std::string>{"sqlite3 exec:database is locked"}));
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
 

@@ -61,7 +61,8 @@ TEST_F(ResultsTest, RowShowsNamesInGbkAndSumsOnlyPiecesFound) {
 TEST_F(ResultsTest, CaptionCountsRowsAndMarksTheCap) {
   EXPECT_EQ(ResultsCaption(12), "搜索结果：12  （右击表格中的装备可查看详情）");
   EXPECT_EQ(ResultsCaption(499), "搜索结果：499  （右击表格中的装备可查看详情）");
-  EXPECT_EQ(ResultsCaption(500), "搜索结果：>500  （下面最多显示500条，右击表格中的装备可查看详情）");
+  EXPECT_EQ(ResultsCaption(500),
+            "搜索结果：>500  （下面最多显示500条，右击表格中的装备可查看详情）");
 }
 
 TEST_F(ResultsTest, SortByResistanceAscendingAndOtherColumnsSortNothing) {

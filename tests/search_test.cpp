@@ -237,8 +237,8 @@ TEST_F(SearchTest, AcceptedBuildWithNegativeSkillSurplusKeepsItsPlans) {
   auto listener = test::RunSearch(engine, Condition({"攻击强化", "耐火弱化"}));
   ASSERT_EQ(Ids(listener->results), (IdList{{"1", "1", "1", "1", "1"}}));
   std::vector<std::string> chosen{"攻击强化", "耐火弱化"};
-  const auto plans = PlansForSelection(db_->Catalogue(), engine, listener->results[0], StoneSpec{}, 0,
-                                       chosen, {"攻击强化", "耐火弱化"});
+  const auto plans = PlansForSelection(db_->Catalogue(), engine, listener->results[0], StoneSpec{},
+                                       0, chosen, {"攻击强化", "耐火弱化"});
   EXPECT_EQ(plans, (std::vector<DecoPlanEntries>{{{1004, 1}}}));
 }
 
@@ -254,8 +254,8 @@ TEST_F(SearchTest, PlansFallBackToTheSearchOrderWhenTheReorderedSkillsFindNone) 
   const MatchResult& build = listener->results[0];
   EXPECT_TRUE(engine.PlanDecorations(build, StoneSpec{}, 3, {"会心强化", "攻击强化"}).empty());
   std::vector<std::string> chosen{"攻击强化", "会心强化"};
-  const auto plans =
-      PlansForSelection(db_->Catalogue(), engine, build, StoneSpec{}, 3, chosen, {"攻击强化", "会心强化"});
+  const auto plans = PlansForSelection(db_->Catalogue(), engine, build, StoneSpec{}, 3, chosen,
+                                       {"攻击强化", "会心强化"});
   EXPECT_EQ(chosen, (std::vector<std::string>{"会心强化", "攻击强化"}));  // keeps the new order
   EXPECT_EQ(plans, (std::vector<DecoPlanEntries>{{{1, 1}, {2, 2}}}));
 }
@@ -281,14 +281,14 @@ TEST(CandidatesTest, FiltersFixedPiecesArenaAndCharm) {
     piece(0, 3, "0", "2", 1, {{1, 1}});     // female only
     piece(0, 4, "0", "NULL", 8, {{1, 1}});  // rarity 8
     piece(0, 230, "0", "0", 1, {{1, 1}});
-    piece(0, 231, "0", "0", 1, {{1, 1}});   // arena head
-    piece(0, 5, "0", "0", 1, {{3, 2}});     // positive points toward a negative skill
+    piece(0, 231, "0", "0", 1, {{1, 1}});  // arena head
+    piece(0, 5, "0", "0", 1, {{3, 2}});    // positive points toward a negative skill
     piece(0, 6, "0", "0", 1, {{3, -2}});
-    piece(0, 7, "0", "0", 1, {{9, 3}});     // helps nothing requested
+    piece(0, 7, "0", "0", 1, {{9, 3}});  // helps nothing requested
     piece(2, 250, "0", "0", 1, {{1, 1}});
-    piece(2, 251, "0", "0", 1, {{1, 1}});   // excluded
+    piece(2, 251, "0", "0", 1, {{1, 1}});  // excluded
     piece(3, 1, "0", "0", 1, {{1, 1}});
-    piece(3, 2, "2", "2", 7, {{9, 1}});     // fixed: passes no test
+    piece(3, 2, "2", "2", 7, {{9, 1}});  // fixed: passes no test
     piece(4, 1, "0", "0", 1, {{BODY_DOUBLER_SYSTEM, 1}});
     b.AddDeco(1, "攻珠", 1, 1, 1).AddDeco(2, "耐火珠", 1, 3, 1).AddDeco(3, "减耐火珠", 1, 3, -1);
   }

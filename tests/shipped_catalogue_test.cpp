@@ -44,9 +44,7 @@ bool IsLowerLetters(const std::string& text) {
   return true;
 }
 
-TEST_F(ShippedCatalogueTest, LoadsWithoutAnyMessage) {
-  EXPECT_TRUE(recorder_->messages().empty());
-}
+TEST_F(ShippedCatalogueTest, LoadsWithoutAnyMessage) { EXPECT_TRUE(recorder_->messages().empty()); }
 
 TEST_F(ShippedCatalogueTest, ArmourHasTheSizeAndVarietyOfARealGame) {
   for (int part = 0; part < kPartCount; ++part) {

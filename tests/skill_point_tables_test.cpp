@@ -17,11 +17,11 @@ TEST(SkillPointTablesTest, LoadsArmourAndDecorationsByTheirIds) {
     CatalogueBuilder b(dir.path());
     b.AddPiece(1, 20, 3, {{5, 4}, {7, -2}});
     b.AddPiece(0, 299, 1, {{149, 6}});
-    b.AddPiece(2, 3, 2, {{5, 1}, {9, 2}, {5, 3}});    // system 5 twice: the later column wins
+    b.AddPiece(2, 3, 2, {{5, 1}, {9, 2}, {5, 3}});  // system 5 twice: the later column wins
     b.AddPiece(3, 4, 1, {{BODY_DOUBLER_SYSTEM, 1}});
     b.AddPiece(4, 5, 0, {{BODY_DOUBLER_SYSTEM, -1}});
     b.AddDeco(12, "d", 2, 5, 3, 7, -1);
-    b.AddDeco(13, "same", 1, 8, 2, 8, -4);            // same system twice: the second wins
+    b.AddDeco(13, "same", 1, 8, 2, 8, -4);  // same system twice: the second wins
   }
   MessageRecorder recorder;
   CMatchDatabase db(dir.path());
@@ -44,9 +44,9 @@ TEST(SkillPointTablesTest, LoadsArmourAndDecorationsByTheirIds) {
   EXPECT_EQ(t.EquipPoints[1][21][5], 0);
 
   EXPECT_TRUE(t.IsBodyDoubler(3, 4));
-  EXPECT_FALSE(t.IsBodyDoubler(4, 5));   // negative marker points
+  EXPECT_FALSE(t.IsBodyDoubler(4, 5));  // negative marker points
   EXPECT_FALSE(t.IsBodyDoubler(1, 20));
-  EXPECT_FALSE(t.IsBodyDoubler(5, 4));   // outside the tables
+  EXPECT_FALSE(t.IsBodyDoubler(5, 4));  // outside the tables
   EXPECT_FALSE(t.IsBodyDoubler(3, 300));
   EXPECT_TRUE(recorder.messages().empty());
 }
@@ -60,8 +60,9 @@ TEST(SkillPointTablesTest, RowsOutsideTheTablesAreSkipped) {
     b.AddPiece(0, 10, 1, {{150, 1}, {5, 2}});
     b.AddPiece(0, 11, 4, {{5, 1}});
     b.AddPiece(0, 12, 2, {{5, 3}});
-    b.Exec("INSERT INTO Equip_Head(ID, Name, SlotNum, SkillRankID1, SkillRankPoint1) "
-           "VALUES(13, 'n', NULL, 'x', 'y');");
+    b.Exec(
+        "INSERT INTO Equip_Head(ID, Name, SlotNum, SkillRankID1, SkillRankPoint1) "
+        "VALUES(13, 'n', NULL, 'x', 'y');");
     b.AddDeco(230, "too far", 1, 5, 1);
     b.AddDeco(5, "bad system", 1, 5, 1, 999, -1);
     b.AddDeco(6, "bad size", 4, 5, 1);

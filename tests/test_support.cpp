@@ -128,8 +128,8 @@ void CatalogueBuilder::Exec(const std::string& sql) {
 }
 
 CatalogueBuilder& CatalogueBuilder::AddArmour(const Armour& a) {
-  std::string values = std::to_string(a.id) + "," + Quote(a.name) + "," +
-                       std::to_string(a.rarity) + "," + std::to_string(a.slotCount);
+  std::string values = std::to_string(a.id) + "," + Quote(a.name) + "," + std::to_string(a.rarity) +
+                       "," + std::to_string(a.slotCount);
   for (size_t j = 0; j < 5; ++j) {
     values += "," + std::to_string(j < a.points.size() ? a.points[j].first : 0);
   }
@@ -155,8 +155,8 @@ CatalogueBuilder& CatalogueBuilder::AddPiece(int part, int id, int slots, Points
   return AddArmour(a);
 }
 
-CatalogueBuilder& CatalogueBuilder::AddSkill(const std::string& gbkName, int system,
-                                             int threshold, const std::string& keyword) {
+CatalogueBuilder& CatalogueBuilder::AddSkill(const std::string& gbkName, int system, int threshold,
+                                             const std::string& keyword) {
   Exec("INSERT INTO Skill VALUES(" + Quote(gbkName) + "," + std::to_string(system) + "," +
        std::to_string(threshold) + "," + Quote(keyword) + ");");
   return *this;
@@ -172,8 +172,8 @@ CatalogueBuilder& CatalogueBuilder::AddSystem(int id, const std::string& gbkName
 CatalogueBuilder& CatalogueBuilder::AddDeco(int id, const std::string& gbkName, int slots,
                                             int system1, int points1, int system2, int points2) {
   Exec("INSERT INTO Deco VALUES(" + std::to_string(id) + "," + Quote(gbkName) + "," +
-       std::to_string(slots) + "," + std::to_string(system1) + "," + std::to_string(points1) +
-       "," + std::to_string(system2) + "," + std::to_string(points2) + ");");
+       std::to_string(slots) + "," + std::to_string(system1) + "," + std::to_string(points1) + "," +
+       std::to_string(system2) + "," + std::to_string(points2) + ");");
   return *this;
 }
 

@@ -86,8 +86,8 @@ class CatalogueBuilder {
   CatalogueBuilder& AddSkill(const std::string& gbkName, int system, int threshold,
                              const std::string& keyword);
   CatalogueBuilder& AddSystem(int id, const std::string& gbkName, const std::string& keyword);
-  CatalogueBuilder& AddDeco(int id, const std::string& gbkName, int slots, int system1,
-                            int points1, int system2 = 0, int points2 = 0);
+  CatalogueBuilder& AddDeco(int id, const std::string& gbkName, int slots, int system1, int points1,
+                            int system2 = 0, int points2 = 0);
   CatalogueBuilder& AddGrade(int id, const std::string& gbkName);
   CatalogueBuilder& AddMaterial(int id, const std::string& gbkName);
   void Exec(const std::string& sql);

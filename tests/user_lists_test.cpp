@@ -33,15 +33,14 @@ class UserListsTest : public ::testing::Test {
 
 TEST_F(UserListsTest, PieceMovesBetweenListsAndIsNeverStoredTwice) {
   EXPECT_EQ(db_->AddToExceptList(2, 40), 0);
-  EXPECT_EQ(db_->AddToFixedList(2, 40), 0);   // moves it
-  EXPECT_EQ(db_->AddToFixedList(2, 40), 0);   // already there: nothing changes
+  EXPECT_EQ(db_->AddToFixedList(2, 40), 0);  // moves it
+  EXPECT_EQ(db_->AddToFixedList(2, 40), 0);  // already there: nothing changes
   EXPECT_EQ(User("select EquipPart, EquipID from FixedList"), (std::vector<std::string>{"2|40"}));
   EXPECT_TRUE(User("select * from ExceptList").empty());
 
   EXPECT_EQ(db_->AddToExceptList(0, 231), 0);
   EXPECT_EQ(db_->AddToExceptList(0, 231), 0);
-  EXPECT_EQ(User("select EquipPart, EquipID from ExceptList"),
-            (std::vector<std::string>{"0|231"}));
+  EXPECT_EQ(User("select EquipPart, EquipID from ExceptList"), (std::vector<std::string>{"0|231"}));
   EXPECT_EQ(User("select EquipPart, EquipID from FixedList"), (std::vector<std::string>{"2|40"}));
 
   EXPECT_EQ(db_->DeleteFromFixedList(2, 40), 0);
@@ -134,13 +133,13 @@ TEST_F(UserListsTest, CharmLookupFailureUsesTheCatalogueMessage) {
 TEST_F(UserListsTest, SavedBuildStoresEveryValueAndItsPlan) {
   StoneSpec stone{"4", 2, 11, 5, 12, -2};
   DecoPlanEntries plan{{17, 2}, {2005, 1}};
-  EXPECT_EQ(db_->AddFavorMatch("名\"字'", "备注", {"7", "0", "12", "3", "250"}, stone, 3, 0, 1,
-                               plan),
-            0);
+  EXPECT_EQ(
+      db_->AddFavorMatch("名\"字'", "备注", {"7", "0", "12", "3", "250"}, stone, 3, 0, 1, plan), 0);
   EXPECT_EQ(db_->AddFavorMatch("空", "", {"1", "2", "3", "4", "5"}, StoneSpec{}, 0, 1, 0, {}), 0);
-  EXPECT_EQ(User("select * from FavorMatch"),
-            (std::vector<std::string>{"1|名\"字'|备注|7|0|12|3|250|4|2|11|5|12|-2|3|0|1|17*2;2005*1;",
-                                      "2|空||1|2|3|4|5|0|0|0|0|0|0|0|1|0|"}));
+  EXPECT_EQ(
+      User("select * from FavorMatch"),
+      (std::vector<std::string>{"1|名\"字'|备注|7|0|12|3|250|4|2|11|5|12|-2|3|0|1|17*2;2005*1;",
+                                "2|空||1|2|3|4|5|0|0|0|0|0|0|0|1|0|"}));
   CQueryResult rows;
   ASSERT_EQ(db_->GetAllFavorMatches(rows), 0);
   ASSERT_TRUE(rows.MoveNext());
@@ -157,9 +156,9 @@ TEST(DecoProposalTest, FormatAndReadBack) {
   const Case cases[] = {
       {"", {}},
       {"17*2;2005*1;", {{17, 2}, {2005, 1}}},
-      {"5*1;trailing", {{5, 1}}},   // text after the last ';' is ignored
-      {"9;", {{9, 0}}},             // no '*': the count reads as 0
-      {"3*2*7;", {{3, 2}}},         // split at the first '*'
+      {"5*1;trailing", {{5, 1}}},  // text after the last ';' is ignored
+      {"9;", {{9, 0}}},            // no '*': the count reads as 0
+      {"3*2*7;", {{3, 2}}},        // split at the first '*'
   };
   for (const Case& c : cases) EXPECT_EQ(ParseDecoProposal(c.text), c.plan) << c.text;
   EXPECT_EQ(FormatDecoProposal({{17, 2}, {2005, 1}}), "17*2;2005*1;");

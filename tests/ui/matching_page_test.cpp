@@ -70,7 +70,8 @@ class MatchingPageTest : public QObject {
     QVERIFY(!Find<QPushButton>(page.get(), "stop")->isVisible());
     QVERIFY(Find<CHyperLink>(page.get(), "charmLink")->isVisible());  // no charm is marked in use
     QCOMPARE(Find<CCoolListCtrl>(page.get(), "results")->columnCount(), 13);
-    QCOMPARE(Find<CCoolListCtrl>(page.get(), "results")->horizontalHeaderItem(6)->text(), QString::fromUtf8("守护石"));
+    QCOMPARE(Find<CCoolListCtrl>(page.get(), "results")->horizontalHeaderItem(6)->text(),
+             QString::fromUtf8("守护石"));
   }
 
   void pickedSkillsFillTheTableAndTheDetails() {
@@ -103,13 +104,16 @@ class MatchingPageTest : public QObject {
     QVERIFY(besideColumns < plans->viewport()->width());
     QTest::mouseClick(plans->viewport(), Qt::LeftButton, {}, QPoint(besideColumns, 5));
     QCOMPARE(plans->FirstSelectedRow(), -1);
-    QVERIFY(Find<QPlainTextEdit>(page.get(), "description")->toPlainText().contains(QString::fromUtf8("\n装饰品：\n")));
+    QVERIFY(Find<QPlainTextEdit>(page.get(), "description")
+                ->toPlainText()
+                .contains(QString::fromUtf8("\n装饰品：\n")));
 
     // Selecting another row explains that build instead.
     if (table->rowCount() > 1) {
       table->selectRow(1);
-      QVERIFY(Find<QPlainTextEdit>(page.get(), "description")->toPlainText().contains(QString::fromUtf8("头部：") +
-                                                          table->item(1, 1)->text()));
+      QVERIFY(Find<QPlainTextEdit>(page.get(), "description")
+                  ->toPlainText()
+                  .contains(QString::fromUtf8("头部：") + table->item(1, 1)->text()));
     }
   }
 
@@ -160,9 +164,12 @@ class MatchingPageTest : public QObject {
     QVERIFY(Pick(Picker(page.get(), 1), "会心强化"));
     QTest::mouseClick(Find<QPushButton>(page.get(), "search"), Qt::LeftButton);
     page->ShowProgress(1500);
-    QCOMPARE(Find<QGroupBox>(page.get(), "resultsGroup")->title(), QString::fromUtf8("搜索中，已经扫描1500套配装"));
+    QCOMPARE(Find<QGroupBox>(page.get(), "resultsGroup")->title(),
+             QString::fromUtf8("搜索中，已经扫描1500套配装"));
     QTRY_VERIFY_WITH_TIMEOUT(!page->Searching(), 10000);
-    QVERIFY(Find<QGroupBox>(page.get(), "resultsGroup")->title().startsWith(QString::fromUtf8("搜索结果：")));
+    QVERIFY(Find<QGroupBox>(page.get(), "resultsGroup")
+                ->title()
+                .startsWith(QString::fromUtf8("搜索结果：")));
   }
 
   void resetDuringASearchKeepsItsSkills() {
@@ -295,7 +302,8 @@ class MatchingPageTest : public QObject {
     QVERIFY(Pick(Picker(page.get(), 0), "攻击强化"));
     Find<QPlainTextEdit>(page.get(), "description")->setFocus();
     QTest::keyClick(Find<QPlainTextEdit>(page.get(), "description"), Qt::Key_Return);
-    QCOMPARE(Find<QPlainTextEdit>(page.get(), "description")->toPlainText(), QString());  // no line break typed
+    QCOMPARE(Find<QPlainTextEdit>(page.get(), "description")->toPlainText(),
+             QString());  // no line break typed
     QVERIFY(!page->Searching());
     QVERIFY(f.recorder.messages().empty());
   }
