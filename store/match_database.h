@@ -150,11 +150,13 @@ class CMatchDatabase {
   bool RunBound(Connection conn, const std::string& sql, const std::vector<SqlValue>& params,
                 CQueryResult* result);
 
-  // Resolves a charm's grade and skill names to IDs on the catalogue. Returns false after a
-  // reported failure or when the grade is unknown.
-  bool ResolveCharmNames(const std::string& gradeName, const std::string& skill1Name,
-                         const std::string& skill2Name, long long& gradeId, long long& skill1Id,
-                         long long& skill2Id);
+  // The DefStone values of a charm in column order, from Name to SkillRankPoint2, with its
+  // grade and skill-system names resolved on the catalogue. Returns false after a reported
+  // failure or when the grade is unknown.
+  bool CharmValues(const std::string& name, const std::string& gradeName,
+                   const std::string& slotText, const std::string& skill1Name,
+                   const std::string& points1Text, const std::string& skill2Name,
+                   const std::string& points2Text, std::vector<SqlValue>& values);
   int AddToList(const char* listTable, const char* otherTable, int part, int id);
 
   std::string programDir_;

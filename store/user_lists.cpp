@@ -48,9 +48,10 @@ int CMatchDatabase::DeleteDefStone(int id) {
                                                                                               : 1;
 }
 
-bool CMatchDatabase::ResolveCharmNames(const std::string& gradeName, const std::string& skill1Name,
-                                       const std::string& skill2Name, long long& gradeId,
-                                       long long& skill1Id, long long& skill2Id) {
+bool CMatchDatabase::CharmValues(const std::string& name, const std::string& gradeName,
+                                 const std::string& slotText, const std::string& skill1Name,
+                                 const std::string& points1Text, const std::string& skill2Name,
+                                 const std::string& points2Text, std::vector<SqlValue>& values) {
   CQueryResult grade;
   if (!RunBound(Connection::Catalogue, "select * from DefStoneLevel where Name = ?", {gradeName},
                 &grade)) {
@@ -60,33 +61,42 @@ bool CMatchDatabase::ResolveCharmNames(const std::string& gradeName, const std::
     ShowError("护石等级不存在，护石未保存：" + gradeName);
     return false;
   }
-  gradeId = AtoI(grade.GetField(catalogue_columns::kId));
-
-  auto resolveSkill = [this](const std::string& name, long long& id) {
+  // "无" (none) and any other name without a row give 0.
+  auto systemId = [this](const std::string& systemName, long long& id) {
     CQueryResult rows;
-    if (!RunBound(Connection::Catalogue, "select * from SkillRank where Name = ?", {name}, &rows)) {
+    if (!RunBound(Connection::Catalogue, "select * from SkillRank where Name = ?", {systemName},
+                  &rows)) {
       return false;
     }
-    // "无" (none) and any other name without a row give 0.
     id = rows.MoveNext() ? AtoI(rows.GetField(catalogue_columns::kId)) : 0;
     return true;
   };
-  return resolveSkill(skill1Name, skill1Id) && resolveSkill(skill2Name, skill2Id);
+  long long skill1 = 0, skill2 = 0;
+  if (!systemId(skill1Name, skill1) || !systemId(skill2Name, skill2)) return false;
+  auto number = [](const std::string& text) { return static_cast<long long>(AtoI(text)); };
+  values = {name,
+            number(grade.GetField(catalogue_columns::kId)),
+            number(slotText),
+            skill1,
+            number(points1Text),
+            skill2,
+            number(points2Text)};
+  return true;
 }
 
 int CMatchDatabase::AddDefStone(const std::string& name, const std::string& gradeName,
                                 const std::string& slotText, const std::string& skill1Name,
                                 const std::string& points1Text, const std::string& skill2Name,
                                 const std::string& points2Text) {
-  long long grade = 0, skill1 = 0, skill2 = 0;
-  if (!ResolveCharmNames(gradeName, skill1Name, skill2Name, grade, skill1, skill2)) return 1;
+  std::vector<SqlValue> values;
+  if (!CharmValues(name, gradeName, slotText, skill1Name, points1Text, skill2Name, points2Text,
+                   values)) {
+    return 1;
+  }
   return RunBound(Connection::UserData,
                   "insert into DefStone(ID,Name,StoneLevel,SlotNum,SkillRankID1,SkillRankPoint1,"
                   "SkillRankID2,SkillRankPoint2,isUsed)values(NULL,?,?,?,?,?,?,?,0)",
-                  {name, grade, static_cast<long long>(AtoI(slotText)), skill1,
-                   static_cast<long long>(AtoI(points1Text)), skill2,
-                   static_cast<long long>(AtoI(points2Text))},
-                  nullptr)
+                  values, nullptr)
              ? 0
              : 1;
 }
@@ -95,15 +105,16 @@ int CMatchDatabase::UpdateDefStone(int id, const std::string& name, const std::s
                                    const std::string& slotText, const std::string& skill1Name,
                                    const std::string& points1Text, const std::string& skill2Name,
                                    const std::string& points2Text) {
-  long long grade = 0, skill1 = 0, skill2 = 0;
-  if (!ResolveCharmNames(gradeName, skill1Name, skill2Name, grade, skill1, skill2)) return 1;
+  std::vector<SqlValue> values;
+  if (!CharmValues(name, gradeName, slotText, skill1Name, points1Text, skill2Name, points2Text,
+                   values)) {
+    return 1;
+  }
+  values.emplace_back(static_cast<long long>(id));
   return RunBound(Connection::UserData,
                   "update DefStone set Name = ?, StoneLevel = ?, SlotNum = ?, SkillRankID1 = ?, "
                   "SkillRankPoint1 = ?, SkillRankID2 = ?, SkillRankPoint2 = ? where ID = ?",
-                  {name, grade, static_cast<long long>(AtoI(slotText)), skill1,
-                   static_cast<long long>(AtoI(points1Text)), skill2,
-                   static_cast<long long>(AtoI(points2Text)), static_cast<long long>(id)},
-                  nullptr)
+                  values, nullptr)
              ? 0
              : 1;
 }

@@ -168,5 +168,27 @@ TEST(DecoProposalTest, FormatAndReadBack) {
   EXPECT_EQ(ParseDecoProposal(FormatDecoProposal(longPlan)), longPlan);
 }
 
+TEST(DecoProposalTest, KeysTellTheDecorationAndTheBodyMultiplier) {
+  struct Case {
+    int key;
+    int decoId;
+    bool inBody;
+    int multiplier;
+  };
+  const Case cases[] = {
+      {17, 17, false, 1}, {199, 199, false, 1}, {1000, 0, false, 1},
+      {1001, 1, true, 1}, {2005, 5, true, 2},   {4199, 199, true, 4},
+  };
+  for (const Case& c : cases) {
+    const DecoPlanEntry entry{c.key, 1};
+    EXPECT_EQ(entry.DecoId(), c.decoId) << c.key;
+    EXPECT_EQ(entry.IsInBody(), c.inBody) << c.key;
+    EXPECT_EQ(entry.Multiplier(), c.multiplier) << c.key;
+  }
+  // A body decoration of a build with one body-doubling piece counts twice.
+  EXPECT_EQ(DecoPlanEntry::InBody(5, 1, 3), (DecoPlanEntry{2005, 3}));
+  EXPECT_EQ(DecoPlanEntry::InBody(5, 0, 1).Multiplier(), 1);
+}
+
 }  // namespace
 }  // namespace vexa
