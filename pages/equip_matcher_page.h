@@ -60,7 +60,7 @@ class CEquipMatcherDlg : public QWidget {
   void OnResultSelected();
   void OnPlanSelected();
   void ShowSkillTip();
-  // WM_MATCH_PROGRESS: the caption counts the builds scanned, unless the search was stopped.
+  // Progress of the worker: the caption counts the builds scanned, unless the search was stopped.
   void ShowProgress(int examined);
   // The piece menu of a results-table cell (`nullptr` when the cell holds no armour piece); sets
   // the right-clicked piece as right-clicking does.
