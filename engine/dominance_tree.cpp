@@ -92,7 +92,7 @@ void DominanceTree::Insert(const PartialBuild& candidate) {
   }
 }
 
-void DominanceTree::InsertPacked(const PartialBuild& candidate, const Lanes& c) {
+void DominanceTree::InsertPacked(const PartialBuild& candidate, Lanes c) {
   // The top level holds no two records where one covers the other, so a record that covers
   // the candidate and one that the candidate dominates never both exist: the first coverer,
   // if any, is where the candidate goes, and otherwise it takes over every record it dominates.

@@ -68,7 +68,7 @@ class DominanceTree {
   };
 
   bool Pack(const PartialBuild& record, Lanes& key) const;
-  void InsertPacked(const PartialBuild& candidate, const Lanes& key);
+  void InsertPacked(const PartialBuild& candidate, Lanes key);
   // Gives up the packed top level: links it into root_ and inserts through the lists from now on.
   void UseListsOnly();
   void Compact();

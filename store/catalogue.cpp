@@ -13,11 +13,11 @@ namespace col = catalogue_columns;
 
 int Number(const CQueryResult& row, const char* column) { return AtoI(row.GetField(column)); }
 
-ArmourPiece ReadPiece(const CQueryResult& row) {
+ArmourPiece ReadPiece(const CQueryResult& row, Utf8ToLocalConverter& toLocal) {
   ArmourPiece piece;
   piece.Id = Number(row, col::kId);
   piece.Name = row.GetField(col::kName);
-  Utf8ToLocal(piece.Name);
+  toLocal.Convert(piece.Name);
   piece.RareLevel = Number(row, col::kRareLevel);
   piece.SlotNum = Number(row, col::kSlotNum);
   for (size_t k = 0; k < piece.Skills.size(); ++k) {
@@ -67,11 +67,12 @@ int ArmourPiece::PointsIn(int system) const {
 
 void GameCatalogue::Load(CMatchDatabase& db) {
   auto failed = [this](CatalogueTable table) { unread_[static_cast<size_t>(table)] = true; };
+  Utf8ToLocalConverter toLocal;
   for (int part = 0; part < kPartCount; ++part) {
     CQueryResult rows;
     if (db.GetEquipTable(part, rows) != 0) failed(CatalogueTable::Armour);
     while (rows.MoveNext()) {
-      pieces_[part].push_back(ReadPiece(rows));
+      pieces_[part].push_back(ReadPiece(rows, toLocal));
       pieceIndex_[part].emplace(pieces_[part].back().Id, pieces_[part].size() - 1);
     }
   }

@@ -25,12 +25,12 @@ class IconvHandle {
   iconv_t cd_;
 };
 
-// One conversion step with iconv. `replacement` (UTF-16LE, 2 bytes) is written for an
+// One conversion step with iconv. `replacement` (in the target encoding) is written for an
 // invalid or unconvertible input unit when `lenient` is set; otherwise the call fails.
-bool Convert(const char* from, const char* to, const std::string& in, std::string& out,
-             bool lenient, const char* replacement, size_t replacementSize, size_t inUnit) {
-  IconvHandle cd(to, from);
+bool Convert(const IconvHandle& cd, const std::string& in, std::string& out, bool lenient,
+             const char* replacement, size_t replacementSize, size_t inUnit) {
   if (!cd.valid()) return false;
+  iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);  // a fresh start for every text
 
   out.clear();
   std::vector<char> buffer(in.size() * 4 + 16);
@@ -59,18 +59,25 @@ constexpr char kQuestionMark[] = {'?', 0};
 
 bool GbkToUtf8(const std::string& gbk, std::string& utf8, bool lenient) {
   std::string utf16;
-  if (!Convert("GBK", "UTF-16LE", gbk, utf16, lenient, kReplacementChar, 2, 1)) return false;
-  return Convert("UTF-16LE", "UTF-8", utf16, utf8, lenient, "", 0, 2);
+  if (!Convert(IconvHandle("UTF-16LE", "GBK"), gbk, utf16, lenient, kReplacementChar, 2, 1)) {
+    return false;
+  }
+  return Convert(IconvHandle("UTF-8", "UTF-16LE"), utf16, utf8, lenient, "", 0, 2);
+}
+
+// Through UTF-16 with the two converters given (UTF-8 to UTF-16LE, UTF-16LE to GBK).
+bool Utf8ToGbk(const IconvHandle& toUtf16, const IconvHandle& toGbk, const std::string& utf8,
+               std::string& gbk, bool lenient) {
+  std::string utf16;
+  if (!Convert(toUtf16, utf8, utf16, lenient, kQuestionMark, 2, 1)) return false;
+  // Leniently, unconvertible UTF-16 units become '?' in GBK.
+  return lenient ? Convert(toGbk, utf16, gbk, true, "?", 1, 2)
+                 : Convert(toGbk, utf16, gbk, false, "", 0, 2);
 }
 
 bool Utf8ToGbk(const std::string& utf8, std::string& gbk, bool lenient) {
-  std::string utf16;
-  if (!Convert("UTF-8", "UTF-16LE", utf8, utf16, lenient, kQuestionMark, 2, 1)) return false;
-  if (lenient) {
-    // Unconvertible UTF-16 units become '?' in GBK.
-    return Convert("UTF-16LE", "GBK", utf16, gbk, true, "?", 1, 2);
-  }
-  return Convert("UTF-16LE", "GBK", utf16, gbk, false, "", 0, 2);
+  return Utf8ToGbk(IconvHandle("UTF-16LE", "UTF-8"), IconvHandle("GBK", "UTF-16LE"), utf8, gbk,
+                   lenient);
 }
 
 }  // namespace
@@ -86,6 +93,22 @@ void Utf8ToLocal(std::string& text) {
   if (text.empty()) return;
   std::string out;
   Utf8ToGbk(text, out, true);
+  text = std::move(out);
+}
+
+struct Utf8ToLocalConverter::Converters {
+  IconvHandle ToUtf16{"UTF-16LE", "UTF-8"};
+  IconvHandle ToGbk{"GBK", "UTF-16LE"};
+};
+
+Utf8ToLocalConverter::Utf8ToLocalConverter() : converters_(std::make_unique<Converters>()) {}
+
+Utf8ToLocalConverter::~Utf8ToLocalConverter() = default;
+
+void Utf8ToLocalConverter::Convert(std::string& text) {
+  if (text.empty()) return;
+  std::string out;
+  Utf8ToGbk(converters_->ToUtf16, converters_->ToGbk, text, out, true);
   text = std::move(out);
 }
 

@@ -5,6 +5,7 @@
 // like the rest of the system expects, and go through UTF-16 as the intermediate form.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace vexa {
@@ -26,6 +27,20 @@ bool TryLocalToUtf8(const std::string& text, std::string& out);
 // Convenience copies for the edges, where a converted copy reads better than an in-place edit.
 std::string ToUtf8(std::string gbk);
 std::string ToLocal(std::string utf8);
+
+// Converts many UTF-8 texts to GBK in place, exactly as Utf8ToLocal does, opening the code-page
+// converters once instead of for every text. For loaders that convert thousands of names. Not
+// shared between threads.
+class Utf8ToLocalConverter {
+ public:
+  Utf8ToLocalConverter();
+  ~Utf8ToLocalConverter();
+  void Convert(std::string& text);
+
+ private:
+  struct Converters;
+  std::unique_ptr<Converters> converters_;
+};
 
 // A u8"" literal as a std::string of UTF-8 bytes. Plain literals are GBK in this code base, so
 // texts meant for the terminal, the user interface or the network are written as u8"".

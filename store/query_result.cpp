@@ -11,7 +11,7 @@ bool CQueryResult::MoveNext() {
   return true;
 }
 
-const std::string& CQueryResult::GetField(const std::string& column) const {
+const std::string& CQueryResult::GetField(std::string_view column) const {
   static const std::string kEmpty;
   if (current_ == kNone) return kEmpty;
   const QueryRow& row = rows_[current_];

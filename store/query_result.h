@@ -1,14 +1,17 @@
 // The rows of one query, read through a cursor.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vexa {
 
-// A row maps column names to value texts; SQL NULL is stored as the text "NULL".
-using QueryRow = std::map<std::string, std::string>;
+// A row maps column names to value texts; SQL NULL is stored as the text "NULL". Column names
+// are looked up without making a string of them.
+using QueryRow = std::map<std::string, std::string, std::less<>>;
 
 // Created empty by the caller, filled by CMatchDatabase::Query, and owner of its rows.
 // Not shared between threads: every query collects into a result of its own.
@@ -22,7 +25,7 @@ class CQueryResult {
 
   // The value of `column` in the current row; the empty text when there is no current row or
   // the row has no such column.
-  const std::string& GetField(const std::string& column) const;
+  const std::string& GetField(std::string_view column) const;
 
   // The next MoveNext starts again at the first row.
   void Rewind() { cursor_ = 0; }

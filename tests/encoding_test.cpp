@@ -44,6 +44,19 @@ TEST(EncodingTest, DamagedInputIsKeptVisibleNotDropped) {
   EXPECT_NE(emoji.find('?'), std::string::npos);
 }
 
+TEST(EncodingTest, ABatchConverterGivesWhatEachSingleConversionGives) {
+  // Damaged texts between sound ones: nothing of one text may reach the next.
+  const std::string texts[] = {
+      U8(u8"雷狼头盔"),     "\xFF\xFE", U8(u8"x\U0001F600y"), "", "ab\xE9\x85",
+      U8(u8"炎鸟100%头盔"), "plain",    U8(u8"\U0001F600")};
+  Utf8ToLocalConverter converter;
+  for (const std::string& text : texts) {
+    std::string batch = text;
+    converter.Convert(batch);
+    EXPECT_EQ(batch, ToLocal(text)) << text;
+  }
+}
+
 TEST(EncodingTest, StrictFormsRefuseWhatTheyCannotRepresent) {
   std::string out;
   EXPECT_TRUE(TryUtf8ToLocal(U8(u8"雷狼头盔"), out));
