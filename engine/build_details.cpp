@@ -12,12 +12,13 @@
 namespace vexa {
 namespace {
 
-std::string Num(int value) { return std::to_string(value); }
+std::string Num(long long value) { return std::to_string(value); }
 
-// Totals keyed by an ID, in the order of first appearance.
+// Totals keyed by an ID, in the order of first appearance. Wide enough for any sum of the int
+// values a catalogue or a saved build can hold.
 class Totals {
  public:
-  void Add(int id, int amount) {
+  void Add(int id, long long amount) {
     for (auto& [key, total] : entries_) {
       if (key == id) {
         total += amount;
@@ -26,19 +27,19 @@ class Totals {
     }
     entries_.emplace_back(id, amount);
   }
-  const std::vector<std::pair<int, int>>& Entries() const { return entries_; }
+  const std::vector<std::pair<int, long long>>& Entries() const { return entries_; }
 
  private:
-  std::vector<std::pair<int, int>> entries_;
+  std::vector<std::pair<int, long long>> entries_;
 };
 
 // What the pieces, the charm, the weapon and the decorations of a build add up to.
 struct BuildSums {
   std::array<const ArmourPiece*, kPartCount> Pieces{};
-  int TotalSlots = 0;
-  int UsedSlots = 0;
-  int Defence = 0;
-  std::array<int, kResistanceCount> Resistances{};
+  long long TotalSlots = 0;
+  long long UsedSlots = 0;
+  long long Defence = 0;
+  std::array<long long, kResistanceCount> Resistances{};
   Totals Skills;
   Totals Materials;
   std::string DecoText;
@@ -78,10 +79,11 @@ void AddDecorations(const GameCatalogue& catalogue, const DecoPlanEntries& plan,
     const Decoration* deco = catalogue.FindDecoration(entry.DecoId());
     if (!deco) continue;
     sums.DecoText += deco->Name + "*" + Num(entry.Count) + "  ";
-    sums.UsedSlots += deco->SlotNum * entry.Count;
+    sums.UsedSlots += static_cast<long long>(deco->SlotNum) * entry.Count;
     for (const SystemPoints& skill : deco->Skills) {
       if (skill.System != 0) {
-        sums.Skills.Add(skill.System, skill.Points * entry.Count * entry.Multiplier());
+        sums.Skills.Add(skill.System,
+                        static_cast<long long>(skill.Points) * entry.Count * entry.Multiplier());
       }
     }
   }
@@ -92,7 +94,7 @@ void AddDecorations(const GameCatalogue& catalogue, const DecoPlanEntries& plan,
 std::vector<SkillTotalRow> SkillRows(const GameCatalogue& catalogue, const Totals& skills) {
   auto ordered = skills.Entries();
   std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
-    return std::abs(a.second) > std::abs(b.second);
+    return std::llabs(a.second) > std::llabs(b.second);
   });
   auto systemName = [&catalogue](int id) {
     const SkillSystem* system = catalogue.FindSkillSystem(id);
@@ -122,15 +124,18 @@ std::vector<std::string> ActiveSkills(CMatchDatabase& db, const Totals& skills) 
 }
 
 std::string Description(const GameCatalogue& catalogue, const BuildSpec& build,
-                        const BuildSums& sums, const std::vector<std::string>& active) {
+                        const BuildSums& sums, const std::vector<std::string>& active,
+                        DetailsWording wording) {
+  const bool favourites = wording == DetailsWording::FavouritesPage;
   std::string d;
   d += build.Sex == 1 ? "■男／" : "■女／";
   d += build.Occupation == 1 ? "枪手■\r\n" : "剑士■\r\n";
   d += "闲置孔数：" + Num(sums.TotalSlots - sums.UsedSlots) + "\r\n";
-  d += "初始防御力：" + Num(sums.Defence) + "\r\n";
+  d += (favourites ? "初始防御：" : "初始防御力：") + Num(sums.Defence) + "\r\n";
   for (int part = 0; part < kPartCount; ++part) {
     const ArmourPiece* piece = sums.Pieces[part];
-    const std::string name = piece && !piece->Name.empty() ? piece->Name : std::string("无");
+    std::string name = piece ? piece->Name : std::string();
+    if (name.empty() && !(favourites && !piece)) name = "无";
     d += PartLabel(part) + "：" + name + "[" + Num(piece ? piece->SlotNum : 0) + "]\r\n";
   }
   d += "\r\n装饰品：" + sums.DecoText + "\r\n";
@@ -151,7 +156,8 @@ std::string Description(const GameCatalogue& catalogue, const BuildSpec& build,
 
 }  // namespace
 
-BuildDetails ComposeBuildDetails(CMatchDatabase& db, const BuildSpec& build) {
+BuildDetails ComposeBuildDetails(CMatchDatabase& db, const BuildSpec& build,
+                                 DetailsWording wording) {
   const GameCatalogue& catalogue = db.Catalogue();
   BuildSums sums;
   AddPieces(catalogue, build, sums);
@@ -160,38 +166,7 @@ BuildDetails ComposeBuildDetails(CMatchDatabase& db, const BuildSpec& build) {
 
   BuildDetails details;
   details.SkillRows = SkillRows(catalogue, sums.Skills);
-  details.Description = Description(catalogue, build, sums, ActiveSkills(db, sums.Skills));
-  return details;
-}
-
-PieceDetails DescribePiece(const GameCatalogue& catalogue, int part, int id) {
-  PieceDetails details;
-  const ArmourPiece* piece = catalogue.FindPiece(part, id);
-  if (!piece) {
-    details.Name = "任意";
-    details.SlotLine = details.ResistanceLine = details.SkillText = "无";
-    details.Materials.fill("无");
-    return details;
-  }
-  details.Name = piece->Name;
-  details.SlotLine = "孔数：" + Num(piece->SlotNum) + " \r\n";
-  for (int r = 0; r < kResistanceCount; ++r) {
-    details.ResistanceLine +=
-        (r ? " " : "") + ResistanceLabel(r) + "：" + Num(piece->Resistances[r]);
-  }
-  details.ResistanceLine += " \r\n";
-  for (const SkillSystem& system : catalogue.SkillSystems()) {
-    for (const SystemPoints& skill : piece->Skills) {
-      if (skill.System != system.Id) continue;
-      details.SkillText += system.Name + "：" + Num(skill.Points) + " \r\n";
-    }
-  }
-  for (size_t m = 0; m < piece->Materials.size(); ++m) {
-    const MaterialNeed& material = piece->Materials[m];
-    details.Materials[m] =
-        material.Id == 0 ? std::string("无")
-                         : catalogue.MaterialName(material.Id) + "*" + Num(material.Count) + " ";
-  }
+  details.Description = Description(catalogue, build, sums, ActiveSkills(db, sums.Skills), wording);
   return details;
 }
 

@@ -1,7 +1,6 @@
-// What the details of one build show: the skill totals list and the build description, and the
-// texts of the menu for one right-clicked piece. Computed here for the matching page, the
-// favourites page and the command-line tool; the pages show them. Texts are GBK; line breaks
-// are "\r\n".
+// What the details of one build show: the skill totals list and the build description.
+// Computed here for the matching page, the favourites page and the command-line tool; the pages
+// show them. Texts are GBK; line breaks are "\r\n".
 #pragma once
 
 #include <array>
@@ -35,19 +34,14 @@ struct BuildSpec {
   int Occupation = 0;                     // 1 gunner, anything else blade fighter
 };
 
+// The two pages word the description slightly differently: the favourites page writes the
+// defence line as "初始防御：" and leaves the name of a piece the catalogue lacks empty, where the
+// matching page writes "初始防御力：" and "无".
+enum class DetailsWording { MatchingPage, FavouritesPage };
+
 // Totals and description of the build. Reads the catalogue and, for the active skills, runs
 // GetActiveSkills (whose failure has reported itself and ends the list of active skills).
-BuildDetails ComposeBuildDetails(CMatchDatabase& db, const BuildSpec& build);
-
-// The texts of the piece menu for a right-clicked armour piece.
-struct PieceDetails {
-  std::string Name;      // "任意" when the catalogue has no such piece
-  std::string SlotLine;  // "孔数：n \r\n"
-  std::string ResistanceLine;
-  std::string SkillText;  // one "system：points \r\n" per skill entry, in KeyWord order
-  std::array<std::string, 4> Materials;
-};
-
-PieceDetails DescribePiece(const GameCatalogue& catalogue, int part, int id);
+BuildDetails ComposeBuildDetails(CMatchDatabase& db, const BuildSpec& build,
+                                 DetailsWording wording = DetailsWording::MatchingPage);
 
 }  // namespace vexa

@@ -49,8 +49,9 @@ ExcludedPieces ReadExcludedPieces(CMatchDatabase& db) {
     excluded.Unreadable = true;
     return excluded;
   }
-  for (const ListedPiece& piece : ListedPiecesOf(rows))
-    excluded.Ids[piece.Part].push_back(piece.Id);
+  for (const ListedPiece& piece : ListedPiecesOf(rows)) {
+    if (IsPart(piece.Part)) excluded.Ids[piece.Part].push_back(piece.Id);
+  }
   return excluded;
 }
 
@@ -129,6 +130,7 @@ void PruneCandidates(CMatchDatabase& db, const SkillPointTables& tables,
   CQueryResult fixed;
   db.GetFixedList(fixed);
   for (const ListedPiece& piece : ListedPiecesOf(fixed)) {
+    if (!IsPart(piece.Part)) continue;
     auto& list = lists.PrunedCandidates[piece.Part];
     if (list.size() < kMaxCandidates) list.push_back(piece.Id);
   }

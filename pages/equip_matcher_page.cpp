@@ -22,6 +22,7 @@
 #include "engine/skill_check.h"
 #include "pages/build_details_view.h"
 #include "pages/page_index.h"
+#include "pages/piece_menu.h"
 #include "pages/save_build_dialog.h"
 #include "store/atoi.h"
 #include "store/ini_file.h"
@@ -524,36 +525,7 @@ std::unique_ptr<QMenu> CEquipMatcherDlg::PieceMenuAt(int row, int column) {
   popupId_ = AtoI(resultList_[rowResults_[row]].EquipIDs[popupPart_]);
   const PieceDetails piece = DescribePiece(db_.Catalogue(), popupPart_, popupId_);
 
-  auto menu = std::make_unique<QMenu>(this);
-  auto addInfo = [&menu](const QString& text) {
-    QString line = text;
-    line.replace(QStringLiteral("\r\n"), QString());
-    menu->addAction(line.trimmed())->setEnabled(false);
-  };
-  QAction* name = menu->addAction(FromLocal(piece.Name));
-  name->setEnabled(false);
-  QFont bold = menu->font();
-  bold.setBold(true);
-  name->setFont(bold);
-  menu->addSeparator();
-  connect(menu->addAction(QStringLiteral("添加到固定列表")), &QAction::triggered, this,
-          [this] { AddToList(true); });
-  connect(menu->addAction(QStringLiteral("添加到排除列表")), &QAction::triggered, this,
-          [this] { AddToList(false); });
-  menu->addSeparator();
-  addInfo(QStringLiteral("详细信息"));
-  addInfo(FromLocal(piece.SlotLine));
-  addInfo(FromLocal(piece.ResistanceLine));
-  menu->addSeparator();
-  addInfo(QStringLiteral("技能系统"));
-  for (const QString& line :
-       FromLocal(piece.SkillText).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
-    addInfo(line);
-  }
-  menu->addSeparator();
-  addInfo(QStringLiteral("需要素材"));
-  for (const std::string& material : piece.Materials) addInfo(FromLocal(material));
-  return menu;
+  return MakePieceMenu(this, piece, [this](bool fixed) { AddToList(fixed); });
 }
 
 void CEquipMatcherDlg::AddToList(bool fixed) {

@@ -10,6 +10,7 @@ namespace vexa {
 // Armour part index; catalogue tables Equip_Head, Equip_Body, Equip_Arm, Equip_Wst, Equip_Leg.
 enum EquipPart : int { kHead = 0, kBody = 1, kArm = 2, kWaist = 3, kLeg = 4 };
 constexpr int kPartCount = 5;
+constexpr bool IsPart(int part) { return part >= 0 && part < kPartCount; }
 
 // "头部", "身体", "腕部", "腰部", "腿部" (GBK); empty for an invalid part.
 const std::string& PartLabel(int part);

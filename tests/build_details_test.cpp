@@ -1,5 +1,6 @@
 // The skill totals and the description of a build, and the piece menu texts.
 #include "engine/build_details.h"
+#include "engine/piece_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -111,14 +112,14 @@ TEST_F(BuildDetailsTest, PieceMenuTexts) {
   CMatchDatabase db(dir_.path());
   const PieceDetails body = DescribePiece(db.Catalogue(), kBody, 5);
   EXPECT_EQ(body.Name, "铁甲");
-  EXPECT_EQ(body.SlotLine, "孔数：1 \r\n");
-  EXPECT_EQ(body.ResistanceLine, "火：1 水：0 冰：0 雷：0 龙：-1 \r\n");
+  EXPECT_EQ(body.Line1, "孔数：1 \r\n");
+  EXPECT_EQ(body.Line2, "火：1 水：0 冰：0 雷：0 龙：-1 \r\n");
   EXPECT_EQ(body.SkillText, "攻击：4 \r\n会心：2 \r\n");  // in KeyWord order of the systems
   EXPECT_EQ(body.Materials, (std::array<std::string, 4>{"铁矿石*2 ", "无", "无", "无"}));
 
   const PieceDetails missing = DescribePiece(db.Catalogue(), kWaist, 9);
   EXPECT_EQ(missing.Name, "任意");
-  EXPECT_EQ(missing.SlotLine, "无");
+  EXPECT_EQ(missing.Line1, "无");
   EXPECT_EQ(missing.SkillText, "无");
   EXPECT_EQ(missing.Materials, (std::array<std::string, 4>{"无", "无", "无", "无"}));
 }

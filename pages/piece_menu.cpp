@@ -1,0 +1,39 @@
+#include "pages/piece_menu.h"
+
+#include "widgets/qt_text.h"
+
+namespace vexa {
+
+std::unique_ptr<QMenu> MakePieceMenu(QWidget* owner, const PieceDetails& piece,
+                                     std::function<void(bool fixed)> addToList) {
+  auto menu = std::make_unique<QMenu>(owner);
+  // A menu item holds one line: the texts' own line breaks end items here.
+  auto addInfo = [&menu](const QString& text) {
+    for (QString line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+      menu->addAction(line.trimmed())->setEnabled(false);
+    }
+  };
+  QAction* name = menu->addAction(FromLocal(piece.Name));
+  name->setEnabled(false);
+  QFont bold = menu->font();
+  bold.setBold(true);
+  name->setFont(bold);
+  menu->addSeparator();
+  QObject::connect(menu->addAction(QStringLiteral("添加到固定列表")), &QAction::triggered, owner,
+                   [addToList] { addToList(true); });
+  QObject::connect(menu->addAction(QStringLiteral("添加到排除列表")), &QAction::triggered, owner,
+                   [addToList] { addToList(false); });
+  menu->addSeparator();
+  addInfo(QStringLiteral("详细信息"));
+  addInfo(FromLocal(piece.Line1));
+  addInfo(FromLocal(piece.Line2));
+  menu->addSeparator();
+  addInfo(QStringLiteral("技能系统"));
+  addInfo(FromLocal(piece.SkillText));
+  menu->addSeparator();
+  addInfo(QStringLiteral("需要素材"));
+  for (const std::string& material : piece.Materials) addInfo(FromLocal(material));
+  return menu;
+}
+
+}  // namespace vexa
