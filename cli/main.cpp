@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/charm_commands.h"
+#include "cli/cli_support.h"
 #include "cli/commands.h"
+#include "cli/favourite_commands.h"
+#include "cli/list_commands.h"
 #include "store/catalogue_import.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
@@ -14,11 +18,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
 
   std::string dataDir;
-  auto addDataDir = [&dataDir](CLI::App* command) {
-    command->add_option("--data-dir", dataDir,
-                        "Directory holding test.db, user.db and config.ini "
-                        "(default: the directory of this program)");
-  };
+  auto addDataDir = [&dataDir](CLI::App* command) { vexa::cli::AddDataDir(command, dataDir); };
 
   CLI::App* skills = app.add_subcommand("skills", "List every skill that can be searched");
   addDataDir(skills);
@@ -41,6 +41,10 @@ int main(int argc, char** argv) {
                    "Show each build's skill totals and description, with its first plan");
   search->add_flag("--json", options.json, "Print JSON");
 
+  const vexa::cli::ListCommands lists(app, dataDir);
+  const vexa::cli::CharmCommands charms(app, dataDir);
+  const vexa::cli::FavouriteCommands favourites(app, dataDir);
+
   CLI::App* catalogue = app.add_subcommand("catalogue", "Work with the game catalogue");
   catalogue->require_subcommand(1);
   CLI::App* build = catalogue->add_subcommand("build", "Build test.db from the CSV source");
@@ -52,9 +56,9 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    // Refused requests (a value out of range, a missing option) exit with 2 and search nothing.
+    // Refused requests (a value out of range, a missing option) exit with 2 and do nothing.
     const int rc = app.exit(e);
-    return rc == 0 ? 0 : 2;
+    return rc == 0 ? vexa::cli::kDone : vexa::cli::kRefused;
   }
 
   // Messages the system shows in a message box go to stderr here, in UTF-8.
@@ -77,5 +81,8 @@ int main(int argc, char** argv) {
   vexa::CMatchDatabase db(dir);
   if (*skills) return vexa::cli::RunSkills(db);
   if (*search) return vexa::cli::RunSearch(db, options);
-  return 0;
+  if (lists.Chosen()) return lists.Run(db);
+  if (charms.Chosen()) return charms.Run(db);
+  if (favourites.Chosen()) return favourites.Run(db);
+  return vexa::cli::kDone;
 }

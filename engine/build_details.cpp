@@ -1,6 +1,7 @@
 #include "engine/build_details.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <utility>
 
@@ -14,6 +15,25 @@ namespace {
 
 std::string Num(long long value) { return std::to_string(value); }
 
+// A saved build may hold any counts and keys an int holds, so sums and products of them
+// saturate at +-LLONG_MAX instead of overflowing (which also keeps llabs defined).
+long long Saturate(bool overflowed, long long value, bool positive) {
+  if (overflowed) return positive ? LLONG_MAX : -LLONG_MAX;
+  return value == LLONG_MIN ? -LLONG_MAX : value;
+}
+
+long long SaturatedAdd(long long a, long long b) {
+  long long sum = 0;
+  const bool overflowed = __builtin_add_overflow(a, b, &sum);
+  return Saturate(overflowed, sum, b > 0);
+}
+
+long long SaturatedProduct(long long a, long long b) {
+  long long product = 0;
+  const bool overflowed = __builtin_mul_overflow(a, b, &product);
+  return Saturate(overflowed, product, (a < 0) == (b < 0));
+}
+
 // Totals keyed by an ID, in the order of first appearance. Wide enough for any sum of the int
 // values a catalogue or a saved build can hold.
 class Totals {
@@ -21,7 +41,7 @@ class Totals {
   void Add(int id, long long amount) {
     for (auto& [key, total] : entries_) {
       if (key == id) {
-        total += amount;
+        total = SaturatedAdd(total, amount);
         return;
       }
     }
@@ -79,11 +99,11 @@ void AddDecorations(const GameCatalogue& catalogue, const DecoPlanEntries& plan,
     const Decoration* deco = catalogue.FindDecoration(entry.DecoId());
     if (!deco) continue;
     sums.DecoText += deco->Name + "*" + Num(entry.Count) + "  ";
-    sums.UsedSlots += static_cast<long long>(deco->SlotNum) * entry.Count;
+    sums.UsedSlots = SaturatedAdd(sums.UsedSlots, SaturatedProduct(deco->SlotNum, entry.Count));
     for (const SystemPoints& skill : deco->Skills) {
       if (skill.System != 0) {
-        sums.Skills.Add(skill.System,
-                        static_cast<long long>(skill.Points) * entry.Count * entry.Multiplier());
+        sums.Skills.Add(skill.System, SaturatedProduct(SaturatedProduct(skill.Points, entry.Count),
+                                                       entry.Multiplier()));
       }
     }
   }
@@ -130,7 +150,8 @@ std::string Description(const GameCatalogue& catalogue, const BuildSpec& build,
   std::string d;
   d += build.Sex == 1 ? "■男／" : "■女／";
   d += build.Occupation == 1 ? "枪手■\r\n" : "剑士■\r\n";
-  d += "闲置孔数：" + Num(sums.TotalSlots - sums.UsedSlots) + "\r\n";
+  d += "闲置孔数：" + Num(SaturatedAdd(sums.TotalSlots, SaturatedProduct(sums.UsedSlots, -1))) +
+       "\r\n";
   d += (favourites ? "初始防御：" : "初始防御力：") + Num(sums.Defence) + "\r\n";
   for (int part = 0; part < kPartCount; ++part) {
     const ArmourPiece* piece = sums.Pieces[part];

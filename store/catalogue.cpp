@@ -13,7 +13,9 @@ namespace col = catalogue_columns;
 
 int Number(const CQueryResult& row, const char* column) { return AtoI(row.GetField(column)); }
 
-ArmourPiece ReadPiece(const CQueryResult& row, Utf8ToLocalConverter& toLocal) {
+}  // namespace
+
+ArmourPiece ArmourPieceOf(const CQueryResult& row, Utf8ToLocalConverter& toLocal) {
   ArmourPiece piece;
   piece.Id = Number(row, col::kId);
   piece.Name = row.GetField(col::kName);
@@ -34,6 +36,8 @@ ArmourPiece ReadPiece(const CQueryResult& row, Utf8ToLocalConverter& toLocal) {
   piece.UseSex = Number(row, col::kUseSex);
   return piece;
 }
+
+namespace {
 
 Decoration ReadDecoration(const CQueryResult& row) {
   Decoration deco;
@@ -72,7 +76,7 @@ void GameCatalogue::Load(CMatchDatabase& db) {
     CQueryResult rows;
     if (db.GetEquipTable(part, rows) != 0) failed(CatalogueTable::Armour);
     while (rows.MoveNext()) {
-      pieces_[part].push_back(ReadPiece(rows, toLocal));
+      pieces_[part].push_back(ArmourPieceOf(rows, toLocal));
       pieceIndex_[part].emplace(pieces_[part].back().Id, pieces_[part].size() - 1);
     }
   }

@@ -83,6 +83,13 @@ struct Material {
   std::string Name;  // GBK
 };
 
+class CQueryResult;
+class Utf8ToLocalConverter;
+
+// The armour piece of the current row of an armour query (GetEquipTable, GetEquipById,
+// SearchEquip), its name converted to GBK with `toLocal`.
+ArmourPiece ArmourPieceOf(const CQueryResult& row, Utf8ToLocalConverter& toLocal);
+
 enum class CatalogueTable { Armour, Decorations, Skills, SkillSystems, CharmGrades, Materials };
 
 class GameCatalogue {

@@ -1,0 +1,40 @@
+#include "cli/cli_support.h"
+
+#include <cstdio>
+
+#include "store/encoding.h"
+#include "store/shared_types.h"
+
+namespace vexa::cli {
+namespace {
+
+const char* const kPartKeywords[kPartCount] = {"head", "body", "arm", "waist", "leg"};
+
+}  // namespace
+
+int Refuse(const std::string& utf8) {
+  std::fprintf(stderr, "vexa-match: %s\n", utf8.c_str());
+  return kRefused;
+}
+
+int ParsePart(const std::string& text) {
+  for (int part = 0; part < kPartCount; ++part) {
+    if (text == kPartKeywords[part]) return part;
+  }
+  std::string gbk;
+  return ToSystemText(text, gbk) ? PartOfLabel(gbk) : -1;
+}
+
+std::string PartKeyword(int part) { return IsPart(part) ? kPartKeywords[part] : std::string(); }
+
+bool ToSystemText(const std::string& utf8, std::string& gbk) { return TryUtf8ToLocal(utf8, gbk); }
+
+void AddDataDir(CLI::App* command, std::string& dataDir) {
+  command->add_option("--data-dir", dataDir,
+                      "Directory holding test.db, user.db and config.ini "
+                      "(default: the directory of this program)");
+}
+
+void PrintJson(const nlohmann::json& value) { std::printf("%s\n", value.dump().c_str()); }
+
+}  // namespace vexa::cli

@@ -1,0 +1,93 @@
+#include "cli/favourite_commands.h"
+
+#include <cstdio>
+
+#include "cli/cli_support.h"
+#include "engine/build_details.h"
+#include "engine/saved_builds.h"
+#include "store/encoding.h"
+#include "store/match_database.h"
+
+namespace vexa::cli {
+namespace {
+
+const SavedBuild* FindBuild(const std::vector<SavedBuild>& builds, int id) {
+  for (const SavedBuild& build : builds) {
+    if (build.Row.Id == id) return &build;
+  }
+  return nullptr;
+}
+
+// The description's "\r\n" as the terminal's line breaks.
+std::string TerminalLines(const std::string& gbk) {
+  std::string text = ToUtf8(gbk);
+  for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.erase(at, 1);
+  return text;
+}
+
+}  // namespace
+
+FavouriteCommands::FavouriteCommands(CLI::App& app, std::string& dataDir) {
+  favourites_ = app.add_subcommand("favourites", "The builds you saved");
+  favourites_->require_subcommand(1);
+  list_ = favourites_->add_subcommand("list", "List the saved builds");
+  show_ = favourites_->add_subcommand("show", "Show a saved build's skill totals and description");
+  show_->add_option("ID", id_, "The saved build's ID")->required();
+  remove_ = favourites_->add_subcommand("remove", "Delete a saved build");
+  remove_->add_option("ID", id_, "The saved build's ID")->required();
+  for (CLI::App* leaf : {list_, show_}) leaf->add_flag("--json", json_, "Print JSON");
+  for (CLI::App* leaf : {list_, show_, remove_}) AddDataDir(leaf, dataDir);
+}
+
+int FavouriteCommands::Run(CMatchDatabase& db) const {
+  std::vector<SavedBuild> builds;
+  const int failed = ReadSavedBuilds(db, builds);
+  if (*list_) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const SavedBuild& build : builds) {
+      nlohmann::json pieces = nlohmann::json::array();
+      for (const std::string& piece : build.Pieces) pieces.push_back(ToUtf8(piece));
+      if (json_) {
+        out.push_back({{"id", build.Row.Id},
+                       {"name", ToUtf8(build.Row.Name)},
+                       {"pieces", pieces},
+                       {"charm", ToUtf8(build.CharmText)},
+                       {"decorations", ToUtf8(build.DecoText)},
+                       {"remark", ToUtf8(build.Row.Remark)}});
+        continue;
+      }
+      std::string line = std::to_string(build.Row.Id) + "  " + ToUtf8(build.Row.Name);
+      for (const std::string& piece : build.Pieces) line += "  " + ToUtf8(piece);
+      line += "  " + ToUtf8(build.CharmText) + "  " + ToUtf8(build.DecoText) + "  " +
+              ToUtf8(build.Row.Remark);
+      std::printf("%s\n", line.c_str());
+    }
+    if (json_) PrintJson(out);
+    return failed ? kStoreFailed : kDone;
+  }
+  if (failed) return kStoreFailed;
+  const SavedBuild* build = FindBuild(builds, id_);
+  if (!build) return Refuse("no saved build has the ID " + std::to_string(id_));
+  if (*remove_) return db.DeleteFavorMatch(id_) == 0 ? kDone : kStoreFailed;
+
+  const BuildDetails details =
+      ComposeBuildDetails(db, SavedBuildSpec(*build), DetailsWording::FavouritesPage);
+  if (json_) {
+    nlohmann::json totals = nlohmann::json::array();
+    for (const SkillTotalRow& row : details.SkillRows) {
+      totals.push_back(
+          {ToUtf8(row.Name1), ToUtf8(row.Value1), ToUtf8(row.Name2), ToUtf8(row.Value2)});
+    }
+    PrintJson(
+        {{"id", build->Row.Id}, {"totals", totals}, {"description", ToUtf8(details.Description)}});
+    return kDone;
+  }
+  for (const SkillTotalRow& row : details.SkillRows) {
+    std::printf("%s %s    %s %s\n", ToUtf8(row.Name1).c_str(), row.Value1.c_str(),
+                ToUtf8(row.Name2).c_str(), row.Value2.c_str());
+  }
+  std::printf("\n%s", TerminalLines(details.Description).c_str());
+  return kDone;
+}
+
+}  // namespace vexa::cli

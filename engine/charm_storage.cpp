@@ -1,0 +1,49 @@
+#include "engine/charm_storage.h"
+
+#include "store/atoi.h"
+#include "store/catalogue.h"
+#include "store/gbk_literals.h"
+#include "store/match_database.h"
+
+namespace vexa {
+namespace {
+
+// The name of the skill system whose ID reads as `idText`; the text itself when none has it,
+// and "无" for "0".
+std::string SystemNameOf(const GameCatalogue& catalogue, const std::string& idText) {
+  for (const SkillSystem& system : catalogue.SkillSystems()) {
+    if (std::to_string(system.Id) == idText) return system.Name;
+  }
+  return idText == "0" ? std::string("无") : idText;
+}
+
+}  // namespace
+
+int ReadCharmRows(CMatchDatabase& db, std::vector<CharmRow>& rows) {
+  rows.clear();
+  CQueryResult stored;
+  const int failed = db.GetAllDefStones(stored);
+  const GameCatalogue& catalogue = db.Catalogue();
+  for (StoredCharm& charm : StoredCharmsOf(stored)) {
+    CharmRow row;
+    row.ShownName = (charm.InUse ? "*" : "") + charm.Name;
+    row.Grade = charm.Stone.StoneLevel;
+    for (const CharmGrade& grade : catalogue.CharmGrades()) {
+      if (std::to_string(grade.Id) == charm.Stone.StoneLevel) {
+        row.Grade = grade.Name;
+        break;
+      }
+    }
+    row.Skill1 = SystemNameOf(catalogue, charm.Skill1Text);
+    row.Skill2 = SystemNameOf(catalogue, charm.Skill2Text);
+    row.Charm = std::move(charm);
+    rows.push_back(std::move(row));
+  }
+  return failed;
+}
+
+std::string CharmStorageHint(bool empty) {
+  return empty ? "现在守护石仓库为空，请添加你的守护石" : "名字前面带*的守护石将在配装时使用";
+}
+
+}  // namespace vexa

@@ -1,0 +1,31 @@
+// What the favourites page shows: one row per saved build with the texts of its columns, and
+// everything its details need. Shared by the page and the command-line tool. Texts are GBK.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/build_details.h"
+#include "store/user_rows.h"
+
+namespace vexa {
+
+class CMatchDatabase;
+
+struct SavedBuild {
+  SavedBuildRow Row;
+  DecoPlanEntries Plan;                        // decoded from the DecoProposal text
+  std::array<std::string, kPartCount> Pieces;  // names, "任意" for a piece the catalogue lacks
+  std::string CharmText;  // "无", or "grade(slots,system:points,system:points)"
+  std::string DecoText;   // "name*count " per item, "(身)" before "*" for the body; "空" if none
+};
+
+// Every saved build, in table order. A failing read has reported itself: 1, and no rows.
+int ReadSavedBuilds(CMatchDatabase& db, std::vector<SavedBuild>& builds);
+
+// The build a saved build describes, for ComposeBuildDetails with DetailsWording::FavouritesPage.
+// Refers to `build`, which must outlive the result.
+BuildSpec SavedBuildSpec(const SavedBuild& build);
+
+}  // namespace vexa
