@@ -1,0 +1,115 @@
+# Runs the commands on the player's own data as a user does, in a scratch data directory with
+# the shipped catalogue: a table of requests with their exit codes and what they print, then the
+# effect of a charm in use and of the two armour lists on the next search.
+set(dir "${WORK}/cli_user_data")
+file(REMOVE_RECURSE "${dir}")
+file(MAKE_DIRECTORY "${dir}")
+file(COPY "${CATALOGUE}" DESTINATION "${dir}")
+
+# run(<expected exit> <text the output must hold, or "-"> args...)
+function(run expected_rc expected_text)
+  execute_process(COMMAND ${VEXA} ${ARGN} --data-dir ${dir}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL ${expected_rc})
+    message(FATAL_ERROR "${ARGN}: exit ${rc}, expected ${expected_rc}\n${out}\n${err}")
+  endif()
+  if(NOT expected_text STREQUAL "-")
+    string(FIND "${out}${err}" "${expected_text}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${ARGN}: '${expected_text}' missing from:\n${out}\n${err}")
+    endif()
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+# A search whose results and plans we compare: two skills the shipped catalogue finds builds
+# for. A charm with points in both changes the plans (fewer decorations are needed).
+function(search_json)
+  execute_process(COMMAND ${VEXA} search --skill 攻击强化 --skill 会心强化 --weapon-slots 2
+                          --json --plans ${ARGN} --data-dir ${dir}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "search failed (${rc}): ${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+# The request table.
+run(0 "现在守护石仓库为空" charms list)
+run(0 "[]" charms list --json)
+run(0 - charms add --grade 王者护石 --name 攻击护石 --slots 3 --skill1 攻击 --points1 9 --skill2 hx --points2 4)
+run(0 - charms use 1)
+run(0 "*攻击护石" charms list)
+run(0 "\"inUse\":true" charms list --json)
+run(0 "\"skill2\":\"会心\"" charms list --json)
+run(2 "unknown grade" charms add --grade 没有的护石)
+run(2 "unknown skill system" charms add --grade 王者护石 --skill1 qqqq)
+run(2 "no charm has the ID 9" charms use 9)
+run(2 "no charm has the ID 9" charms update 9 --slots 1)
+run(2 - charms add)
+run(0 - charms update 1 --slots 1)
+run(0 "\"slots\":1" charms list --json)
+run(0 "\"points1\":9" charms list --json)
+run(0 "\"inUse\":true" charms list --json)
+
+run(0 "搜索结果：" pieces --keyword 雷狼 --part head)
+run(0 "\"part\":\"body\"" pieces --keyword 雷狼 --part 身体 --json)
+# An empty argument cannot travel through a CMake list: this one request is spelled out.
+execute_process(COMMAND ${VEXA} pieces --keyword "" --data-dir ${dir}
+  RESULT_VARIABLE rc ERROR_VARIABLE err)
+string(FIND "${err}" "关键字不能为空" at)
+if(NOT rc EQUAL 2 OR at EQUAL -1)
+  message(FATAL_ERROR "an empty keyword: exit ${rc}, ${err}")
+endif()
+run(2 "unknown part" pieces --keyword 雷狼 --part hand)
+run(2 - pieces --keyword 雷狼 --rarity 0)
+
+run(0 - fixed add body 12)
+run(0 "\"id\":12" fixed list --json)
+run(0 - excluded add 身体 12)
+run(0 "[]" fixed list --json)
+run(0 "\"id\":12" excluded list --json)
+run(2 "has no body piece 13" excluded remove body 13)
+run(2 "catalogue has no head piece 299" fixed add head 299)
+run(2 "unknown part" fixed add hand 1)
+run(2 - fixed add body)
+run(0 - excluded clear)
+run(0 "[]" excluded list --json)
+
+run(0 "[]" favourites list --json)
+run(2 "no saved build has the ID 1" favourites show 1)
+run(2 "no saved build has the ID 1" favourites remove 1)
+
+# The charm in use takes part in the next search; --no-charm gives the search without it.
+run(0 - charms remove 1)
+search_json()
+set(without_charm "${out}")
+run(0 - charms add --grade 王者护石 --slots 3 --skill1 攻击 --points1 9 --skill2 会心 --points2 9)
+run(0 - charms use 1)  # the storage was empty: the new charm takes the first key again
+search_json()
+if(out STREQUAL without_charm)
+  message(FATAL_ERROR "the charm in use did not change the search:\n${out}")
+endif()
+search_json(--no-charm)
+if(NOT out STREQUAL without_charm)
+  message(FATAL_ERROR "--no-charm should leave the charm out:\n${out}\n${without_charm}")
+endif()
+
+# A fixed body piece is the only body; an excluded head piece never appears.
+string(JSON first_head GET "${without_charm}" results 0 equip 0)
+string(JSON first_body GET "${without_charm}" results 0 equip 1)
+run(0 - fixed add body ${first_body})
+run(0 - excluded add head ${first_head})
+search_json(--no-charm)
+string(JSON count LENGTH "${out}" results)
+if(count LESS 1)
+  message(FATAL_ERROR "expected builds with the fixed body ${first_body}: ${out}")
+endif()
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+  string(JSON head GET "${out}" results ${i} equip 0)
+  string(JSON body GET "${out}" results ${i} equip 1)
+  if(NOT body EQUAL first_body OR head EQUAL first_head)
+    message(FATAL_ERROR "build ${i} breaks the lists (head ${head}, body ${body}): ${out}")
+  endif()
+endforeach()
