@@ -23,6 +23,7 @@
 #include "pages/build_details_view.h"
 #include "pages/page_index.h"
 #include "pages/piece_menu.h"
+#include "pages/quick_jump.h"
 #include "pages/save_build_dialog.h"
 #include "store/atoi.h"
 #include "store/ini_file.h"
@@ -314,37 +315,15 @@ bool CEquipMatcherDlg::eventFilter(QObject* watched, QEvent* event) {
   if (picker >= 0 && text.size() == 1 && text[0] >= QLatin1Char('a') &&
       text[0] <= QLatin1Char('z') &&
       !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-    return QuickJump(picker, text[0]);
+    return JumpToSkill(picker, text[0]);
   }
   return false;
 }
 
-bool CEquipMatcherDlg::QuickJump(int picker, QChar letter) {
-  QComboBox* box = skillPickers_[picker];
-  const qint64 now = clock_();
-  bool openList = false;
-  if (now - lastLetter_[picker] > 2000) {
-    typed_[picker] = letter;
-    openList = true;
-  } else {
-    typed_[picker] += letter;
-  }
-  lastLetter_[picker] = now;
-
-  const std::string name = db_.FindSkillNameByKeyWord(ToLocalText(typed_[picker]));
-  if (!name.empty()) {
-    const QString wanted = FromLocal(name);
-    int found = -1;
-    for (int i = 1; i < box->count() && found < 0; ++i) {
-      if (box->itemText(i).startsWith(wanted, Qt::CaseInsensitive)) found = i;
-    }
-    if (found < 0 && box->itemText(0).startsWith(wanted, Qt::CaseInsensitive)) found = 0;
-    if (found >= 0) {
-      box->setCurrentIndex(found);
-      if (box->view()->isVisible()) box->view()->setCurrentIndex(box->model()->index(found, 0));
-    }
-  }
-  if (openList && !box->view()->isVisible()) box->showPopup();
+bool CEquipMatcherDlg::JumpToSkill(int picker, QChar letter) {
+  quickJumps_[picker].Type(
+      skillPickers_[picker], letter, clock_(),
+      [this](const std::string& initials) { return db_.FindSkillNameByKeyWord(initials); });
   return true;  // the letter is taken: the list's own first-letter choice does not happen
 }
 

@@ -17,6 +17,7 @@
 
 #include "engine/match_condition.h"
 #include "engine/match_engine.h"
+#include "pages/quick_jump.h"
 #include "store/shared_types.h"
 #include "widgets/balloon_msg.h"
 
@@ -102,7 +103,7 @@ class CEquipMatcherDlg : public QWidget {
   void FillResultTable();
   void ClearShownResults();
   void FirstRunCheck();
-  bool QuickJump(int picker, QChar letter);
+  bool JumpToSkill(int picker, QChar letter);
   int PickerOf(QObject* object) const;
   void SearchFinished(std::vector<MatchResult> results);
   void StopAndWait();
@@ -115,8 +116,7 @@ class CEquipMatcherDlg : public QWidget {
   bool searching_ = false;
 
   std::array<QComboBox*, kSkillPickerCount> skillPickers_{};
-  std::array<QString, kSkillPickerCount> typed_;
-  std::array<qint64, kSkillPickerCount> lastLetter_{};
+  std::array<QuickJump, kSkillPickerCount> quickJumps_;
   std::function<qint64()> clock_;
   QComboBox* weaponSlots_ = nullptr;
   QComboBox* rarity_ = nullptr;

@@ -62,8 +62,13 @@ CCoolListCtrl::CCoolListCtrl(QWidget* parent) : QTableWidget(parent) {
 
 void CCoolListCtrl::SetColumns(const QStringList& headers, const QList<int>& widths) {
   setColumnCount(static_cast<int>(headers.size()));
+  leftAligned_ = QList<bool>(headers.size(), false);
   setHorizontalHeaderLabels(headers);
   for (int c = 0; c < headers.size() && c < widths.size(); ++c) setColumnWidth(c, widths[c]);
+}
+
+void CCoolListCtrl::SetLeftAligned(int column) {
+  if (column >= 0 && column < leftAligned_.size()) leftAligned_[column] = true;
 }
 
 int CCoolListCtrl::AppendRow(const QStringList& texts) {
@@ -71,7 +76,8 @@ int CCoolListCtrl::AppendRow(const QStringList& texts) {
   insertRow(row);
   for (int c = 0; c < texts.size() && c < columnCount(); ++c) {
     auto* item = new QTableWidgetItem(texts[c]);  // owned by the table
-    item->setTextAlignment(Qt::AlignCenter);
+    const bool left = c < leftAligned_.size() && leftAligned_[c];
+    item->setTextAlignment(left ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     setItem(row, c, item);
   }

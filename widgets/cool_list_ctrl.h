@@ -18,15 +18,21 @@ class CCoolListCtrl : public QTableWidget {
 
   explicit CCoolListCtrl(QWidget* parent = nullptr);
 
-  // Sets the columns: headers and widths in pixels. Every column is centred.
+  // Sets the columns: headers and widths in pixels. Every column is centred unless
+  // SetLeftAligned names it.
   void SetColumns(const QStringList& headers, const QList<int>& widths);
-  // Appends a row with these texts (centred, read only) and returns its index.
+  // The texts of `column` start at the left (its header stays centred).
+  void SetLeftAligned(int column);
+  // Appends a row with these texts (read only) and returns its index.
   int AppendRow(const QStringList& texts);
   void DeleteAllItems() { setRowCount(0); }
   // The first selected row, or -1.
   int FirstSelectedRow() const;
   // Selects `row` alone and gives it the keyboard focus mark.
   void SelectOnly(int row);
+
+ private:
+  QList<bool> leftAligned_;
 };
 
 }  // namespace vexa

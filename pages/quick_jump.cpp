@@ -1,0 +1,39 @@
+#include "pages/quick_jump.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+
+#include "widgets/qt_text.h"
+
+namespace vexa {
+
+int SelectItemStartingWith(QComboBox* box, const QString& text) {
+  if (text.isEmpty()) return -1;
+  int found = -1;
+  for (int i = 1; i < box->count() && found < 0; ++i) {
+    if (box->itemText(i).startsWith(text, Qt::CaseInsensitive)) found = i;
+  }
+  if (found < 0 && box->count() > 0 && box->itemText(0).startsWith(text, Qt::CaseInsensitive)) {
+    found = 0;
+  }
+  if (found >= 0) {
+    box->setCurrentIndex(found);
+    if (box->view()->isVisible()) box->view()->setCurrentIndex(box->model()->index(found, 0));
+  }
+  return found;
+}
+
+void QuickJump::Type(QComboBox* box, QChar letter, qint64 nowMs, const Lookup& lookup) {
+  bool openList = false;
+  if (nowMs - lastLetterMs_ > 2000) {
+    initials_ = letter;
+    openList = true;
+  } else {
+    initials_ += letter;
+  }
+  lastLetterMs_ = nowMs;
+  SelectItemStartingWith(box, FromLocal(lookup(ToLocalText(initials_))));
+  if (openList && !box->view()->isVisible()) box->showPopup();
+}
+
+}  // namespace vexa

@@ -1,0 +1,34 @@
+// The quick jump of a drop-down list: letters typed within two seconds of each other gather
+// into pinyin initials, the list opens at the first letter, and the first item that begins with
+// the name the initials find is selected.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <string>
+
+class QComboBox;
+
+namespace vexa {
+
+// Selects the first item of `box` whose text begins with `text` (ignoring case), searching from
+// the second item on and then the first, as a Windows list does. An empty text or no such item
+// selects nothing. Returns the index selected, or -1.
+int SelectItemStartingWith(QComboBox* box, const QString& text);
+
+class QuickJump {
+ public:
+  // Finds the name (GBK) that GBK initials stand for; empty for none.
+  using Lookup = std::function<std::string(const std::string& initials)>;
+
+  // Takes `letter`, typed into `box` at `nowMs`: a letter more than 2000 ms after the last one
+  // starts new initials and opens the list.
+  void Type(QComboBox* box, QChar letter, qint64 nowMs, const Lookup& lookup);
+
+ private:
+  QString initials_;
+  qint64 lastLetterMs_ = 0;
+};
+
+}  // namespace vexa
