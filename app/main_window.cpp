@@ -10,8 +10,10 @@
 #include <QTabWidget>
 #include <QUrl>
 
+#include "pages/charm_storage_page.h"
+#include "pages/equip_filter_page.h"
 #include "pages/equip_matcher_page.h"
-#include "pages/placeholder_page.h"
+#include "pages/favourites_page.h"
 #include "widgets/dialog_units.h"
 #include "widgets/explorer.h"
 
@@ -60,9 +62,12 @@ CVexaEquipMatcherDlg::CVexaEquipMatcherDlg(CMatchDatabase& db, AppSettings setti
   CEquipMatcherDlg::Settings pageSettings{settings_.ConfigPath, settings_.Article};
   matcher_ = new CEquipMatcherDlg(db, pageSettings);
   matcher_->setObjectName(QStringLiteral("matchingPage"));
-  filter_ = new PlaceholderPage(QStringLiteral("固定与排除装备的设置将在后续版本中提供。"));
-  charms_ = new PlaceholderPage(QStringLiteral("守护石仓库将在后续版本中提供。"));
-  favourites_ = new PlaceholderPage(QStringLiteral("配装收藏将在后续版本中提供。"));
+  filter_ = new CEquipFilterDlg(db);
+  filter_->setObjectName(QStringLiteral("filterPage"));
+  charms_ = new CDefStoneSetDlg(db);
+  charms_->setObjectName(QStringLiteral("charmPage"));
+  favourites_ = new CHistoryMatchDlg(db);
+  favourites_->setObjectName(QStringLiteral("favouritesPage"));
   tabs_->addTab(matcher_, QStringLiteral("装备搭配"));
   tabs_->addTab(filter_, QStringLiteral("固定排除设置"));
   tabs_->addTab(charms_, QStringLiteral("守护石仓库"));
@@ -92,26 +97,22 @@ void CVexaEquipMatcherDlg::BuildMenus() {
           &CVexaEquipMatcherDlg::ShowAbout);
 }
 
-PlaceholderPage* CVexaEquipMatcherDlg::Page(int index) const {
-  switch (index) {
-    case kFilterPage:
-      return filter_;
-    case kCharmPage:
-      return charms_;
-    case kFavouritesPage:
-      return favourites_;
-    default:
-      return nullptr;
-  }
-}
-
 void CVexaEquipMatcherDlg::PageSwitch(int index) {
-  if (index == kMatchingPage) {
-    matcher_->Refresh();
-  } else if (PlaceholderPage* page = Page(index)) {
-    page->Refresh();
-  } else {
-    return;
+  switch (index) {
+    case kMatchingPage:
+      matcher_->Refresh();
+      break;
+    case kFilterPage:
+      filter_->Refresh();
+      break;
+    case kCharmPage:
+      charms_->Refresh();
+      break;
+    case kFavouritesPage:
+      favourites_->Reload();
+      break;
+    default:
+      return;
   }
   if (tabs_->currentIndex() != index) {
     const QSignalBlocker block(tabs_);

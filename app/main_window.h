@@ -12,9 +12,11 @@ class QMenuBar;
 
 namespace vexa {
 
+class CDefStoneSetDlg;
+class CEquipFilterDlg;
 class CEquipMatcherDlg;
+class CHistoryMatchDlg;
 class CMatchDatabase;
-class PlaceholderPage;
 
 class CVexaEquipMatcherDlg : public QWidget {
   Q_OBJECT
@@ -27,9 +29,6 @@ class CVexaEquipMatcherDlg : public QWidget {
   void ShowCharmPage(int index);
   void ShowAbout();
 
-  // The pages on tabs 1 to 3; nullptr for other indexes.
-  PlaceholderPage* Page(int index) const;
-
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -40,9 +39,9 @@ class CVexaEquipMatcherDlg : public QWidget {
   QMenuBar* menus_ = nullptr;
   QTabWidget* tabs_ = nullptr;
   CEquipMatcherDlg* matcher_ = nullptr;
-  PlaceholderPage* filter_ = nullptr;
-  PlaceholderPage* charms_ = nullptr;
-  PlaceholderPage* favourites_ = nullptr;
+  CEquipFilterDlg* filter_ = nullptr;
+  CDefStoneSetDlg* charms_ = nullptr;
+  CHistoryMatchDlg* favourites_ = nullptr;
 };
 
 // The program title with its version, as the window caption shows it.

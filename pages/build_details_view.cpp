@@ -8,8 +8,8 @@
 namespace vexa {
 
 void ShowBuildDetails(CMatchDatabase& db, const BuildSpec& build, CCoolListCtrl* totals,
-                      QPlainTextEdit* description) {
-  const BuildDetails details = ComposeBuildDetails(db, build);
+                      QPlainTextEdit* description, DetailsWording wording) {
+  const BuildDetails details = ComposeBuildDetails(db, build, wording);
   totals->DeleteAllItems();
   for (const SkillTotalRow& total : details.SkillRows) {
     totals->AppendRow({FromLocal(total.Name1), FromLocal(total.Value1), FromLocal(total.Name2),

@@ -14,6 +14,7 @@ class CMatchDatabase;
 // Rebuilds `totals` (four columns: skill, value, skill, value) and sets the description as the
 // text of `description`, which stays editable; what the player types there is not kept.
 void ShowBuildDetails(CMatchDatabase& db, const BuildSpec& build, CCoolListCtrl* totals,
-                      QPlainTextEdit* description);
+                      QPlainTextEdit* description,
+                      DetailsWording wording = DetailsWording::MatchingPage);
 
 }  // namespace vexa

@@ -14,7 +14,6 @@
 
 #include "app/translations.h"
 #include "pages/equip_matcher_page.h"
-#include "pages/placeholder_page.h"
 #include "ui_fixture.h"
 #include "widgets/cool_list_ctrl.h"
 #include "widgets/hyper_link.h"
@@ -83,35 +82,52 @@ class MainWindowTest : public QObject {
     UiFixture f;
     CVexaEquipMatcherDlg window(*f.db, Settings(f));
     window.show();
-    Find<QTabWidget>(&window, "CVexaTabCtrl")->setCurrentIndex(kCharmPage);
-    Find<QTabWidget>(&window, "CVexaTabCtrl")->setCurrentIndex(kMatchingPage);
-    Find<QTabWidget>(&window, "CVexaTabCtrl")->setCurrentIndex(kCharmPage);
-    QCOMPARE(window.Page(kCharmPage)->RefreshCount(), 2);
-    QCOMPARE(window.Page(kFilterPage)->RefreshCount(), 0);
-    window.PageSwitch(7);  // no such page: nothing happens
-    QCOMPARE(Find<QTabWidget>(&window, "CVexaTabCtrl")->currentIndex(), int(kCharmPage));
+    QTabWidget* tabs = Find<QTabWidget>(&window, "CVexaTabCtrl");
+    auto* charms = Find<CCoolListCtrl>(Find<QWidget>(&window, "charmPage"), "charms");
+    auto* fixed = Find<CCoolListCtrl>(Find<QWidget>(&window, "filterPage"), "fixedList");
+    auto* saved = Find<CCoolListCtrl>(Find<QWidget>(&window, "favouritesPage"), "builds");
 
-    // The charm link is re-evaluated whenever the matching page is chosen.
-    CEquipMatcherDlg* page = Find<CEquipMatcherDlg>(&window, "matchingPage");
-    Find<QTabWidget>(&window, "CVexaTabCtrl")->setCurrentIndex(kMatchingPage);
-    QVERIFY(Find<CHyperLink>(page, "charmLink")->isVisible());
+    // A change made elsewhere shows at the next visit of each page, every time.
     QCOMPARE(
         f.db->AddDefStone(ToLocal("护石"), ToLocal("王者护石"), "1", ToLocal("攻击"), "3", "", "0"),
         0);
+    QCOMPARE(f.db->AddToFixedList(kBody, 12), 0);
+    QCOMPARE(f.db->AddFavorMatch(ToLocal("收藏"), "", {"1", "1", "1", "1", "1"}, StoneSpec{}, 0, 1,
+                                 0, {}),
+             0);
+    QCOMPARE(charms->rowCount(), 0);
+    tabs->setCurrentIndex(kCharmPage);
+    QCOMPARE(charms->rowCount(), 1);
+    tabs->setCurrentIndex(kFilterPage);
+    QCOMPARE(fixed->rowCount(), 1);
+    tabs->setCurrentIndex(kFavouritesPage);
+    QCOMPARE(saved->rowCount(), 1);
+    QCOMPARE(f.db->AddDefStone(ToLocal("二"), ToLocal("王者护石"), "0", "", "0", "", "0"), 0);
+    tabs->setCurrentIndex(kMatchingPage);
+    tabs->setCurrentIndex(kCharmPage);
+    QCOMPARE(charms->rowCount(), 2);
+    window.PageSwitch(7);  // no such page: nothing happens
+    QCOMPARE(tabs->currentIndex(), int(kCharmPage));
+
+    // The charm link is re-evaluated whenever the matching page is chosen.
+    auto* link = Find<CHyperLink>(&window, "charmLink");
+    tabs->setCurrentIndex(kMatchingPage);
+    QVERIFY(link->isVisible());
     QCOMPARE(f.db->SetUsedDefStone(1), 0);
-    Find<QTabWidget>(&window, "CVexaTabCtrl")->setCurrentIndex(kCharmPage);
-    Find<QTabWidget>(&window, "CVexaTabCtrl")->setCurrentIndex(kMatchingPage);
-    QVERIFY(!Find<CHyperLink>(page, "charmLink")->isVisible());
+    tabs->setCurrentIndex(kCharmPage);
+    tabs->setCurrentIndex(kMatchingPage);
+    QVERIFY(!link->isVisible());
   }
 
   void charmLinkBringsUpTheCharmPage() {
     UiFixture f;
     CVexaEquipMatcherDlg window(*f.db, Settings(f));
     window.show();
-    const int before = window.Page(kCharmPage)->RefreshCount();
+    auto* charms = Find<CCoolListCtrl>(Find<QWidget>(&window, "charmPage"), "charms");
+    QCOMPARE(f.db->AddDefStone(ToLocal("护石"), ToLocal("王者护石"), "1", "", "0", "", "0"), 0);
     QTest::mouseClick(Find<CHyperLink>(&window, "charmLink"), Qt::LeftButton);
     QCOMPARE(Find<QTabWidget>(&window, "CVexaTabCtrl")->currentIndex(), int(kCharmPage));
-    QCOMPARE(window.Page(kCharmPage)->RefreshCount(), before + 1);
+    QCOMPARE(charms->rowCount(), 1);  // refreshed on the way
   }
 
   void closingStopsARunningSearchFirst() {

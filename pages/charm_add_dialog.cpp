@@ -1,0 +1,74 @@
+#include "pages/charm_add_dialog.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "store/match_database.h"
+
+namespace vexa {
+
+CDefStoneAddDlg::CDefStoneAddDlg(CMatchDatabase& db, std::array<QuickJump, 2>& quickJumps,
+                                 std::function<qint64()> clock, std::function<void()> added,
+                                 QWidget* parent)
+    : CharmForm(db, QStringLiteral("添加守护石"), QStringLiteral("添加"), parent),
+      db_(db),
+      quickJumps_(quickJumps),
+      clock_(std::move(clock)),
+      added_(std::move(added)) {
+  setObjectName(QStringLiteral("charmAddDialog"));
+  setModal(false);
+  slots_->setText(QStringLiteral("0"));
+  points1_->setText(QStringLiteral("0"));
+  points2_->setText(QStringLiteral("0"));
+  name_->setText(QStringLiteral("我的护石"));
+  connect(confirm_, &QPushButton::clicked, this, &CDefStoneAddDlg::Add);
+  // Keys are seen before the controls get them, also in the skill lists' pop-ups.
+  for (QObject* watched : std::initializer_list<QObject*>{
+           this, grade_, skill1_, skill2_, skill1_->view(), skill2_->view(), slots_, points1_,
+           points2_, name_, confirm_, cancel_}) {
+    watched->installEventFilter(this);
+  }
+}
+
+void CDefStoneAddDlg::Add() {
+  const Texts texts = Entered();
+  db_.AddDefStone(texts.Name, texts.Grade, texts.Slots, texts.Skill1, texts.Points1, texts.Skill2,
+                  texts.Points2);
+  if (added_) added_();
+}
+
+bool CDefStoneAddDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  const int skill = watched == skill1_ || watched == skill1_->view()   ? 0
+                    : watched == skill2_ || watched == skill2_->view() ? 1
+                                                                       : -1;
+  QComboBox* box = skill == 0 ? skill1_ : skill == 1 ? skill2_ : nullptr;
+  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+    // Enter closes a skill list keeping its selection, and never adds.
+    if (box) {
+      int selected = box->currentIndex();
+      if (watched == box->view() && box->view()->currentIndex().isValid()) {
+        selected = box->view()->currentIndex().row();
+      }
+      box->hidePopup();
+      box->setCurrentIndex(selected);
+    }
+    return true;
+  }
+  const QString text = key->text();
+  if (box && text.size() == 1 && text[0] >= QLatin1Char('a') && text[0] <= QLatin1Char('z') &&
+      !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    quickJumps_[skill].Type(box, text[0], clock_(), [this](const std::string& initials) {
+      return db_.FindSkillRankNameByKeyWord(initials);
+    });
+    return true;
+  }
+  return false;
+}
+
+}  // namespace vexa

@@ -1,0 +1,35 @@
+// CDefStoneAddDlg: adds charms to the storage. It does not block the page and stays open with
+// its contents, so that several charms can be added in a row. Enter adds nothing; lower-case
+// letters typed into a skill list jump to a skill system by its pinyin initials.
+#pragma once
+
+#include <array>
+#include <functional>
+
+#include "pages/charm_form.h"
+#include "pages/quick_jump.h"
+
+namespace vexa {
+
+class CDefStoneAddDlg : public CharmForm {
+  Q_OBJECT
+ public:
+  // The quick jumps of the two skill lists live with the page, so their letters outlast the
+  // dialog; `clock` gives milliseconds; `added` runs after each charm that was stored.
+  CDefStoneAddDlg(CMatchDatabase& db, std::array<QuickJump, 2>& quickJumps,
+                  std::function<qint64()> clock, std::function<void()> added, QWidget* parent);
+
+  // "添加": hands the texts to the store and refreshes the page through `added`.
+  void Add();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  CMatchDatabase& db_;
+  std::array<QuickJump, 2>& quickJumps_;
+  std::function<qint64()> clock_;
+  std::function<void()> added_;
+};
+
+}  // namespace vexa

@@ -1,0 +1,42 @@
+// The form the add and the change dialog of a charm share: grade, two skill systems with their
+// points, slots and a custom name, and two buttons.
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace vexa {
+
+class CMatchDatabase;
+
+class CharmForm : public QDialog {
+  Q_OBJECT
+ public:
+  // The seven texts as the store takes them (GBK).
+  struct Texts {
+    std::string Name, Grade, Slots, Skill1, Points1, Skill2, Points2;
+  };
+  Texts Entered() const;
+
+ protected:
+  // Fills the grade list with every grade, the skill lists with "无" and every skill system in
+  // KeyWord order, and names the first button.
+  CharmForm(CMatchDatabase& db, const QString& caption, const QString& confirmText,
+            QWidget* parent);
+
+  QComboBox* grade_ = nullptr;
+  QComboBox* skill1_ = nullptr;
+  QComboBox* skill2_ = nullptr;
+  QLineEdit* slots_ = nullptr;
+  QLineEdit* points1_ = nullptr;
+  QLineEdit* points2_ = nullptr;
+  QLineEdit* name_ = nullptr;
+  QPushButton* confirm_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+};
+
+}  // namespace vexa

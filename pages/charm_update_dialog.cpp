@@ -1,0 +1,60 @@
+#include "pages/charm_update_dialog.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "engine/charm_storage.h"
+#include "pages/quick_jump.h"
+#include "store/match_database.h"
+#include "store/report.h"
+#include "widgets/qt_text.h"
+
+namespace vexa {
+
+CDefStoneUpdateDlg::CDefStoneUpdateDlg(CMatchDatabase& db, int charmId, QWidget* parent)
+    : CharmForm(db, QStringLiteral("修改守护石"), QStringLiteral("修改"), parent),
+      db_(db),
+      charmId_(charmId) {
+  setObjectName(QStringLiteral("charmUpdateDialog"));
+  connect(confirm_, &QPushButton::clicked, this, &CDefStoneUpdateDlg::Update);
+  std::vector<CharmRow> rows;
+  ReadCharmRows(db_, rows);
+  for (const CharmRow& row : rows) {
+    const StoredCharm& charm = row.Charm;
+    if (charm.Id != charmId_) continue;
+    const GameCatalogue& catalogue = db_.Catalogue();
+    for (const CharmGrade& grade : catalogue.CharmGrades()) {
+      if (std::to_string(grade.Id) == charm.Stone.StoneLevel) {
+        SelectItemStartingWith(grade_, FromLocal(grade.Name));
+        break;
+      }
+    }
+    for (auto [box, idText] :
+         {std::pair{skill1_, &charm.Skill1Text}, {skill2_, &charm.Skill2Text}}) {
+      for (const SkillSystem& system : catalogue.SkillSystems()) {
+        if (std::to_string(system.Id) == *idText) {
+          SelectItemStartingWith(box, FromLocal(system.Name));
+          break;
+        }
+      }
+    }
+    slots_->setText(QString::fromStdString(charm.SlotText));
+    points1_->setText(QString::fromStdString(charm.Points1Text));
+    points2_->setText(QString::fromStdString(charm.Points2Text));
+    name_->setText(FromLocal(charm.Name));
+    break;
+  }
+}
+
+void CDefStoneUpdateDlg::Update() {
+  const Texts texts = Entered();
+  // The store reports its own failures; success alone is announced.
+  if (db_.UpdateDefStone(charmId_, texts.Name, texts.Grade, texts.Slots, texts.Skill1,
+                         texts.Points1, texts.Skill2, texts.Points2) == 0) {
+    ReportMessage(ToLocalText(QStringLiteral("修改成功")));
+  }
+  accept();
+}
+
+}  // namespace vexa

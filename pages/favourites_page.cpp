@@ -1,0 +1,155 @@
+#include "pages/favourites_page.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "pages/build_details_view.h"
+#include "pages/piece_menu.h"
+#include "store/atoi.h"
+#include "store/match_database.h"
+#include "store/report.h"
+#include "widgets/cool_list_ctrl.h"
+#include "widgets/explorer.h"
+#include "widgets/qt_text.h"
+
+namespace vexa {
+namespace {
+
+// The list's columns: the build's name, its five pieces, charm, decorations, remark.
+constexpr int kFirstPieceColumn = 1;
+constexpr int kColumns = 9;
+
+QGroupBox* Group(QWidget* page, const QString& title, QLayout* content) {
+  auto* group = new QGroupBox(title, page);
+  group->setLayout(content);
+  return group;
+}
+
+}  // namespace
+
+CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, QWidget* parent) : QWidget(parent), db_(db) {
+  list_ = new CCoolListCtrl(this);
+  list_->setObjectName(QStringLiteral("builds"));
+  QStringList headers{QStringLiteral("配装名称")};
+  for (int part = 0; part < kPartCount; ++part) headers << FromLocal(PartLabel(part));
+  headers << QStringLiteral("守护石") << QStringLiteral("装饰珠") << QStringLiteral("备注");
+  list_->SetColumns(headers, QList<int>(kColumns, 100));
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(list_, &QTableWidget::itemSelectionChanged, this, &CHistoryMatchDlg::OnBuildSelected);
+  connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    const QModelIndex index = list_->indexAt(pos);
+    std::unique_ptr<QMenu> menu = PieceMenuAt(index.isValid() ? index.row() : -1, index.column());
+    if (menu) menu->exec(list_->viewport()->mapToGlobal(pos));
+  });
+  auto* remove = new QPushButton(QStringLiteral("删除配装"), this);
+  remove->setObjectName(QStringLiteral("delete"));
+  remove->setAutoDefault(false);
+  connect(remove, &QPushButton::clicked, this, &CHistoryMatchDlg::DeleteSelected);
+
+  totals_ = new CCoolListCtrl(this);
+  totals_->setObjectName(QStringLiteral("totals"));
+  totals_->SetColumns(
+      {QStringLiteral("技能"), QStringLiteral("值"), QStringLiteral("技能"), QStringLiteral("值")},
+      {50, 50, 50, 50});
+  description_ = new QPlainTextEdit(this);
+  description_->setObjectName(QStringLiteral("description"));
+  description_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  share_ = new QPushButton(QStringLiteral("分享配装"), this);
+  share_->setObjectName(QStringLiteral("share"));
+  share_->setAutoDefault(false);
+  share_->setEnabled(false);  // sharing comes with the share service
+  overview_ = new CExplorer1(this);
+  overview_->setObjectName(QStringLiteral("overview"));
+  overview_->hide();  // shown once the share service's overview page has loaded
+
+  auto* saved = new QVBoxLayout;
+  saved->addWidget(list_, 1);
+  auto* savedButtons = new QHBoxLayout;
+  savedButtons->addStretch();
+  savedButtons->addWidget(remove);
+  saved->addLayout(savedButtons);
+  auto* totals = new QVBoxLayout;
+  totals->addWidget(totals_);
+  auto* details = new QVBoxLayout;
+  details->addWidget(description_, 1);
+  auto* detailButtons = new QHBoxLayout;
+  detailButtons->addStretch();
+  detailButtons->addWidget(share_);
+  details->addLayout(detailButtons);
+  auto* shared = new QVBoxLayout;
+  shared->addWidget(overview_);
+
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(Group(this, QStringLiteral("历史配装"), saved), 0, 0, 1, 3);
+  grid->addWidget(Group(this, QStringLiteral("技能系统统计"), totals), 1, 0);
+  grid->addWidget(Group(this, QStringLiteral("详细信息"), details), 1, 1);
+  grid->addWidget(Group(this, QStringLiteral("玩家分享"), shared), 1, 2);
+  grid->setRowStretch(0, 3);
+  grid->setRowStretch(1, 2);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(2, 1);
+}
+
+void CHistoryMatchDlg::Reload() {
+  ReadSavedBuilds(db_, builds_);
+  {
+    const QSignalBlocker block(list_);
+    list_->DeleteAllItems();
+    for (const SavedBuild& build : builds_) {
+      QStringList texts{FromLocal(build.Row.Name)};
+      for (const std::string& piece : build.Pieces) texts << FromLocal(piece);
+      texts << FromLocal(build.CharmText) << FromLocal(build.DecoText)
+            << FromLocal(build.Row.Remark);
+      list_->AppendRow(texts);
+    }
+    list_->setFocus();
+    list_->SelectOnly(0);
+  }
+  OnBuildSelected();
+}
+
+void CHistoryMatchDlg::CloseRequest() {
+  const QSignalBlocker block(list_);
+  list_->DeleteAllItems();
+  builds_.clear();
+}
+
+void CHistoryMatchDlg::OnBuildSelected() {
+  const int row = list_->FirstSelectedRow();
+  if (row < 0 || static_cast<size_t>(row) >= builds_.size()) return;
+  ShowBuildDetails(db_, SavedBuildSpec(builds_[row]), totals_, description_,
+                   DetailsWording::FavouritesPage);
+}
+
+void CHistoryMatchDlg::DeleteSelected() {
+  const int row = list_->FirstSelectedRow();
+  if (row < 0 || static_cast<size_t>(row) >= builds_.size()) return;
+  db_.DeleteFavorMatch(builds_[row].Row.Id);
+  Reload();
+}
+
+std::unique_ptr<QMenu> CHistoryMatchDlg::PieceMenuAt(int row, int column) {
+  const int part = column - kFirstPieceColumn;
+  if (row < 0 || static_cast<size_t>(row) >= builds_.size() || !IsPart(part)) {
+    popupPart_ = popupId_ = -1;
+    return nullptr;
+  }
+  popupPart_ = part;
+  popupId_ = AtoI(builds_[row].Row.EquipIDs[part]);
+  const PieceDetails piece =
+      DescribePiece(db_.Catalogue(), popupPart_, popupId_, PieceMenuStyle::FavouritesPage);
+  return MakePieceMenu(this, piece, [this](bool fixed) { AddToList(fixed); });
+}
+
+void CHistoryMatchDlg::AddToList(bool fixed) {
+  if (popupId_ <= 0) return;
+  const int rc =
+      fixed ? db_.AddToFixedList(popupPart_, popupId_) : db_.AddToExceptList(popupPart_, popupId_);
+  if (rc == 0) ReportMessage(ToLocalText(QStringLiteral("添加成功")));
+}
+
+}  // namespace vexa
