@@ -146,7 +146,8 @@ std::unique_ptr<QMenu> CHistoryMatchDlg::PieceMenuAt(int row, int column) {
 }
 
 void CHistoryMatchDlg::AddToList(bool fixed) {
-  if (popupId_ <= 0) return;
+  // "任意" stands for no piece: nothing to put on a list (also for an ID the catalogue lacks).
+  if (popupId_ <= 0 || !db_.Catalogue().FindPiece(popupPart_, popupId_)) return;
   const int rc =
       fixed ? db_.AddToFixedList(popupPart_, popupId_) : db_.AddToExceptList(popupPart_, popupId_);
   if (rc == 0) ReportMessage(ToLocalText(QStringLiteral("添加成功")));

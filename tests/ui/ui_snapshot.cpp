@@ -1,15 +1,23 @@
-// Saves pictures of the window for a look by eye: the matching page after a search, the piece
-// menu and the save dialog. Not a test; run: ui_snapshot OUT_DIR [article] (under xvfb-run or
-// offscreen); with a second argument the web view loads the configured article page.
+// Saves pictures of the window for a look by eye: the matching page after a search, its piece
+// menu and save dialog, then every other page filled with data, their menus and dialogs. Not a
+// test; run: ui_snapshot OUT_DIR [article] (under xvfb-run or offscreen); with a second
+// argument the web view loads the configured article page.
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
 
 #include "app/main_window.h"
+#include "pages/charm_add_dialog.h"
+#include "pages/charm_storage_page.h"
+#include "pages/charm_update_dialog.h"
+#include "pages/equip_filter_page.h"
 #include "pages/equip_matcher_page.h"
+#include "pages/favourites_page.h"
 #include "pages/save_build_dialog.h"
 #include "ui_fixture.h"
 #include "widgets/cool_list_ctrl.h"
@@ -53,7 +61,58 @@ int main(int argc, char** argv) {
   vexa::CEquipMatchSaveDlg save(&window);
   save.show();
   save.grab().save(out + QStringLiteral("/save.png"));
+  save.hide();
+
+  // The player's own data: two charms (the second in use), both armour lists, saved builds.
+  using vexa::ToLocal;
+  vexa::CMatchDatabase& db = *f.db;
+  db.AddDefStone(ToLocal("我的护石"), ToLocal("王者护石"), "2", ToLocal("攻击"), "5",
+                 ToLocal("会心"), "3");
+  db.AddDefStone(ToLocal("防御石"), ToLocal("骑士护石"), "1", ToLocal("防御"), "7", ToLocal("无"),
+                 "0");
+  db.SetUsedDefStone(2);
+  db.AddToFixedList(vexa::kBody, 12);
+  db.AddToFixedList(vexa::kArm, 40);
+  db.AddToExceptList(vexa::kHead, 1);
+  db.AddToExceptList(vexa::kLeg, 7);
+  const auto& results = page->Results();
+  for (size_t i = 0; i < results.size() && i < 3; ++i) {
+    const vexa::DecoPlanEntries plan =
+        page->ShownPlans().empty() ? vexa::DecoPlanEntries{} : page->ShownPlans().front();
+    db.AddFavorMatch(ToLocal("攻会体 ") + std::to_string(i + 1), ToLocal("三孔武器"),
+                     results[i].EquipIDs, vexa::StoneSpec{"3", 2, 1, 5, 6, 3}, 3, 1, 0, plan);
+  }
+  auto* tabs = Find<QTabWidget>(&window, "CVexaTabCtrl");
+
+  tabs->setCurrentIndex(vexa::kFilterPage);
+  auto* filter = Find<vexa::CEquipFilterDlg>(&window, "filterPage");
+  Find<QLineEdit>(filter, "keyword")->setText(QStringLiteral("雷狼"));
+  filter->Search();
+  Find<vexa::CCoolListCtrl>(filter, "results")->SelectOnly(1);
+  window.grab().save(out + QStringLiteral("/filter.png"));
+  if (auto menu = filter->PieceMenuAt(vexa::PieceList::Fixed, 0)) {
+    menu->adjustSize();
+    menu->grab().save(out + QStringLiteral("/filter_menu.png"));
+  }
+
   window.ShowCharmPage(vexa::kCharmPage);
-  window.grab().save(out + QStringLiteral("/charm_tab.png"));
+  window.grab().save(out + QStringLiteral("/charms.png"));
+  auto* charms = Find<vexa::CDefStoneSetDlg>(&window, "charmPage");
+  charms->OpenAddDialog();
+  QTest::qWait(50);
+  charms->AddDialog()->grab().save(out + QStringLiteral("/charm_add.png"));
+  charms->CloseRequest();
+  vexa::CDefStoneUpdateDlg change(db, 1, &window);
+  change.show();
+  change.grab().save(out + QStringLiteral("/charm_change.png"));
+  change.hide();
+
+  tabs->setCurrentIndex(vexa::kFavouritesPage);
+  window.grab().save(out + QStringLiteral("/favourites.png"));
+  auto* favourites = Find<vexa::CHistoryMatchDlg>(&window, "favouritesPage");
+  if (auto menu = favourites->PieceMenuAt(0, 2)) {
+    menu->adjustSize();
+    menu->grab().save(out + QStringLiteral("/favourites_menu.png"));
+  }
   return 0;
 }

@@ -1,0 +1,384 @@
+// The fixed and excluded page, the charm storage page with its dialogs and the favourites page,
+// driven as a player drives them, on the shipped catalogue.
+#include <sqlite3.h>
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+#include "pages/charm_add_dialog.h"
+#include "pages/charm_storage_page.h"
+#include "pages/charm_update_dialog.h"
+#include "pages/equip_filter_page.h"
+#include "pages/favourites_page.h"
+#include "ui_fixture.h"
+#include "widgets/cool_list_ctrl.h"
+
+namespace vexa {
+
+using test::Find;
+using test::UiFixture;
+
+class UserPagesTest : public QObject {
+  Q_OBJECT
+
+  static QStringList Column(CCoolListCtrl* list, int column) {
+    QStringList texts;
+    for (int r = 0; r < list->rowCount(); ++r) texts << list->item(r, column)->text();
+    return texts;
+  }
+  static QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+  static std::vector<std::string> Rows(const UiFixture& f, const char* sql) {
+    return test::SelectRows(f.dir.path() + "user.db", sql);
+  }
+
+ private slots:
+  // ---- The fixed and excluded page ----
+
+  void lookUpListsEveryPartInOrderAndCounts() {
+    UiFixture f;
+    CEquipFilterDlg page(*f.db);
+    page.show();
+    auto* results = Find<CCoolListCtrl>(&page, "results");
+    Find<QLineEdit>(&page, "keyword")->setText(U("雷狼"));
+    QTest::mouseClick(Find<QPushButton>(&page, "search"), Qt::LeftButton);
+    const QStringList parts = Column(results, 0);
+    QVERIFY(parts.size() > 5);
+    QStringList order;
+    for (const QString& part : parts) {
+      if (order.isEmpty() || order.last() != part) order << part;
+    }
+    QCOMPARE(order, (QStringList{U("头部"), U("身体"), U("腕部"), U("腰部"), U("腿部")}));
+    QCOMPARE(Find<QLabel>(&page, "resultCount")->text(), U("搜索结果：%1").arg(parts.size()));
+    for (const QString& name : Column(results, 1)) QVERIFY(name.contains(U("雷狼")));
+
+    // An empty keyword is refused and keeps the rows; no match gives 0.
+    Find<QLineEdit>(&page, "keyword")->clear();
+    QTest::mouseClick(Find<QPushButton>(&page, "search"), Qt::LeftButton);
+    QCOMPARE(f.Messages(), QStringList{U("关键字不能为空")});
+    QCOMPARE(f.recorder.shown().back().Caption, ToLocal("警告"));
+    QCOMPARE(results->rowCount(), parts.size());
+    Find<QLineEdit>(&page, "keyword")->setText(U("没有这种装备"));
+    // Enter in the keyword box searches.
+    QTest::keyClick(Find<QLineEdit>(&page, "keyword"), Qt::Key_Return);
+    QCOMPARE(results->rowCount(), 0);
+    QCOMPARE(Find<QLabel>(&page, "resultCount")->text(), U("搜索结果：0"));
+
+    // A part and a rarity narrow the look-up; reset empties it.
+    Find<QLineEdit>(&page, "keyword")->setText(U("雷狼"));
+    Find<QComboBox>(&page, "part")->setCurrentIndex(1);  // 头部
+    Find<QComboBox>(&page, "rarity")->setCurrentText(QStringLiteral("1"));
+    page.Search();
+    QVERIFY(results->rowCount() > 0);
+    for (int r = 0; r < results->rowCount(); ++r) {
+      QCOMPARE(results->item(r, 0)->text(), U("头部"));
+      QCOMPARE(results->item(r, 2)->text(), QStringLiteral("1"));
+    }
+    QTest::mouseClick(Find<QPushButton>(&page, "reset"), Qt::LeftButton);
+    QCOMPARE(results->rowCount(), 0);
+    QVERIFY(Find<QLineEdit>(&page, "keyword")->text().isEmpty());
+  }
+
+  void piecesMoveBetweenTheListsAndAreDeletedAndCleared() {
+    UiFixture f;
+    CEquipFilterDlg page(*f.db);
+    page.show();
+    auto* fixed = Find<CCoolListCtrl>(&page, "fixedList");
+    auto* excluded = Find<CCoolListCtrl>(&page, "exceptList");
+    auto* results = Find<CCoolListCtrl>(&page, "results");
+    Find<QLineEdit>(&page, "keyword")->setText(U("雷狼"));
+    page.Search();
+    results->SelectOnly(0);
+    QTest::mouseClick(Find<QPushButton>(&page, "addExcept"), Qt::LeftButton);
+    QCOMPARE(excluded->rowCount(), 1);
+    QTest::mouseClick(Find<QPushButton>(&page, "addFixed"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(&page, "addFixed"), Qt::LeftButton);
+    QCOMPARE(fixed->rowCount(), 1);  // moved, and only once
+    QCOMPARE(excluded->rowCount(), 0);
+    QCOMPARE(fixed->item(0, 1)->text(), results->item(0, 1)->text());
+    results->SelectOnly(1);
+    QTest::mouseClick(Find<QPushButton>(&page, "addFixed"), Qt::LeftButton);
+    QCOMPARE(fixed->rowCount(), 2);
+
+    // Delete takes the first selected row; without one nothing happens.
+    fixed->clearSelection();
+    QTest::mouseClick(Find<QPushButton>(&page, "fixedDelete"), Qt::LeftButton);
+    QCOMPARE(fixed->rowCount(), 2);
+    fixed->SelectOnly(0);
+    QTest::mouseClick(Find<QPushButton>(&page, "fixedDelete"), Qt::LeftButton);
+    QCOMPARE(fixed->rowCount(), 1);
+    QCOMPARE(fixed->item(0, 1)->text(), results->item(1, 1)->text());
+
+    // Emptying asks first: No keeps the list, Yes empties it.
+    QTest::mouseClick(Find<QPushButton>(&page, "fixedClear"), Qt::LeftButton);
+    QCOMPARE(f.recorder.shown().back().Caption, ToLocal("清空固定列表"));
+    QCOMPARE(fixed->rowCount(), 1);
+    f.recorder.AnswerQuestions(true);
+    QTest::mouseClick(Find<QPushButton>(&page, "fixedClear"), Qt::LeftButton);
+    QCOMPARE(fixed->rowCount(), 0);
+    QCOMPARE(Rows(f, "select count(*) from FixedList"), std::vector<std::string>{"0"});
+  }
+
+  void storedRowsTheCatalogueLacksOrAWrongPartShowAsTheRulesSay() {
+    UiFixture f;
+    CEquipFilterDlg page(*f.db);
+    QCOMPARE(f.db->AddToExceptList(kBody, 12), 0);
+    QCOMPARE(f.db->AddToExceptList(kHead, 299), 0);  // not in the catalogue: not shown
+    test::RunSql(f.dir.path() + "user.db", "insert into FixedList values(7, 1)");
+    QCOMPARE(f.db->AddToFixedList(kBody, 12), 0);
+    page.Refresh();
+    // The stored part 7 stops the fixed list at once, with the look-up's and the page's message.
+    QCOMPARE(Find<CCoolListCtrl>(&page, "fixedList")->rowCount(), 0);
+    QCOMPARE(f.Messages(), (QStringList{U("部位选择错误"), U("部位选择错误")}));
+    QCOMPARE(Find<CCoolListCtrl>(&page, "exceptList")->rowCount(), 0);  // body 12 moved away
+    QCOMPARE(f.db->AddToExceptList(kHead, 1), 0);
+    page.ReloadExceptList();
+    QCOMPARE(Find<CCoolListCtrl>(&page, "exceptList")->rowCount(), 1);
+  }
+
+  void theListPopUpDescribesThePieceAndItsCommandsAct() {
+    UiFixture f;
+    CEquipFilterDlg page(*f.db);
+    QCOMPARE(f.db->AddToExceptList(kHead, 1), 0);
+    page.Refresh();
+    QVERIFY(!page.PieceMenuAt(PieceList::Excluded, 1));  // below the rows
+    std::unique_ptr<QMenu> menu = page.PieceMenuAt(PieceList::Excluded, 0);
+    QVERIFY(menu);
+    const QList<QAction*> actions = menu->actions();
+    QCOMPARE(actions[0]->text(), Find<CCoolListCtrl>(&page, "exceptList")->item(0, 1)->text());
+    QVERIFY(!actions[0]->isEnabled());
+    bool rarityLine = false;
+    for (QAction* action : actions) rarityLine |= action->text().startsWith(U("稀有度："));
+    QVERIFY(rarityLine);
+    actions[2]->trigger();  // 添加到固定列表
+    QCOMPARE(Find<CCoolListCtrl>(&page, "fixedList")->rowCount(), 1);
+    QCOMPARE(Find<CCoolListCtrl>(&page, "exceptList")->rowCount(), 0);
+  }
+
+  void enterOnThePageOutsideTheKeywordDoesNothing() {
+    UiFixture f;
+    CEquipFilterDlg page(*f.db);
+    page.show();
+    Find<QLineEdit>(&page, "keyword")->setText(U("雷狼"));
+    auto* search = Find<QPushButton>(&page, "search");
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Return);
+    QCOMPARE(Find<CCoolListCtrl>(&page, "results")->rowCount(), 0);
+    QVERIFY(f.recorder.messages().empty());
+  }
+
+  void aLockedUserDatabaseIsReportedAndNothingIsLost() {
+    UiFixture f;
+    CEquipFilterDlg page(*f.db);
+    QCOMPARE(f.db->AddToFixedList(kBody, 12), 0);
+    page.Refresh();
+    Find<QLineEdit>(&page, "keyword")->setText(U("雷狼"));
+    page.Search();
+    Find<CCoolListCtrl>(&page, "results")->SelectOnly(0);
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open((f.dir.path() + "user.db").c_str(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+    page.AddSelectedTo(PieceList::Excluded);
+    sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    QVERIFY(!f.Messages().isEmpty());
+    QVERIFY(f.Messages().first().contains(QStringLiteral("database is locked")));
+    page.Refresh();
+    QCOMPARE(Find<CCoolListCtrl>(&page, "fixedList")->rowCount(), 1);  // the stored state
+    QCOMPARE(Rows(f, "select EquipPart, EquipID from FixedList"), std::vector<std::string>{"1|12"});
+  }
+
+  // ---- The charm storage page ----
+
+  void charmsAreAddedUsedAndDeleted() {
+    UiFixture f;
+    CDefStoneSetDlg page(*f.db);
+    page.show();
+    page.Refresh();
+    auto* list = Find<CCoolListCtrl>(&page, "charms");
+    QCOMPARE(Find<QLabel>(&page, "hint")->text(), U("现在守护石仓库为空，请添加你的守护石"));
+    QCOMPARE(Find<QLabel>(&page, "hint")->palette().color(QPalette::WindowText),
+             CDefStoneSetDlg::kHintColour);
+
+    QTest::mouseClick(Find<QPushButton>(&page, "add"), Qt::LeftButton);
+    CDefStoneAddDlg* dialog = page.AddDialog();
+    QVERIFY(dialog && dialog->isVisible());
+    QTest::keyClick(Find<QLineEdit>(dialog, "name"), Qt::Key_Return);  // Enter adds nothing
+    QCOMPARE(list->rowCount(), 0);
+    Find<QLineEdit>(dialog, "points1")->setText(QStringLiteral("4"));
+    QTest::mouseClick(Find<QPushButton>(dialog, "confirm"), Qt::LeftButton);
+    Find<QLineEdit>(dialog, "name")->setText(U("第二个"));
+    Find<QLineEdit>(dialog, "slots")->setText(QStringLiteral("x"));  // stored as atoi reads it
+    QTest::mouseClick(Find<QPushButton>(dialog, "confirm"), Qt::LeftButton);
+    QVERIFY(dialog->isVisible());  // stays open for more
+    QCOMPARE(list->rowCount(), 2);
+    QCOMPARE(Column(list, 0), (QStringList{U("我的护石"), U("第二个")}));
+    QCOMPARE(Column(list, 2), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
+    QCOMPARE(list->item(0, 3)->text(), U("无"));
+    QCOMPARE(Find<QLabel>(&page, "hint")->text(), U("名字前面带*的守护石将在配装时使用"));
+
+    list->SelectOnly(1);
+    QTest::mouseClick(Find<QPushButton>(&page, "use"), Qt::LeftButton);
+    QCOMPARE(Column(list, 0), (QStringList{U("我的护石"), U("*第二个")}));
+    list->SelectOnly(0);
+    QTest::mouseClick(Find<QPushButton>(&page, "use"), Qt::LeftButton);
+    QCOMPARE(Column(list, 0), (QStringList{U("*我的护石"), U("第二个")}));
+    list->SelectOnly(0);
+    QTest::mouseClick(Find<QPushButton>(&page, "delete"), Qt::LeftButton);
+    QCOMPARE(Column(list, 0), QStringList{U("第二个")});
+    QCOMPARE(Rows(f, "select count(*) from DefStone where isUsed = 1"),
+             std::vector<std::string>{"0"});
+
+    // A second add dialog replaces the first; closing the page's window takes it away.
+    QPointer<CDefStoneAddDlg> first = dialog;
+    page.OpenAddDialog();
+    QVERIFY(page.AddDialog() && page.AddDialog() != first);
+    QTRY_VERIFY(first.isNull());
+    QPointer<CDefStoneAddDlg> second = page.AddDialog();
+    page.CloseRequest();
+    QVERIFY(!page.AddDialog());
+    QTRY_VERIFY(second.isNull());
+  }
+
+  void addDialogJumpsToSkillSystemsByTheirInitials() {
+    UiFixture f;
+    CDefStoneSetDlg page(*f.db);
+    qint64 now = 100000;
+    page.SetClock([&now] { return now; });
+    page.show();
+    page.OpenAddDialog();
+    QComboBox* skill = Find<QComboBox>(page.AddDialog(), "skill1");
+    auto expected = [&f](const char* letters) {
+      return QString::fromStdString(ToUtf8(f.db->FindSkillRankNameByKeyWord(letters)));
+    };
+    QVERIFY(!expected("gj").isEmpty());
+    QTest::keyClick(skill, Qt::Key_G);
+    now += 1500;
+    QTest::keyClick(skill->view()->isVisible() ? static_cast<QWidget*>(skill->view()) : skill,
+                    Qt::Key_J);
+    QVERIFY(skill->currentText().startsWith(expected("gj")));
+    QTest::keyClick(skill->view()->isVisible() ? static_cast<QWidget*>(skill->view()) : skill,
+                    Qt::Key_Return);
+    QVERIFY(!skill->view()->isVisible());
+    QVERIFY(skill->currentText().startsWith(expected("gj")));
+    // Three seconds later "j" starts again.
+    now += 3000;
+    QTest::keyClick(skill, Qt::Key_J);
+    QVERIFY(skill->currentText().startsWith(expected("j")));
+    // Letters no keyword begins with leave the selection alone.
+    const QString before = skill->currentText();
+    now += 3000;
+    QTest::keyClick(skill->view()->isVisible() ? static_cast<QWidget*>(skill->view()) : skill,
+                    Qt::Key_V);
+    QCOMPARE(expected("v"), QString());
+    QCOMPARE(skill->currentText(), before);
+    QCOMPARE(Rows(f, "select count(*) from DefStone"), std::vector<std::string>{"0"});
+  }
+
+  void changeDialogShowsTheCharmAndSaysDoneOnlyWhenStored() {
+    UiFixture f;
+    QCOMPARE(f.db->AddDefStone(ToLocal("旧名"), ToLocal("王者护石"), "2", ToLocal("攻击"), "5",
+                               ToLocal("会心"), "3"),
+             0);
+    {
+      CDefStoneUpdateDlg dialog(*f.db, 1, nullptr);
+      QCOMPARE(Find<QComboBox>(&dialog, "grade")->currentText(), U("王者护石"));
+      QCOMPARE(Find<QComboBox>(&dialog, "skill1")->currentText(), U("攻击"));
+      QCOMPARE(Find<QComboBox>(&dialog, "skill2")->currentText(), U("会心"));
+      QCOMPARE(Find<QLineEdit>(&dialog, "slots")->text(), QStringLiteral("2"));
+      QCOMPARE(Find<QLineEdit>(&dialog, "name")->text(), U("旧名"));
+      Find<QLineEdit>(&dialog, "name")->setText(U("新名"));
+      Find<QComboBox>(&dialog, "skill2")->setCurrentIndex(0);  // 无
+      dialog.Update();
+      QCOMPARE(f.Messages(), QStringList{U("修改成功")});
+    }
+    QCOMPARE(Rows(f, "select Name, SkillRankID2, isUsed from DefStone"),
+             std::vector<std::string>{ToLocal("新名") + "|0|0"});
+
+    // A failing store is reported by the store, and no success follows it.
+    f.recorder.clear();
+    test::RunSql(f.dir.path() + "user.db", "alter table DefStone rename to Gone");
+    CDefStoneUpdateDlg failing(*f.db, 1, nullptr);
+    failing.Update();
+    QCOMPARE(f.recorder.messages().size(), size_t{2});  // the read, then the update
+    QVERIFY(!f.Messages().contains(U("修改成功")));
+  }
+
+  // ---- The favourites page ----
+
+  void favouritesListExplainAndDelete() {
+    UiFixture f;
+    QCOMPARE(f.db->AddFavorMatch(ToLocal("第一"), ToLocal("备注"), {"1", "12", "299", "0", "0"},
+                                 StoneSpec{"0", 0, 0, 0, 0, 0}, 2, 0, 1, {{1, 2}}),
+             0);
+    QCOMPARE(f.db->AddFavorMatch(ToLocal("第二"), "", {"1", "1", "1", "1", "1"}, StoneSpec{}, 0, 1,
+                                 0, {}),
+             0);
+    CHistoryMatchDlg page(*f.db);
+    page.show();
+    page.Reload();
+    auto* list = Find<CCoolListCtrl>(&page, "builds");
+    QCOMPARE(Column(list, 0), (QStringList{U("第一"), U("第二")}));
+    QCOMPARE(list->item(0, 3)->text(), U("任意"));  // arm 299 is not in the catalogue
+    QCOMPARE(list->item(0, 6)->text(), U("无"));
+    QCOMPARE(list->item(1, 7)->text(), U("空"));
+    QCOMPARE(list->item(0, 8)->text(), U("备注"));
+    QCOMPARE(list->FirstSelectedRow(), 0);
+    const QString text = Find<QPlainTextEdit>(&page, "description")->toPlainText();
+    QVERIFY2(text.startsWith(U("■女／枪手■\n")), qPrintable(text));
+    QVERIFY(text.contains(U("\n初始防御：")));
+    QVERIFY(text.contains(U("\n腕部：[0]\n")));  // the missing piece has an empty name
+    QVERIFY(Find<CCoolListCtrl>(&page, "totals")->rowCount() > 0);
+    QVERIFY(!Find<QPushButton>(&page, "share")->isEnabled());
+    QVERIFY(!Find<QWidget>(&page, "overview")->isVisible());
+
+    list->SelectOnly(1);
+    QVERIFY(Find<QPlainTextEdit>(&page, "description")->toPlainText().startsWith(U("■男／剑士■")));
+    QTest::mouseClick(Find<QPushButton>(&page, "delete"), Qt::LeftButton);
+    QCOMPARE(Column(list, 0), QStringList{U("第一")});
+    QCOMPARE(list->FirstSelectedRow(), 0);
+    list->SelectOnly(0);
+    QTest::mouseClick(Find<QPushButton>(&page, "delete"), Qt::LeftButton);
+    QCOMPARE(list->rowCount(), 0);
+    // With nothing left the details keep what they showed.
+    QVERIFY(!Find<QPlainTextEdit>(&page, "description")->toPlainText().isEmpty());
+    QVERIFY(f.recorder.messages().empty());
+  }
+
+  void favouritesPieceMenuAddsToTheLists() {
+    UiFixture f;
+    QCOMPARE(f.db->AddFavorMatch(ToLocal("第一"), "", {"1", "12", "299", "0", "0"}, StoneSpec{}, 0,
+                                 1, 0, {}),
+             0);
+    CHistoryMatchDlg page(*f.db);
+    page.Reload();
+    for (int column : {0, 6, 7, 8}) QVERIFY(!page.PieceMenuAt(0, column));
+    QVERIFY(!page.PieceMenuAt(1, 1));
+    std::unique_ptr<QMenu> missing = page.PieceMenuAt(0, 3);  // arm 299: 任意
+    QVERIFY(missing);
+    QCOMPARE(missing->actions().first()->text(), U("任意"));
+    page.AddToList(true);
+    QCOMPARE(Rows(f, "select count(*) from FixedList"), std::vector<std::string>{"0"});
+    QVERIFY(f.recorder.messages().empty());
+
+    std::unique_ptr<QMenu> body = page.PieceMenuAt(0, 2);
+    bool fireLine = false;
+    for (QAction* action : body->actions()) fireLine |= action->text().startsWith(U("火耐："));
+    QVERIFY(fireLine);
+    body->actions()[3]->trigger();  // 添加到排除列表
+    QCOMPARE(f.Messages(), QStringList{U("添加成功")});
+    QCOMPARE(Rows(f, "select EquipPart, EquipID from ExceptList"),
+             std::vector<std::string>{"1|12"});
+  }
+};
+
+}  // namespace vexa
+
+QTEST_MAIN(vexa::UserPagesTest)
+#include "user_pages_test.moc"
