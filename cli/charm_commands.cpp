@@ -39,10 +39,8 @@ const StoredCharm* FindCharm(const std::vector<CharmRow>& rows, int id) {
 
 // The names a stored charm's IDs stand for, as the change dialog selects them.
 std::string GradeNameOf(const GameCatalogue& catalogue, const StoredCharm& charm) {
-  for (const CharmGrade& grade : catalogue.CharmGrades()) {
-    if (std::to_string(grade.Id) == charm.Stone.StoneLevel) return grade.Name;
-  }
-  return {};
+  const CharmGrade* grade = catalogue.FindCharmGradeByIdText(charm.Stone.StoneLevel);
+  return grade ? grade->Name : std::string();
 }
 
 std::string SystemNameOf(const GameCatalogue& catalogue, int id) {

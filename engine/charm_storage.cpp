@@ -11,9 +11,7 @@ namespace {
 // The name of the skill system whose ID reads as `idText`; the text itself when none has it,
 // and "无" for "0".
 std::string SystemNameOf(const GameCatalogue& catalogue, const std::string& idText) {
-  for (const SkillSystem& system : catalogue.SkillSystems()) {
-    if (std::to_string(system.Id) == idText) return system.Name;
-  }
+  if (const SkillSystem* system = catalogue.FindSkillSystemByIdText(idText)) return system->Name;
   return idText == "0" ? std::string("无") : idText;
 }
 
@@ -27,13 +25,8 @@ int ReadCharmRows(CMatchDatabase& db, std::vector<CharmRow>& rows) {
   for (StoredCharm& charm : StoredCharmsOf(stored)) {
     CharmRow row;
     row.ShownName = (charm.InUse ? "*" : "") + charm.Name;
-    row.Grade = charm.Stone.StoneLevel;
-    for (const CharmGrade& grade : catalogue.CharmGrades()) {
-      if (std::to_string(grade.Id) == charm.Stone.StoneLevel) {
-        row.Grade = grade.Name;
-        break;
-      }
-    }
+    const CharmGrade* grade = catalogue.FindCharmGradeByIdText(charm.Stone.StoneLevel);
+    row.Grade = grade ? grade->Name : charm.Stone.StoneLevel;
     row.Skill1 = SystemNameOf(catalogue, charm.Skill1Text);
     row.Skill2 = SystemNameOf(catalogue, charm.Skill2Text);
     row.Charm = std::move(charm);

@@ -12,13 +12,8 @@ namespace {
 // reads as the empty text here, and the numbers are shown as stored.
 std::string SavedCharmText(const GameCatalogue& catalogue, const SavedBuildRow& row) {
   if (row.Stone.StoneLevel == "0") return "无";
-  std::string grade;
-  for (const CharmGrade& candidate : catalogue.CharmGrades()) {
-    if (std::to_string(candidate.Id) == row.Stone.StoneLevel) {
-      grade = candidate.Name;
-      break;
-    }
-  }
+  const CharmGrade* found = catalogue.FindCharmGradeByIdText(row.Stone.StoneLevel);
+  const std::string grade = found ? found->Name : std::string();
   auto systemName = [&catalogue](int id) {
     const SkillSystem* system = catalogue.FindSkillSystem(id);
     return system ? system->Name : std::string();

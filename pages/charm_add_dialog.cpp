@@ -50,20 +50,12 @@ bool CDefStoneAddDlg::eventFilter(QObject* watched, QEvent* event) {
   QComboBox* box = skill == 0 ? skill1_ : skill == 1 ? skill2_ : nullptr;
   if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
     // Enter closes a skill list keeping its selection, and never adds.
-    if (box) {
-      int selected = box->currentIndex();
-      if (watched == box->view() && box->view()->currentIndex().isValid()) {
-        selected = box->view()->currentIndex().row();
-      }
-      box->hidePopup();
-      box->setCurrentIndex(selected);
-    }
+    if (box) CloseListKeepingChoice(box, watched);
     return true;
   }
-  const QString text = key->text();
-  if (box && text.size() == 1 && text[0] >= QLatin1Char('a') && text[0] <= QLatin1Char('z') &&
-      !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-    quickJumps_[skill].Type(box, text[0], clock_(), [this](const std::string& initials) {
+  const QChar letter = TypedInitial(*key);
+  if (box && !letter.isNull()) {
+    quickJumps_[skill].Type(box, letter, clock_(), [this](const std::string& initials) {
       return db_.FindSkillRankNameByKeyWord(initials);
     });
     return true;

@@ -24,19 +24,13 @@ CDefStoneUpdateDlg::CDefStoneUpdateDlg(CMatchDatabase& db, int charmId, QWidget*
     const StoredCharm& charm = row.Charm;
     if (charm.Id != charmId_) continue;
     const GameCatalogue& catalogue = db_.Catalogue();
-    for (const CharmGrade& grade : catalogue.CharmGrades()) {
-      if (std::to_string(grade.Id) == charm.Stone.StoneLevel) {
-        SelectItemStartingWith(grade_, FromLocal(grade.Name));
-        break;
-      }
+    if (const CharmGrade* grade = catalogue.FindCharmGradeByIdText(charm.Stone.StoneLevel)) {
+      SelectItemStartingWith(grade_, FromLocal(grade->Name));
     }
     for (auto [box, idText] :
-         {std::pair{skill1_, &charm.Skill1Text}, {skill2_, &charm.Skill2Text}}) {
-      for (const SkillSystem& system : catalogue.SkillSystems()) {
-        if (std::to_string(system.Id) == *idText) {
-          SelectItemStartingWith(box, FromLocal(system.Name));
-          break;
-        }
+         {std::pair{skill1_, &charm.Skill1Text}, std::pair{skill2_, &charm.Skill2Text}}) {
+      if (const SkillSystem* system = catalogue.FindSkillSystemByIdText(*idText)) {
+        SelectItemStartingWith(box, FromLocal(system->Name));
       }
     }
     slots_->setText(QString::fromStdString(charm.SlotText));

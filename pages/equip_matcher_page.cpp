@@ -300,22 +300,12 @@ bool CEquipMatcherDlg::eventFilter(QObject* watched, QEvent* event) {
 
   if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
     // Enter closes a picker's list keeping the skill selected there, and does nothing else.
-    if (picker >= 0) {
-      QComboBox* box = skillPickers_[picker];
-      int selected = box->currentIndex();
-      if (watched == box->view() && box->view()->currentIndex().isValid()) {
-        selected = box->view()->currentIndex().row();
-      }
-      box->hidePopup();
-      box->setCurrentIndex(selected);
-    }
+    if (picker >= 0) CloseListKeepingChoice(skillPickers_[picker], watched);
     return true;
   }
-  const QString text = key->text();
-  if (picker >= 0 && text.size() == 1 && text[0] >= QLatin1Char('a') &&
-      text[0] <= QLatin1Char('z') &&
-      !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-    return JumpToSkill(picker, text[0]);
+  const QChar letter = TypedInitial(*key);
+  if (picker >= 0 && !letter.isNull()) {
+    return JumpToSkill(picker, letter);
   }
   return false;
 }

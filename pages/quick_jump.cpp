@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QKeyEvent>
 
 #include "widgets/qt_text.h"
 
@@ -21,6 +22,24 @@ int SelectItemStartingWith(QComboBox* box, const QString& text) {
     if (box->view()->isVisible()) box->view()->setCurrentIndex(box->model()->index(found, 0));
   }
   return found;
+}
+
+void CloseListKeepingChoice(QComboBox* box, const QObject* keyTarget) {
+  int selected = box->currentIndex();
+  if (keyTarget == box->view() && box->view()->currentIndex().isValid()) {
+    selected = box->view()->currentIndex().row();
+  }
+  box->hidePopup();
+  box->setCurrentIndex(selected);
+}
+
+QChar TypedInitial(const QKeyEvent& key) {
+  const QString text = key.text();
+  if (text.size() != 1 || text[0] < QLatin1Char('a') || text[0] > QLatin1Char('z') ||
+      (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    return {};
+  }
+  return text[0];
 }
 
 void QuickJump::Type(QComboBox* box, QChar letter, qint64 nowMs, const Lookup& lookup) {

@@ -9,6 +9,8 @@
 #include <string>
 
 class QComboBox;
+class QKeyEvent;
+class QObject;
 
 namespace vexa {
 
@@ -16,6 +18,13 @@ namespace vexa {
 // the second item on and then the first, as a Windows list does. An empty text or no such item
 // selects nothing. Returns the index selected, or -1.
 int SelectItemStartingWith(QComboBox* box, const QString& text);
+
+// Enter pressed on `box` or on its open list (`keyTarget`): closes the list keeping the item
+// chosen there.
+void CloseListKeepingChoice(QComboBox* box, const QObject* keyTarget);
+
+// The lower-case letter a key press types ('a' to 'z', no Ctrl or Alt), or a null QChar.
+QChar TypedInitial(const QKeyEvent& key);
 
 class QuickJump {
  public:

@@ -50,6 +50,15 @@ Decoration ReadDecoration(const CQueryResult& row) {
   return deco;
 }
 
+// The first element whose Id written in decimal is `idText`, or nullptr.
+template <typename T>
+const T* FirstWithIdText(const std::vector<T>& items, const std::string& idText) {
+  for (const T& item : items) {
+    if (std::to_string(item.Id) == idText) return &item;
+  }
+  return nullptr;
+}
+
 // The first element whose Id is `id`, or nullptr.
 template <typename T>
 const T* FirstWithId(const std::vector<T>& items, int id) {
@@ -133,6 +142,14 @@ const Decoration* GameCatalogue::FindDecoration(int id) const {
 
 const SkillSystem* GameCatalogue::FindSkillSystem(int id) const {
   return FirstWithId(systems_, id);
+}
+
+const SkillSystem* GameCatalogue::FindSkillSystemByIdText(const std::string& idText) const {
+  return FirstWithIdText(systems_, idText);
+}
+
+const CharmGrade* GameCatalogue::FindCharmGradeByIdText(const std::string& idText) const {
+  return FirstWithIdText(grades_, idText);
 }
 
 const Skill* GameCatalogue::FindSkill(const std::string& name) const {

@@ -114,6 +114,9 @@ class GameCatalogue {
   // Ordered by KeyWord.
   const std::vector<SkillSystem>& SkillSystems() const { return systems_; }
   const SkillSystem* FindSkillSystem(int id) const;
+  // The first skill system whose ID written in decimal is `idText` (stored IDs are compared as
+  // texts where the pages show them).
+  const SkillSystem* FindSkillSystemByIdText(const std::string& idText) const;
 
   // Ordered by KeyWord.
   const std::vector<Skill>& Skills() const { return skills_; }
@@ -123,6 +126,7 @@ class GameCatalogue {
   // In the catalogue's row order.
   const std::vector<CharmGrade>& CharmGrades() const { return grades_; }
   const CharmGrade* FindCharmGrade(int id) const;
+  const CharmGrade* FindCharmGradeByIdText(const std::string& idText) const;
 
   // The material's name; "未知" when no material has that ID, "error" when the table could not
   // be read.
