@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/favourite_commands.h"
 #include "cli/list_commands.h"
+#include "cli/share_command.h"
 #include "store/catalogue_import.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   const vexa::cli::ListCommands lists(app, dataDir);
   const vexa::cli::CharmCommands charms(app, dataDir);
   const vexa::cli::FavouriteCommands favourites(app, dataDir);
+  const vexa::cli::ShareCommand share(app, dataDir);
 
   CLI::App* catalogue = app.add_subcommand("catalogue", "Work with the game catalogue");
   catalogue->require_subcommand(1);
@@ -84,5 +86,6 @@ int main(int argc, char** argv) {
   if (lists.Chosen()) return lists.Run(db);
   if (charms.Chosen()) return charms.Run(db);
   if (favourites.Chosen()) return favourites.Run(db);
+  if (share.Chosen()) return share.Run(db);
   return vexa::cli::kDone;
 }

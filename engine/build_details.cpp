@@ -1,10 +1,10 @@
 #include "engine/build_details.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <utility>
 
+#include "engine/totals.h"
 #include "store/atoi.h"
 #include "store/catalogue.h"
 #include "store/gbk_literals.h"
@@ -14,44 +14,6 @@ namespace vexa {
 namespace {
 
 std::string Num(long long value) { return std::to_string(value); }
-
-// A saved build may hold any counts and keys an int holds, so sums and products of them
-// saturate at +-LLONG_MAX instead of overflowing (which also keeps llabs defined).
-long long Saturate(bool overflowed, long long value, bool positive) {
-  if (overflowed) return positive ? LLONG_MAX : -LLONG_MAX;
-  return value == LLONG_MIN ? -LLONG_MAX : value;
-}
-
-long long SaturatedAdd(long long a, long long b) {
-  long long sum = 0;
-  const bool overflowed = __builtin_add_overflow(a, b, &sum);
-  return Saturate(overflowed, sum, b > 0);
-}
-
-long long SaturatedProduct(long long a, long long b) {
-  long long product = 0;
-  const bool overflowed = __builtin_mul_overflow(a, b, &product);
-  return Saturate(overflowed, product, (a < 0) == (b < 0));
-}
-
-// Totals keyed by an ID, in the order of first appearance. Wide enough for any sum of the int
-// values a catalogue or a saved build can hold.
-class Totals {
- public:
-  void Add(int id, long long amount) {
-    for (auto& [key, total] : entries_) {
-      if (key == id) {
-        total = SaturatedAdd(total, amount);
-        return;
-      }
-    }
-    entries_.emplace_back(id, amount);
-  }
-  const std::vector<std::pair<int, long long>>& Entries() const { return entries_; }
-
- private:
-  std::vector<std::pair<int, long long>> entries_;
-};
 
 // What the pieces, the charm, the weapon and the decorations of a build add up to.
 struct BuildSums {

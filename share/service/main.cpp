@@ -1,0 +1,58 @@
+// vexa-share-server: a share service for the planner's players.
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include "share/service/share_server.h"
+
+namespace {
+
+vexa::service::ShareServer* running = nullptr;
+
+extern "C" void OnSignal(int) {
+  if (running) running->Stop();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Share service of the armour-build planner: takes shared builds and shows them."};
+  std::string dbPath;
+  vexa::service::ServerOptions options;
+  app.add_option("--db", dbPath, "The SQLite file that keeps the shared builds")->required();
+  app.add_option("--bind", options.Bind, "Address to listen on (default 127.0.0.1)");
+  app.add_option("--port", options.Port, "Port (default 80)")->check(CLI::Range(0, 65535));
+  app.add_option("--rate", options.Rate, "Shares one sender may make within a minute (default 10)")
+      ->check(CLI::Range(1, 100000));
+  app.add_option("--public-address", options.PublicRoot,
+                 "The service's address as players reach it, e.g. http://share.example.org "
+                 "(default: taken from each request's Host header)");
+  CLI11_PARSE(app, argc, argv);
+
+  std::unique_ptr<vexa::service::ShareStore> store;
+  try {
+    store = std::make_unique<vexa::service::ShareStore>(dbPath);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vexa-share-server: %s\n", e.what());
+    return 1;
+  }
+  vexa::service::ShareServer server(*store, options, [](const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+  });
+  std::string error;
+  const int port = server.Bind(error);
+  if (port < 0) {
+    std::fprintf(stderr, "vexa-share-server: %s\n", error.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "vexa-share-server: listening on %s:%d, builds in %s\n",
+               options.Bind.c_str(), port, dbPath.c_str());
+  running = &server;
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  server.Serve();
+  running = nullptr;
+  return 0;
+}

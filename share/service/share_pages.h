@@ -1,0 +1,23 @@
+// The service's HTML pages: the overview of the latest shares and the page of one build. Every
+// stored text is escaped, so a build can carry no markup or script into a page. The pages are
+// simple enough for a rich-text view without scripts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "share/service/share_store.h"
+
+namespace vexa::service {
+
+std::string EscapeHtml(const std::string& text);
+
+// The path of a build's page on the service.
+std::string BuildPagePath(long long id);
+
+// `root` is the service's own address ("http://host:port"), for the links.
+std::string OverviewPage(const std::vector<StoredShare>& shares, const std::string& root);
+std::string BuildPage(const StoredShare& share, const std::string& root);
+std::string NotFoundPage();
+
+}  // namespace vexa::service

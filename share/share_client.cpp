@@ -1,0 +1,111 @@
+#include "share/share_client.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+#include "share/hardware_address.h"
+#include "store/encoding.h"
+#include "store/report.h"
+
+namespace vexa {
+namespace {
+
+struct Reception {
+  std::string Body;
+  size_t Limit = 0;
+  bool TooLong = false;
+};
+
+size_t Receive(char* data, size_t size, size_t count, void* context) {
+  auto* reception = static_cast<Reception*>(context);
+  const size_t bytes = size * count;
+  if (reception->Body.size() + bytes > reception->Limit) {
+    reception->TooLong = true;
+    return 0;  // ends the transfer
+  }
+  reception->Body.append(data, bytes);
+  return bytes;
+}
+
+void InitialiseCurlOnce() {
+  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  (void)initialised;
+}
+
+}  // namespace
+
+ShareExchange PostShareForm(const std::string& address, const std::string& body,
+                            const ShareLimits& limits) {
+  InitialiseCurlOnce();
+  ShareExchange exchange;
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+  if (!curl) {
+    exchange.TransportError = "the HTTP client could not start";
+    return exchange;
+  }
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
+      curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"),
+      &curl_slist_free_all);
+  Reception reception;
+  reception.Limit = limits.MaxAnswerBytes;
+  char error[CURL_ERROR_SIZE] = {};
+  CURL* handle = curl.get();
+  curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http");
+  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_USERAGENT, "session");
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(handle, CURLOPT_POST, 1L);
+  curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
+  curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, limits.ConnectTimeoutMs);
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, limits.TotalTimeoutMs);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Receive);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reception);
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
+
+  const CURLcode rc = curl_easy_perform(handle);
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &exchange.Status);
+  if (rc != CURLE_OK) {
+    exchange.TransportError =
+        reception.TooLong
+            ? "the answer is longer than " + std::to_string(limits.MaxAnswerBytes) + " bytes"
+        : error[0] ? std::string(error)
+                   : std::string(curl_easy_strerror(rc));
+    return exchange;
+  }
+  if (exchange.Status != 200) return exchange;
+  // The answer is read line by line and the lines joined: every line feed goes, a carriage
+  // return before it stays.
+  for (const char c : reception.Body) {
+    if (c != '\n') exchange.Answer += c;
+  }
+  return exchange;
+}
+
+ShareResult ShareBuild(CMatchDatabase& db, const ShareSettings& settings, ShareRequest request,
+                       const ShareLimits& limits) {
+  request.HardwareAddress = HardwareAddressOf(settings.ProbeAddress);
+  const ShareExchange exchange =
+      PostShareForm(settings.ShareAddress(), BuildShareForm(db, request), limits);
+  ShareResult result;
+  result.Status = exchange.Status;
+  result.TransportError = exchange.TransportError;
+  if (exchange.TransportError.empty() && exchange.Status != 200) {
+    ReportMessage(std::to_string(exchange.Status));
+    return result;
+  }
+  result.Answer = exchange.Answer;
+  Utf8ToLocal(result.Answer);
+  return result;
+}
+
+ShareOutcome ClassifyAnswer(const std::string& answer) {
+  if (answer == "-2") return ShareOutcome::TooFrequent;
+  if (answer.empty() || answer == "-1") return ShareOutcome::Failed;
+  return ShareOutcome::Published;
+}
+
+}  // namespace vexa
