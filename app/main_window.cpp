@@ -66,7 +66,7 @@ CVexaEquipMatcherDlg::CVexaEquipMatcherDlg(CMatchDatabase& db, AppSettings setti
   filter_->setObjectName(QStringLiteral("filterPage"));
   charms_ = new CDefStoneSetDlg(db);
   charms_->setObjectName(QStringLiteral("charmPage"));
-  favourites_ = new CHistoryMatchDlg(db);
+  favourites_ = new CHistoryMatchDlg(db, settings_.ConfigPath);
   favourites_->setObjectName(QStringLiteral("favouritesPage"));
   tabs_->addTab(matcher_, QStringLiteral("装备搭配"));
   tabs_->addTab(filter_, QStringLiteral("固定排除设置"));

@@ -124,6 +124,8 @@ qint64 SteadyMilliseconds() {
 CEquipMatcherDlg::CEquipMatcherDlg(CMatchDatabase& db, Settings settings, QWidget* parent)
     : QWidget(parent), db_(db), settings_(std::move(settings)), engine_(db), balloon_(this) {
   clock_ = SteadyMilliseconds;
+  shareFlow_.ConfigPath = settings_.ConfigPath;
+  shareFlow_.TooOftenMessage = QStringLiteral("您分享配装过于频繁，注意休息哦，注意休息哦");
   setFixedSize(DialogSize(this, 620, 386));
   BuildSearchOptions();
   BuildResultsArea();
@@ -258,9 +260,9 @@ void CEquipMatcherDlg::BuildDetailsArea() {
   PlaceInDialogUnits(save_, 511, 353, 50, 14);
   share_ = Named(new QPushButton(QStringLiteral("分享配装"), this), "share");
   PlaceInDialogUnits(share_, 453, 353, 50, 14);
-  share_->setEnabled(false);  // sharing is not available in this version
   for (QPushButton* button : {save_, share_}) button->setAutoDefault(false);
   connect(save_, &QPushButton::clicked, this, &CEquipMatcherDlg::SaveFavourite);
+  connect(share_, &QPushButton::clicked, this, &CEquipMatcherDlg::ShareSelected);
 }
 
 void CEquipMatcherDlg::Refresh() {
@@ -535,6 +537,24 @@ void CEquipMatcherDlg::SaveFavourite() {
                         condition_.Sex, condition_.Occupation, *plan) == 0) {
     ReportMessage(ToLocalText(QStringLiteral("收藏成功")));
   }
+}
+
+void CEquipMatcherDlg::ShareSelected() {
+  RunShareFlow(this, db_, shareFlow_, [this]() -> std::optional<ShareRequest> {
+    const int row = results_->FirstSelectedRow();
+    if (row < 0 || static_cast<size_t>(row) >= rowResults_.size()) return std::nullopt;
+    // A build that needs no decoration has no plan to pick and is shared with an empty one, as
+    // it is saved.
+    const int planRow = plans_->FirstSelectedRow();
+    const bool planChosen = planRow >= 0 && static_cast<size_t>(planRow) < shownPlans_.size();
+    if (!planChosen && !shownPlans_.empty()) return std::nullopt;
+    ShareRequest request;
+    request.EquipIDs = resultList_[rowResults_[row]].EquipIDs;
+    request.Stone = stone_;
+    request.WeaponSlots = condition_.WeaponSlotNum;
+    if (planChosen) request.Plan = shownPlans_[planRow];
+    return request;
+  });
 }
 
 }  // namespace vexa

@@ -18,6 +18,7 @@
 #include "engine/match_condition.h"
 #include "engine/match_engine.h"
 #include "pages/quick_jump.h"
+#include "pages/share_flow.h"
 #include "store/shared_types.h"
 #include "widgets/balloon_msg.h"
 
@@ -68,6 +69,8 @@ class CEquipMatcherDlg : public QWidget {
   std::unique_ptr<QMenu> PieceMenuAt(int row, int column);
   void AddToList(bool fixed);
   void SaveFavourite();
+  // "分享配装": the selected build with the selected plan, through the share flow.
+  void ShareSelected();
 
   // Delay of the first-run hint after the page is created.
   static constexpr int kSkillTipDelayMs = 3000;
@@ -84,6 +87,12 @@ class CEquipMatcherDlg : public QWidget {
   // Replaces the save dialog: returns false for a dialog not closed with OK.
   void SetSaveDialog(std::function<bool(std::string& name, std::string& remark)> dialog) {
     saveDialog_ = std::move(dialog);
+  }
+  // Replaces the share dialog and the success dialog (see ShareFlow).
+  void SetShareDialogs(std::function<bool(std::string&, std::string&)> ask,
+                       std::function<void(const QString&)> published) {
+    shareFlow_.AskAuthorAndRemark = std::move(ask);
+    shareFlow_.ShowPublished = std::move(published);
   }
 
  signals:
@@ -140,6 +149,7 @@ class CEquipMatcherDlg : public QWidget {
   QPushButton* share_ = nullptr;
   CXBalloonMsg balloon_;
   std::function<bool(std::string&, std::string&)> saveDialog_;
+  ShareFlow shareFlow_;
 
   MatchCondition condition_;
   std::vector<std::string> chosenSkills_;

@@ -9,6 +9,7 @@
 
 #include "pages/build_details_view.h"
 #include "pages/piece_menu.h"
+#include "share/share_settings.h"
 #include "store/atoi.h"
 #include "store/match_database.h"
 #include "store/report.h"
@@ -31,7 +32,10 @@ QGroupBox* Group(QWidget* page, const QString& title, QLayout* content) {
 
 }  // namespace
 
-CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, QWidget* parent) : QWidget(parent), db_(db) {
+CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, QWidget* parent)
+    : QWidget(parent), db_(db) {
+  shareFlow_.ConfigPath = std::move(configPath);
+  shareFlow_.TooOftenMessage = QStringLiteral("您分享配装过于频繁，注意休息哦");
   list_ = new CCoolListCtrl(this);
   list_->setObjectName(QStringLiteral("builds"));
   QStringList headers{QStringLiteral("配装名称")};
@@ -61,10 +65,11 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, QWidget* parent) : QWidge
   share_ = new QPushButton(QStringLiteral("分享配装"), this);
   share_->setObjectName(QStringLiteral("share"));
   share_->setAutoDefault(false);
-  share_->setEnabled(false);  // sharing comes with the share service
+  connect(share_, &QPushButton::clicked, this, &CHistoryMatchDlg::ShareSelected);
   overview_ = new CExplorer1(this);
   overview_->setObjectName(QStringLiteral("overview"));
   overview_->hide();  // shown once the share service's overview page has loaded
+  connect(overview_, &CExplorer1::PageLoaded, overview_, &QWidget::show);
 
   auto* saved = new QVBoxLayout;
   saved->addWidget(list_, 1);
@@ -92,6 +97,8 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, QWidget* parent) : QWidge
   grid->setRowStretch(1, 2);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(2, 1);
+  overview_->Navigate(
+      QString::fromStdString(ShareSettings::Load(shareFlow_.ConfigPath).OverviewAddress()));
 }
 
 void CHistoryMatchDlg::Reload() {
@@ -151,6 +158,26 @@ void CHistoryMatchDlg::AddToList(bool fixed) {
   const int rc =
       fixed ? db_.AddToFixedList(popupPart_, popupId_) : db_.AddToExceptList(popupPart_, popupId_);
   if (rc == 0) ReportMessage(ToLocalText(QStringLiteral("添加成功")));
+}
+
+void CHistoryMatchDlg::ShareSelected() {
+  RunShareFlow(
+      this, db_, shareFlow_,
+      [this]() -> std::optional<ShareRequest> {
+        const int row = list_->FirstSelectedRow();
+        if (row < 0 || static_cast<size_t>(row) >= builds_.size()) return std::nullopt;
+        const SavedBuild& build = builds_[row];
+        ShareRequest request;
+        request.EquipIDs = build.Row.EquipIDs;
+        request.Stone = build.Row.Stone;
+        request.WeaponSlots = build.Row.WeaponSlotNum;
+        request.Plan = build.Plan;
+        return request;
+      },
+      [this] {
+        overview_->Navigate(
+            QString::fromStdString(ShareSettings::Load(shareFlow_.ConfigPath).OverviewAddress()));
+      });
 }
 
 }  // namespace vexa

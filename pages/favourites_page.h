@@ -1,7 +1,7 @@
 // CHistoryMatchDlg: the favourites page. It lists the saved builds, explains the selected one
 // (skill totals and build text), explains a right-clicked piece and puts it on the fixed or the
-// excluded list, and deletes saved builds. Sharing and the players' overview page come with the
-// share service: until then the share button is disabled and the web view hidden.
+// excluded list, deletes saved builds, shares the selected one, and shows the share service's
+// overview page of players' builds once it has loaded.
 //
 // Its controls carry object names (builds, delete, totals, description, share, overview), by
 // which tests and tools find them.
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/saved_builds.h"
+#include "pages/share_flow.h"
 
 class QMenu;
 class QPlainTextEdit;
@@ -26,7 +27,8 @@ class CMatchDatabase;
 class CHistoryMatchDlg : public QWidget {
   Q_OBJECT
  public:
-  explicit CHistoryMatchDlg(CMatchDatabase& db, QWidget* parent = nullptr);
+  // `configPath`: config.ini, which names the share service.
+  CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, QWidget* parent = nullptr);
 
   // Rebuilds the list, then selects the first build and explains it.
   void Reload();
@@ -40,6 +42,14 @@ class CHistoryMatchDlg : public QWidget {
   std::unique_ptr<QMenu> PieceMenuAt(int row, int column);
   // The menu's two commands: put the kept piece on a list and say "添加成功".
   void AddToList(bool fixed);
+  // "分享配装": the selected build through the share flow; the overview loads again afterwards.
+  void ShareSelected();
+  // Replaces the share dialog and the success dialog (see ShareFlow).
+  void SetShareDialogs(std::function<bool(std::string&, std::string&)> ask,
+                       std::function<void(const QString&)> published) {
+    shareFlow_.AskAuthorAndRemark = std::move(ask);
+    shareFlow_.ShowPublished = std::move(published);
+  }
 
   const std::vector<SavedBuild>& Builds() const { return builds_; }
 
@@ -51,6 +61,7 @@ class CHistoryMatchDlg : public QWidget {
   QPushButton* share_ = nullptr;
   CExplorer1* overview_ = nullptr;
   std::vector<SavedBuild> builds_;
+  ShareFlow shareFlow_;
   int popupPart_ = -1;
   int popupId_ = -1;
 };

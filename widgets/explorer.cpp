@@ -53,12 +53,14 @@ void CExplorer1::Navigate(const QString& address) {
 void CExplorer1::Finished(QNetworkReply* reply, const QString& address) {
   if (reply == pending_) pending_ = nullptr;
   reply->deleteLater();
-  if (reply->error() == QNetworkReply::NoError) {
+  const bool loaded = reply->error() == QNetworkReply::NoError;
+  if (loaded) {
     setHtml(QString::fromUtf8(reply->readAll()));
   } else {
     setPlainText(QStringLiteral("页面暂时无法打开：%1").arg(address));
   }
   emit DocumentComplete(address);
+  if (loaded) emit PageLoaded(address);
 }
 
 }  // namespace vexa

@@ -29,6 +29,8 @@ class CExplorer1 : public QTextBrowser {
  signals:
   // The document at `address` has finished loading (also when it could not be loaded).
   void DocumentComplete(const QString& address);
+  // The document at `address` was loaded and is shown (after DocumentComplete).
+  void PageLoaded(const QString& address);
 
  private:
   void Finished(QNetworkReply* reply, const QString& address);

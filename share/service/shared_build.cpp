@@ -75,8 +75,11 @@ const std::vector<TextField>& TextFields() {
 
 const char* const kParts[5] = {"head", "body", "arm", "wst", "leg"};
 
+// Line breaks and tabs are text (a description may have several lines); other control
+// characters are not.
 bool HasControlCharacter(const std::string& text) {
   for (const char c : text) {
+    if (c == '\r' || c == '\n' || c == '\t') continue;
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
   }
   return false;

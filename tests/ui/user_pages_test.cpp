@@ -320,7 +320,7 @@ class UserPagesTest : public QObject {
     QCOMPARE(f.db->AddFavorMatch(ToLocal("第二"), "", {"1", "1", "1", "1", "1"}, StoneSpec{}, 0, 1,
                                  0, {}),
              0);
-    CHistoryMatchDlg page(*f.db);
+    CHistoryMatchDlg page(*f.db, f.ConfigPath());
     page.show();
     page.Reload();
     auto* list = Find<CCoolListCtrl>(&page, "builds");
@@ -335,7 +335,7 @@ class UserPagesTest : public QObject {
     QVERIFY(text.contains(U("\n初始防御：")));
     QVERIFY(text.contains(U("\n腕部：[0]\n")));  // the missing piece has an empty name
     QVERIFY(Find<CCoolListCtrl>(&page, "totals")->rowCount() > 0);
-    QVERIFY(!Find<QPushButton>(&page, "share")->isEnabled());
+    QVERIFY(Find<QPushButton>(&page, "share")->isEnabled());
     QVERIFY(!Find<QWidget>(&page, "overview")->isVisible());
 
     list->SelectOnly(1);
@@ -356,7 +356,7 @@ class UserPagesTest : public QObject {
     QCOMPARE(f.db->AddFavorMatch(ToLocal("第一"), "", {"1", "12", "299", "0", "0"}, StoneSpec{}, 0,
                                  1, 0, {}),
              0);
-    CHistoryMatchDlg page(*f.db);
+    CHistoryMatchDlg page(*f.db, f.ConfigPath());
     page.Reload();
     for (int column : {0, 6, 7, 8}) QVERIFY(!page.PieceMenuAt(0, column));
     QVERIFY(!page.PieceMenuAt(1, 1));
