@@ -97,8 +97,11 @@ ShareResult ShareBuild(CMatchDatabase& db, const ShareSettings& settings, ShareR
     ReportMessage(std::to_string(exchange.Status));
     return result;
   }
-  result.Answer = exchange.Answer;
-  Utf8ToLocal(result.Answer);
+  // An answer that is not UTF-8 (or holds what GBK cannot) is no page address.
+  if (!TryUtf8ToLocal(exchange.Answer, result.Answer)) {
+    result.Answer.clear();
+    result.TransportError = "the answer is not UTF-8 text";
+  }
   return result;
 }
 

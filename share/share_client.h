@@ -39,7 +39,8 @@ struct ShareResult {
 
 // Shares one build: fills the `mac` field from the ARP entry of the probe address, builds the
 // form, posts it to the service of `settings`, and reports a status other than 200 as the bare
-// number (the caller then reports the empty answer). UI thread; blocks for the exchange.
+// number (the caller then reports the empty answer). An answer that is not UTF-8 counts as
+// none. UI thread; blocks for the exchange.
 ShareResult ShareBuild(CMatchDatabase& db, const ShareSettings& settings, ShareRequest request,
                        const ShareLimits& limits = {});
 

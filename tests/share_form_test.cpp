@@ -1,0 +1,191 @@
+// The share request: percent-encoding, the body byte for byte, the hardware address, the
+// settings and the meaning of an answer.
+#include "share/share_form.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "share/hardware_address.h"
+#include "share/share_client.h"
+#include "share/share_settings.h"
+#include "share/url_encode.h"
+#include "store/encoding.h"
+#include "store/match_database.h"
+#include "test_support.h"
+
+namespace vexa {
+namespace {
+
+using test::CatalogueBuilder;
+using test::MessageRecorder;
+using test::TempDir;
+
+TEST(ShareFormTest, UrlEncodeKeepsLettersAndDigitsOnly) {
+  struct Case {
+    std::string gbk;
+    std::string encoded;
+  };
+  const Case cases[] = {
+      {"a b", "a+b"},
+      {"x-y", "x%2Dy"},
+      {"中", "%E4%B8%AD"},  // the three UTF-8 bytes of the GBK character
+      {"Az09", "Az09"},
+      {"._~*()", "%2E%5F%7E%2A%28%29"},
+      {"&=;%+", "%26%3D%3B%25%2B"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UrlEncode(c.gbk), c.encoded) << c.encoded;
+}
+
+class ShareBodyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CatalogueBuilder b(dir_.path());
+    b.AddSystem(1, "攻击", "gj").AddSystem(2, "会心", "hx").AddSystem(3, "耐火", "nh");
+    b.AddSkill("攻击强化", 1, 10, "gjqh").AddSkill("会心强化", 2, 10, "hxqh");
+    b.AddSkill("耐火弱化", 3, -5, "nhrh");
+    CatalogueBuilder::Armour body;
+    body.part = kBody;
+    body.id = 5;
+    body.name = U8(u8"铁甲");
+    body.slotCount = 1;
+    body.points = {{1, 4}, {2, 2}};
+    body.originDef = 10;
+    body.res[0] = 1;
+    body.res[4] = -1;
+    body.materials[0] = 1;
+    body.materialNums[0] = 2;
+    b.AddArmour(body);
+    CatalogueBuilder::Armour arm;  // repeats the body's skills
+    arm.part = kArm;
+    arm.id = 3;
+    arm.name = U8(u8"护腕");
+    arm.slotCount = 1;
+    arm.points = {{BODY_DOUBLER_SYSTEM, 1}};
+    arm.originDef = 5;
+    arm.materials[0] = 1;
+    arm.materialNums[0] = 1;
+    arm.materials[1] = 2;  // not in the catalogue: 未知
+    arm.materialNums[1] = 3;
+    b.AddArmour(arm);
+    CatalogueBuilder::Armour head;
+    head.part = kHead;
+    head.id = 1;
+    head.name = U8(u8"头盔");
+    head.points = {{3, -7}};
+    head.originDef = 3;
+    b.AddArmour(head);
+    b.AddDeco(5, "攻击珠", 1, 1, 1, 2, -1);
+    b.AddMaterial(1, "铁矿石");
+    b.AddGrade(3, "王者护石");
+  }
+  ShareRequest Request() const {
+    ShareRequest request;
+    request.Remark = "a b";
+    request.Author = "x-y";
+    request.EquipIDs = {"1", "5", "3", "0", "9"};  // no waist; leg 9 is not in the catalogue
+    request.Stone = StoneSpec{"3", 1, 1, 2, 0, 0};
+    request.WeaponSlots = 1;
+    request.Plan = {{2005, 1}};  // one decoration in the body, doubled by the arm
+    request.HardwareAddress = "AA-BB-CC-DD-EE-FF";
+    return request;
+  }
+
+  TempDir dir_;
+  MessageRecorder recorder_;
+};
+
+TEST_F(ShareBodyTest, TheWholeBodyByteForByte) {
+  CMatchDatabase db(dir_.path());
+  // Skills: head 耐火 -7; body 攻击 4, 会心 2; the arm repeats the body; the charm 攻击 2; the
+  // body decoration twice 攻击 +1, 会心 -1: 攻击 12, 耐火 -7, 会心 2. Slots: weapon 1, body 1,
+  // arm 1, charm 1; one used.
+  const std::string expected =
+      "remark=a+b&author_name=x%2Dy&weapon_slot_num=1&head_id=1&head_name=%E5%A4%B4%E7%9B%94&bo"
+      "dy_id=5&body_name=%E9%93%81%E7%94%B2&arm_id=3&arm_name=%E6%8A%A4%E8%85%95&wst_id=0&wst_n"
+      "ame=%E4%BB%BB%E6%84%8F&leg_id=0&leg_name=%E4%BB%BB%E6%84%8F&stone_str=%E7%8E%8B%E8%80%85"
+      "%E6%8A%A4%E7%9F%B3(1,%E6%94%BB%E5%87%BB:2,%E6%97%A0:0)&deco_str=%E6%94%BB%E5%87%BB%E7%8F"
+      "%A0%EF%BC%88%E8%BA%AB%EF%BC%89%2A1%3B%28%E4%BD%99%3A3%29&skill_point_str=%E6%94%BB%E5%87"
+      "%BB%3A12%3B%E8%80%90%E7%81%AB%3A%2D7%3B%E4%BC%9A%E5%BF%83%3A2%3B&skill_str=%E8%80%90%E7%"
+      "81%AB%E5%BC%B1%E5%8C%96%3B%E6%94%BB%E5%87%BB%E5%BC%BA%E5%8C%96%3B&cailiao_str=%E9%93%81%"
+      "E7%9F%BF%E7%9F%B3%2A3%3B%E6%9C%AA%E7%9F%A5%2A3%3B&other_attribute=%E5%88%9D%E5%A7%8B%E9%"
+      "98%B2%E5%BE%A1%EF%BC%9A18+++%E7%81%AB%EF%BC%9A1+++%E6%B0%B4%EF%BC%9A0+++%E5%86%B0%EF%BC%"
+      "9A0+++%E9%9B%B7%EF%BC%9A0+++%E9%BE%99%EF%BC%9A%2D1+&mac=AA-BB-CC-DD-EE-FF\r\n";
+  EXPECT_EQ(BuildShareForm(db, Request()), expected);
+  EXPECT_TRUE(recorder_.messages().empty());
+}
+
+// One field of a body, as sent.
+std::string Field(const std::string& body, const std::string& name) {
+  const size_t start = body.find("&" + name + "=");
+  if (start == std::string::npos) return "<missing>";
+  const size_t from = start + name.size() + 2;
+  return body.substr(from, body.find_first_of("&\r", from) - from);
+}
+
+TEST_F(ShareBodyTest, NoCharmNoPlanAndTheOrderOfSkillTotals) {
+  CMatchDatabase db(dir_.path());
+  ShareRequest request = Request();
+  request.Stone = StoneSpec{"0", 2, 1, 9, 0, 0};  // no grade: sent as 无, no points, slots count
+  request.Plan.clear();
+  const std::string body = BuildShareForm(db, request);
+  EXPECT_EQ(Field(body, "stone_str"), "%E6%97%A0");
+  // 空, then (余:5): weapon 1, body 1, arm 1, the charm's 2.
+  EXPECT_EQ(Field(body, "deco_str"), "%E7%A9%BA%28%E4%BD%99%3A5%29");
+  // 攻击 8, 耐火 -7, 会心 4: largest magnitude first.
+  EXPECT_EQ(Field(body, "skill_point_str"), UrlEncode("攻击:8;耐火:-7;会心:4;"));
+
+  // A key of 1000 or less counts once and carries no body mark; one the table lacks, nothing.
+  request.Plan = {{5, 2}, {777, 1}};
+  const std::string outside = BuildShareForm(db, request);
+  EXPECT_EQ(Field(outside, "deco_str"), UrlEncode("攻击珠*2;") + UrlEncode("(余:3)"));
+  EXPECT_EQ(Field(outside, "skill_point_str"), UrlEncode("攻击:10;耐火:-7;会心:2;"));
+  // An ID text cannot add fields: pieces go out as their catalogue ID.
+  request.EquipIDs = {"1&mac=x", "5", "3", "0", "0"};
+  EXPECT_EQ(Field(BuildShareForm(db, request), "head_id"), "1");
+}
+
+TEST(HardwareAddressTest, ReadsTheArpTableAndOtherwiseSaysZeros) {
+  TempDir dir;
+  const std::string table = dir.path() + "arp";
+  std::ofstream(table)
+      << "IP address       HW type     Flags       HW address            Mask     Device\n"
+         "192.168.1.1      0x1         0x2         aa:bb:0c:dd:ee:ff     *        eth0\n"
+         "192.168.1.2      0x1         0x0         00:00:00:00:00:00     *        eth0\n"
+         "192.168.1.3      0x1         0x2         nonsense              *        eth0\n";
+  EXPECT_EQ(HardwareAddressOf("192.168.1.1", table), "AA-BB-0C-DD-EE-FF");
+  EXPECT_EQ(HardwareAddressOf("192.168.1.2", table), "00-00-00-00-00-00");  // incomplete
+  EXPECT_EQ(HardwareAddressOf("192.168.1.3", table), "00-00-00-00-00-00");
+  EXPECT_EQ(HardwareAddressOf("192.168.1.9", table), "00-00-00-00-00-00");
+  EXPECT_EQ(HardwareAddressOf("192.168.1.1", dir.path() + "missing"), "00-00-00-00-00-00");
+}
+
+TEST(ShareSettingsTest, DefaultsAndRefusedValues) {
+  TempDir dir;
+  const std::string config = dir.path() + "config.ini";
+  ShareSettings defaults = ShareSettings::Load(config);
+  EXPECT_EQ(defaults.ShareAddress(), "http://127.0.0.1:80/talq/vexashare.php");
+  EXPECT_EQ(defaults.OverviewAddress(), "http://127.0.0.1:80/talq/index.php?r=peizhuang/mini");
+  EXPECT_EQ(defaults.ProbeAddress, "192.168.1.1");
+  std::ofstream(config) << "[Config]\nShareServiceHost=share.example.org\nShareServicePort=8080\n";
+  EXPECT_EQ(ShareSettings::Load(config).ShareAddress(),
+            "http://share.example.org:8080/talq/vexashare.php");
+  std::ofstream(config) << "[Config]\nShareServiceHost=evil/x?y\nShareServicePort=70000\n";
+  EXPECT_EQ(ShareSettings::Load(config).ShareAddress(), defaults.ShareAddress());
+
+  EXPECT_EQ(ReadAuthorName(config), "\t");
+  ASSERT_TRUE(WriteAuthorName(config, "作者"));
+  EXPECT_EQ(ReadAuthorName(config), "作者");
+}
+
+TEST(ShareAnswerTest, AnswersAreComparedByteForByte) {
+  EXPECT_EQ(ClassifyAnswer("-2"), ShareOutcome::TooFrequent);
+  EXPECT_EQ(ClassifyAnswer("-1"), ShareOutcome::Failed);
+  EXPECT_EQ(ClassifyAnswer(""), ShareOutcome::Failed);
+  EXPECT_EQ(ClassifyAnswer("-1\r"), ShareOutcome::Published);  // a line ended with "\r\n"
+  EXPECT_EQ(ClassifyAnswer("http://x/1"), ShareOutcome::Published);
+}
+
+}  // namespace
+}  // namespace vexa
