@@ -1,0 +1,235 @@
+// The exchange with a share service, against small deliberately faulty servers on loopback:
+// whatever the server does, the client returns, with a clear reason and no address it did not
+// get.
+#include "share/share_client.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "store/match_database.h"
+#include "test_support.h"
+
+namespace vexa {
+namespace {
+
+// (No <chrono> here: this file is compiled with GBK literals, which the header cannot take.)
+
+// Accepts connections on 127.0.0.1 and hands each to `behave` with the request read so far
+// (the headers and as much of the body as Content-Length announces).
+class FakeServer {
+ public:
+  using Behaviour = std::function<void(int socket, const std::string& request)>;
+
+  explicit FakeServer(Behaviour behave) : behave_(std::move(behave)) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    EXPECT_EQ(listen(listener_, 8), 0);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~FakeServer() {
+    stopping_ = true;
+    shutdown(listener_, SHUT_RDWR);
+    close(listener_);
+    thread_.join();
+  }
+  std::string Address() const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/talq/vexashare.php";
+  }
+  std::string LastRequest() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lastRequest_;
+  }
+
+  static void Send(int socket, const std::string& bytes) {
+    ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  }
+
+ private:
+  void Serve() {
+    while (!stopping_) {
+      const int client = accept(listener_, nullptr, nullptr);
+      if (client < 0) return;
+      const std::string request = ReadRequest(client);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lastRequest_ = request;
+      }
+      behave_(client, request);
+      close(client);
+    }
+  }
+
+  static std::string ReadRequest(int client) {
+    std::string request;
+    char buffer[4096];
+    size_t wanted = std::string::npos;
+    while (wanted == std::string::npos || request.size() < wanted) {
+      const ssize_t got = recv(client, buffer, sizeof buffer, 0);
+      if (got <= 0) break;
+      request.append(buffer, static_cast<size_t>(got));
+      const size_t end = request.find("\r\n\r\n");
+      if (end != std::string::npos && wanted == std::string::npos) {
+        const size_t at = request.find("Content-Length: ");
+        const size_t length = at == std::string::npos ? 0 : std::stoul(request.substr(at + 16));
+        wanted = end + 4 + length;
+      }
+    }
+    return request;
+  }
+
+  Behaviour behave_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+  std::mutex mutex_;
+  std::string lastRequest_;
+};
+
+std::string Ok(const std::string& body) {
+  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// Short limits, so that the faults end quickly.
+ShareLimits Quick() {
+  ShareLimits limits;
+  limits.ConnectTimeoutMs = 1000;
+  limits.TotalTimeoutMs = 1500;
+  return limits;
+}
+
+const std::string kBody = "remark=a+b&mac=00-00-00-00-00-00\r\n";
+
+TEST(ShareClientTest, TheRequestIsThePostThePartDescribes) {
+  FakeServer server(
+      [](int socket, const std::string&) { FakeServer::Send(socket, Ok("http://share/1\r\n")); });
+  const ShareExchange exchange = PostShareForm(server.Address(), kBody, Quick());
+  EXPECT_EQ(exchange.TransportError, "");
+  EXPECT_EQ(exchange.Status, 200);
+  EXPECT_EQ(exchange.Answer, "http://share/1\r");  // the line feed goes, the return stays
+  const std::string request = server.LastRequest();
+  EXPECT_EQ(request.rfind("POST /talq/vexashare.php HTTP/1.1\r\n", 0), 0u) << request;
+  EXPECT_NE(request.find("User-Agent: session\r\n"), std::string::npos);
+  EXPECT_NE(request.find("Content-Type: application/x-www-form-urlencoded\r\n"), std::string::npos);
+  EXPECT_NE(request.find("Content-Length: " + std::to_string(kBody.size()) + "\r\n"),
+            std::string::npos);
+  EXPECT_EQ(request.substr(request.find("\r\n\r\n") + 4), kBody);  // the final "\r\n" too
+}
+
+TEST(ShareClientTest, LinesAreJoinedWithoutTheirLineFeeds) {
+  FakeServer server(
+      [](int socket, const std::string&) { FakeServer::Send(socket, Ok("http://share/\n7\n")); });
+  EXPECT_EQ(PostShareForm(server.Address(), kBody, Quick()).Answer, "http://share/7");
+}
+
+// Each fault ends the exchange with a reason and no answer.
+TEST(ShareClientTest, FaultsEndWithAReasonAndNoAnswer) {
+  struct Case {
+    const char* label;
+    FakeServer::Behaviour behave;
+  };
+  const Case cases[] = {
+      {"accepts and never answers", [](int, const std::string&) { usleep(2000 * 1000); }},
+      {"answers slowly past the time-out",
+       [](int socket, const std::string&) {
+         FakeServer::Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\nhttp://");
+         for (int i = 0; i < 20; ++i) {
+           usleep(100 * 1000);
+           FakeServer::Send(socket, "x");
+         }
+       }},
+      {"answers more than the cap",
+       [](int socket, const std::string&) {
+         FakeServer::Send(socket, Ok(std::string(1 << 20, 'a')));
+       }},
+      {"cuts the answer mid-line",
+       [](int socket, const std::string&) {
+         FakeServer::Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nhttp://share/1");
+       }},
+      {"closes without a word", [](int, const std::string&) {}},
+  };
+  for (const Case& c : cases) {
+    FakeServer server(c.behave);
+    const ShareExchange exchange = PostShareForm(server.Address(), kBody, Quick());
+    EXPECT_NE(exchange.TransportError, "") << c.label;
+    EXPECT_EQ(exchange.Answer, "") << c.label;
+  }
+}
+
+TEST(ShareClientTest, NobodyListeningOrAProxyThatLeadsNowhere) {
+  int port = 0;
+  {
+    FakeServer gone([](int, const std::string&) {});
+    port = std::stoi(gone.Address().substr(17));
+  }
+  const std::string closed = "http://127.0.0.1:" + std::to_string(port) + "/talq/vexashare.php";
+  EXPECT_NE(PostShareForm(closed, kBody, Quick()).TransportError, "");
+
+  FakeServer server(
+      [](int socket, const std::string&) { FakeServer::Send(socket, Ok("http://share/1")); });
+  setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(port)).c_str(), 1);
+  const ShareExchange viaProxy = PostShareForm(server.Address(), kBody, Quick());
+  unsetenv("http_proxy");
+  EXPECT_NE(viaProxy.TransportError, "");
+  EXPECT_EQ(viaProxy.Answer, "");
+}
+
+class ShareBuildTest : public ::testing::Test {
+ protected:
+  ShareSettings SettingsFor(const FakeServer& server) {
+    ShareSettings settings;
+    settings.Port = std::stoi(server.Address().substr(17));
+    settings.ProbeAddress = "203.0.113.254";  // in no ARP table here: the mac is zeros
+    return settings;
+  }
+  test::TempDir dir_;
+  test::MessageRecorder recorder_;
+};
+
+TEST_F(ShareBuildTest, StatusOtherThanOkIsShownAsItsNumber) {
+  test::CatalogueBuilder(dir_.path());
+  CMatchDatabase db(dir_.path());
+  FakeServer server([](int socket, const std::string&) {
+    FakeServer::Send(socket, "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 2\r\n\r\n-1");
+  });
+  const ShareResult result = ShareBuild(db, SettingsFor(server), ShareRequest{}, Quick());
+  EXPECT_EQ(result.Status, 500);
+  EXPECT_EQ(result.Answer, "");
+  EXPECT_EQ(recorder_.messages(), std::vector<std::string>{"500"});
+  EXPECT_NE(server.LastRequest().find("&mac=00-00-00-00-00-00\r\n"), std::string::npos)
+      << server.LastRequest();
+}
+
+TEST_F(ShareBuildTest, AnAnswerThatIsNotUtf8IsNoAddress) {
+  test::CatalogueBuilder(dir_.path());
+  CMatchDatabase db(dir_.path());
+  FakeServer server(
+      [](int socket, const std::string&) { FakeServer::Send(socket, Ok("http://\xFF\xFE/1")); });
+  const ShareResult result = ShareBuild(db, SettingsFor(server), ShareRequest{}, Quick());
+  EXPECT_EQ(result.Answer, "");
+  EXPECT_EQ(ClassifyAnswer(result.Answer), ShareOutcome::Failed);
+  EXPECT_NE(result.TransportError, "");
+
+  FakeServer chinese([](int socket, const std::string&) {
+    FakeServer::Send(socket, Ok("\xE5\x88\x86\xE4\xBA\xAB"));  // 分享 in UTF-8
+  });
+  EXPECT_EQ(ShareBuild(db, SettingsFor(chinese), ShareRequest{}, Quick()).Answer, "分享");
+}
+
+}  // namespace
+}  // namespace vexa
