@@ -12,8 +12,8 @@ namespace {
 
 constexpr size_t kMaxHeaders = 64;
 constexpr int kOverviewCount = 50;
-// Above the form limit, so that an oversized form is read and answered "-1"; past this the
-// connection is refused outright.
+// Any body longer than this is refused with status 413 before it is read (form bodies already
+// past kMaxFormBytes).
 constexpr size_t kMaxPayload = 64 * 1024;
 
 long long Now() {

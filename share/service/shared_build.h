@@ -23,8 +23,9 @@ struct SharedBuild {
   std::string HardwareAddress;  // mac
 };
 
-// The largest form the service reads.
-constexpr size_t kMaxFormBytes = 16 * 1024;
+// The largest form the service reads. The HTTP library refuses a longer form body itself, with
+// status 413, before it reaches the service.
+constexpr size_t kMaxFormBytes = 8 * 1024;
 
 // Reads a form body as the client sends it (one trailing "\r\n" allowed): every field present
 // once, no other field, numbers in range, texts valid UTF-8 without control characters and

@@ -1,0 +1,276 @@
+// The share service as clients meet it: over HTTP on loopback, with the forms the planner
+// sends, and with every kind of bad request. Compiled as UTF-8 (it includes the HTTP library,
+// whose headers a GBK build cannot take), like the pages the service writes.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "share/service/share_server.h"
+#include "test_support.h"
+
+extern char** environ;
+
+namespace vexa::service {
+namespace {
+
+using test::TempDir;
+
+// A valid form as the planner sends it; `changes` replace or add fields ("" removes one,
+// "<empty>" leaves its value empty).
+std::string Form(const std::map<std::string, std::string>& changes = {},
+                 const std::string& mac = "AA-BB-CC-DD-EE-FF") {
+  std::vector<std::pair<std::string, std::string>> fields = {
+      {"remark", "a+b+%E4%B8%AD"},
+      {"author_name", "x%2Dy"},
+      {"weapon_slot_num", "2"},
+      {"head_id", "1"},
+      {"head_name", "%E5%A4%B4%E7%9B%94"},
+      {"body_id", "5"},
+      {"body_name", "%E9%93%81%E7%94%B2"},
+      {"arm_id", "0"},
+      {"arm_name", "%E4%BB%BB%E6%84%8F"},
+      {"wst_id", "0"},
+      {"wst_name", "%E4%BB%BB%E6%84%8F"},
+      {"leg_id", "0"},
+      {"leg_name", "%E4%BB%BB%E6%84%8F"},
+      {"stone_str", "%E6%97%A0"},
+      {"deco_str", "%E7%A9%BA%28%E4%BD%99%3A3%29"},
+      {"skill_point_str", "%E6%94%BB%E5%87%BB%3A12%3B"},
+      {"skill_str", ""},
+      {"cailiao_str", ""},
+      {"other_attribute", "x"},
+      {"mac", mac},
+  };
+  std::string body;
+  for (auto& [name, value] : fields) {
+    auto change = changes.find(name);
+    if (change != changes.end()) {
+      if (change->second.empty()) continue;
+      value = change->second == "<empty>" ? std::string() : change->second;
+    }
+    body += (body.empty() ? "" : "&") + name + "=" + value;
+  }
+  for (const auto& [name, value] : changes) {
+    bool known = false;
+    for (const auto& field : fields) known |= field.first == name;
+    if (!known) body += "&" + name + "=" + value;
+  }
+  return body + "\r\n";
+}
+
+class ShareServiceTest : public ::testing::Test {
+ protected:
+  void Start(int rate = 10) {
+    store_ = std::make_unique<ShareStore>(dir_.path() + "shares.db");
+    ServerOptions options;
+    options.Port = 0;
+    options.Rate = rate;
+    options.TimeoutSeconds = 2;
+    server_ = std::make_unique<ShareServer>(*store_, options, [this](const std::string& line) {
+      std::lock_guard<std::mutex> lock(logMutex_);
+      log_.push_back(line);
+    });
+    std::string error;
+    port_ = server_->Bind(error);
+    ASSERT_GT(port_, 0) << error;
+    server_->ServeInBackground();
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    client_->set_read_timeout(5, 0);
+  }
+  void TearDown() override {
+    client_.reset();
+    if (server_) server_->Stop();
+  }
+  // The answer's body, or "<status>" when the status is not 200, or "<no answer>".
+  std::string Post(const std::string& body) {
+    auto result = client_->Post("/talq/vexashare.php", body, "application/x-www-form-urlencoded");
+    if (!result) return "<no answer>";
+    if (result->status != 200) return "<" + std::to_string(result->status) + ">";
+    return result->body;
+  }
+  std::string Get(const std::string& path, int* status = nullptr) {
+    auto result = client_->Get(path.c_str());
+    if (status) *status = result ? result->status : 0;
+    return result ? result->body : "<no answer>";
+  }
+
+  TempDir dir_;
+  std::unique_ptr<ShareStore> store_;
+  std::unique_ptr<ShareServer> server_;
+  std::unique_ptr<httplib::Client> client_;
+  int port_ = 0;
+  std::mutex logMutex_;
+  std::vector<std::string> log_;
+};
+
+TEST_F(ShareServiceTest, ASharedBuildGetsAPageAndTheOverview) {
+  Start();
+  const std::string address = Post(Form({{"remark", "%3Cscript%3Ealert(1)%3C%2Fscript%3E"}}));
+  const std::string prefix = "http://127.0.0.1:" + std::to_string(port_) + "/talq/index.php?";
+  ASSERT_EQ(address.rfind(prefix + "r=peizhuang/view&id=", 0), 0u) << address;
+  EXPECT_EQ(Post(Form()), prefix + "r=peizhuang/view&id=2");
+
+  int status = 0;
+  const std::string page = Get(address.substr(address.find("/talq")), &status);
+  EXPECT_EQ(status, 200);
+  EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+  EXPECT_EQ(page.find("<script>"), std::string::npos);
+  EXPECT_NE(page.find("头盔"), std::string::npos);
+  EXPECT_NE(page.find("x-y"), std::string::npos);
+  EXPECT_NE(page.find("(余:3)"), std::string::npos);
+
+  const std::string overview = Get("/talq/index.php?r=peizhuang/mini", &status);
+  EXPECT_EQ(status, 200);
+  const size_t newest = overview.find("id=2");
+  const size_t older = overview.find("id=1");
+  ASSERT_NE(newest, std::string::npos);
+  ASSERT_NE(older, std::string::npos);
+  EXPECT_LT(newest, older);
+
+  Get("/talq/index.php?r=peizhuang/view&id=99", &status);
+  EXPECT_EQ(status, 404);
+  Get("/talq/index.php?r=peizhuang/view&id=1x", &status);
+  EXPECT_EQ(status, 404);
+  Get("/talq/index.php?r=peizhuang/other", &status);
+  EXPECT_EQ(status, 404);
+  std::lock_guard<std::mutex> lock(logMutex_);
+  ASSERT_FALSE(log_.empty());
+  EXPECT_NE(log_.front().find("POST /talq/vexashare.php 200"), std::string::npos);
+}
+
+TEST_F(ShareServiceTest, MalformedFormsAreRefusedAndNothingIsStored) {
+  Start();
+  struct Case {
+    const char* label;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"empty body", ""},
+      {"only a line break", "\r\n"},
+      {"a missing field", Form({{"mac", ""}})},
+      {"an unknown field", Form({{"extra", "1"}})},
+      {"a field twice", Form() + "&remark=x"},
+      {"an empty author", Form({{"author_name", "<empty>"}})},
+      {"an empty remark", Form({{"remark", "<empty>"}})},
+      {"an empty piece name", Form({{"arm_name", "<empty>"}})},
+      {"no '=' in a pair", "remark&author_name=x\r\n"},
+      {"an invalid escape", Form({{"remark", "%G1"}})},
+      {"a cut escape", Form({{"remark", "abc%4"}})},
+      {"invalid UTF-8", Form({{"remark", "%FF%FE"}})},
+      {"an overlong UTF-8 form", Form({{"remark", "%C0%AF"}})},
+      {"a control character", Form({{"author_name", "a%00b"}})},
+      {"weapon slots out of range", Form({{"weapon_slot_num", "4"}})},
+      {"a negative ID", Form({{"head_id", "-1"}})},
+      {"an ID past the tables", Form({{"leg_id", "300"}})},
+      {"a number with text", Form({{"body_id", "5x"}})},
+      {"a mac that is none", Form({}, "AA-BB-CC-DD-EE")},
+      {"a text over its bound", Form({{"author_name", std::string(101, 'a')}})},
+      {"a field over its bound", Form({{"deco_str", std::string(2001, 'a')}})},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Post(c.body), "-1") << c.label;
+  EXPECT_TRUE(store_->Latest(10).empty());
+  // Past the form limit the request is not even read.
+  EXPECT_EQ(Post(Form({{"deco_str", std::string(9 * 1024, 'a')}})), "<413>");
+  EXPECT_EQ(Post(std::string(100 * 1024, 'a')), "<413>");
+  EXPECT_EQ(Post(Form()).rfind("http://", 0), 0u);  // and the service still serves
+}
+
+TEST_F(ShareServiceTest, TooManyHeadersAreRefused) {
+  Start();
+  httplib::Headers headers;
+  for (int i = 0; i < 100; ++i) headers.emplace("X-Filler-" + std::to_string(i), "1");
+  auto result =
+      client_->Post("/talq/vexashare.php", headers, Form(), "application/x-www-form-urlencoded");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 431);
+  EXPECT_TRUE(store_->Latest(10).empty());
+}
+
+TEST_F(ShareServiceTest, OneSenderSharingTooOftenGetsMinusTwo) {
+  Start(3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Post(Form()).rfind("http://", 0), 0u) << i;
+  EXPECT_EQ(Post(Form()), "-2");
+  // Another sender is not held back.
+  EXPECT_EQ(Post(Form({}, "11-22-33-44-55-66")).rfind("http://", 0), 0u);
+  // Hundreds of requests in a row: each is answered, none stored past the limit.
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(Post(Form()), "-2") << i;
+  EXPECT_EQ(store_->Latest(1000).size(), 4u);
+}
+
+TEST_F(ShareServiceTest, ASlowClientTimesOutAndOthersAreServed) {
+  Start();
+  httplib::Client slow("127.0.0.1", port_);
+  std::thread stalled([this] {
+    // Opens a connection, sends half a request, and waits.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port_));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    const std::string half = "POST /talq/vexashare.php HTTP/1.1\r\nContent-Length: 500\r\n\r\nre";
+    send(fd, half.data(), half.size(), MSG_NOSIGNAL);
+    char buffer[64];
+    // The service gives up on it: the connection is closed on us.
+    recv(fd, buffer, sizeof buffer, 0);
+    close(fd);
+  });
+  EXPECT_EQ(Post(Form()).rfind("http://", 0), 0u);
+  stalled.join();
+}
+
+TEST_F(ShareServiceTest, SharesSurviveARestart) {
+  Start();
+  ASSERT_EQ(Post(Form()).rfind("http://", 0), 0u);
+  ASSERT_EQ(Post(Form()).rfind("http://", 0), 0u);
+  TearDown();
+  server_.reset();
+  store_.reset();
+  Start();
+  EXPECT_EQ(store_->Latest(10).size(), 2u);
+  EXPECT_NE(Get("/talq/index.php?r=peizhuang/view&id=2").find("x-y"), std::string::npos);
+}
+
+// The program itself, killed in the middle of its work: every share it answered is kept.
+TEST(ShareServerProgramTest, NothingAnsweredIsLostToAKill) {
+  TempDir dir;
+  const std::string db = dir.path() + "shares.db";
+  const int port = 20000 + static_cast<int>(getpid() % 20000);
+  auto start = [&] {
+    const std::string portText = std::to_string(port);
+    const char* argv[] = {VEXA_SHARE_SERVER, "--db",   db.c_str(), "--port",
+                          portText.c_str(),  "--rate", "1000",     nullptr};
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, VEXA_SHARE_SERVER, nullptr, nullptr, const_cast<char* const*>(argv),
+                          environ),
+              0);
+    return pid;
+  };
+  pid_t server = start();
+  httplib::Client client("127.0.0.1", port);
+  client.set_connection_timeout(0, 200000);
+  int answered = 0;
+  for (int attempt = 0; attempt < 200 && answered < 40; ++attempt) {
+    auto result = client.Post("/talq/vexashare.php", Form(), "application/x-www-form-urlencoded");
+    if (result && result->status == 200 && result->body.rfind("http://", 0) == 0) {
+      ++answered;
+    } else {
+      usleep(20000);  // still starting
+    }
+  }
+  ASSERT_EQ(answered, 40);
+  kill(server, SIGKILL);
+  waitpid(server, nullptr, 0);
+  ShareStore store(db);
+  EXPECT_EQ(store.Latest(1000).size(), 40u);
+}
+
+}  // namespace
+}  // namespace vexa::service
