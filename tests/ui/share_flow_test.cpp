@@ -1,0 +1,192 @@
+// Sharing from the matching page and the favourites page to a share service started here on
+// loopback, and the share dialog's rules.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+#include "pages/equip_matcher_page.h"
+#include "pages/favourites_page.h"
+#include "pages/share_dialog.h"
+#include "share/service/share_server.h"
+#include "share/share_settings.h"
+#include "store/user_rows.h"
+#include "ui_fixture.h"
+#include "widgets/cool_list_ctrl.h"
+
+namespace vexa {
+
+using test::Find;
+using test::Pick;
+using test::Picker;
+using test::UiFixture;
+
+// A share service on a free port of 127.0.0.1, with its builds in a file of `dir`.
+struct LocalService {
+  explicit LocalService(const std::string& dir, int rate = 10) : store(dir + "shares.db") {
+    service::ServerOptions options;
+    options.Port = 0;
+    options.Rate = rate;
+    server = std::make_unique<service::ShareServer>(store, options, nullptr);
+    std::string error;
+    port = server->Bind(error);
+    server->ServeInBackground();
+  }
+  ~LocalService() { server->Stop(); }
+  std::string Config() const {
+    return "[Config]\r\nFirst=0\r\nShareServiceHost=127.0.0.1\r\nShareServicePort=" +
+           std::to_string(port) + "\r\nShareProbeAddress=203.0.113.254\r\n";
+  }
+
+  service::ShareStore store;
+  std::unique_ptr<service::ShareServer> server;
+  int port = 0;
+};
+
+class ShareFlowTest : public QObject {
+  Q_OBJECT
+
+  static QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+  static std::unique_ptr<CEquipMatcherDlg> SearchedPage(UiFixture& f) {
+    auto page = std::make_unique<CEquipMatcherDlg>(
+        *f.db, CEquipMatcherDlg::Settings{f.ConfigPath(), QString()});
+    page->show();
+    Pick(Picker(page.get(), 0), "攻击强化");
+    Pick(Picker(page.get(), 1), "会心强化");
+    Find<QPushButton>(page.get(), "search")->click();
+    if (!QTest::qWaitFor([&page] { return !page->Searching(); }, 10000)) return nullptr;
+    return page;
+  }
+
+ private slots:
+  void theMatchingPageSharesTheSelectedBuildAndPlan() {
+    UiFixture f;
+    LocalService service(f.dir.path());
+    f.WriteConfig(service.Config());
+    auto page = SearchedPage(f);
+    QVERIFY(page);
+    QString published;
+    page->SetShareDialogs(
+        [](std::string& author, std::string& remark) {
+          author = ToLocal("作者-1");
+          remark = ToLocal("攻会 双技能");
+          return true;
+        },
+        [&published](const QString& address) { published = address; });
+    QTest::mouseClick(Find<QPushButton>(page.get(), "share"), Qt::LeftButton);
+    const QString prefix =
+        QStringLiteral("http://127.0.0.1:%1/talq/index.php?r=peizhuang/view&id=").arg(service.port);
+    QVERIFY2(published.startsWith(prefix), qPrintable(published));
+    QVERIFY(f.recorder.messages().empty());
+
+    const auto shares = service.store.Latest(10);
+    QCOMPARE(shares.size(), size_t{1});
+    const auto* table = Find<CCoolListCtrl>(page.get(), "results");
+    QCOMPARE(QString::fromStdString(shares[0].Build.PieceNames[0]), table->item(0, 1)->text());
+    QCOMPARE(QString::fromStdString(shares[0].Build.Author), U("作者-1"));
+    QCOMPARE(QString::fromStdString(shares[0].Build.Remark), U("攻会 双技能"));
+    QCOMPARE(shares[0].Build.WeaponSlots, 0);
+    QCOMPARE(shares[0].Build.HardwareAddress, std::string("00-00-00-00-00-00"));
+
+    // A dialog not confirmed sends nothing.
+    page->SetShareDialogs([](std::string&, std::string&) { return false; }, {});
+    page->ShareSelected();
+    QCOMPARE(service.store.Latest(10).size(), size_t{1});
+  }
+
+  void answersOtherThanAnAddressAreSaid() {
+    UiFixture f;
+    LocalService service(f.dir.path(), 1);
+    f.WriteConfig(service.Config());
+    auto page = SearchedPage(f);
+    QVERIFY(page);
+    int published = 0;
+    page->SetShareDialogs(
+        [](std::string& author, std::string& remark) {
+          author = "a";
+          remark = "b";
+          return true;
+        },
+        [&published](const QString&) { ++published; });
+    page->ShareSelected();
+    page->ShareSelected();  // the service takes one share a minute from this sender
+    QCOMPARE(published, 1);
+    QCOMPARE(f.Messages(), QStringList{U("您分享配装过于频繁，注意休息哦，注意休息哦")});
+
+    // Nobody listening: "分享失败", and the window was never blocked for good.
+    f.recorder.clear();
+    f.WriteConfig("[Config]\r\nFirst=0\r\nShareServicePort=9\r\n");
+    page->ShareSelected();
+    QCOMPARE(f.Messages(), QStringList{U("分享失败")});
+  }
+
+  void theFavouritesPageSharesAndShowsTheOverview() {
+    UiFixture f;
+    LocalService service(f.dir.path());
+    f.WriteConfig(service.Config());
+    QCOMPARE(f.db->AddFavorMatch(ToLocal("收藏"), "", {"1", "12", "0", "0", "0"}, StoneSpec{}, 2, 1,
+                                 0, {}),
+             0);
+    CHistoryMatchDlg page(*f.db, f.ConfigPath());
+    page.show();
+    page.Reload();
+    auto* overview = Find<QWidget>(&page, "overview");
+    QTRY_VERIFY_WITH_TIMEOUT(overview->isVisible(), 5000);  // shown once the page has loaded
+
+    QString published;
+    page.SetShareDialogs(
+        [](std::string& author, std::string& remark) {
+          author = "a";
+          remark = "b";
+          return true;
+        },
+        [&published](const QString& address) { published = address; });
+    page.ShareSelected();
+    QVERIFY(published.contains(QStringLiteral("r=peizhuang/view&id=1")));
+    QCOMPARE(service.store.Latest(10).size(), size_t{1});
+    QCOMPARE(service.store.Latest(10)[0].Build.PieceIds[1], 12);
+    QCOMPARE(service.store.Latest(10)[0].Build.WeaponSlots, 2);
+    // The overview loads again and shows the new share.
+    auto* view = qobject_cast<QTextEdit*>(overview);
+    QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().contains(U("a · ")), 5000);
+  }
+
+  void theShareDialogCutsAtWholeCharactersAndRemembersTheAuthor() {
+    UiFixture f;
+    f.WriteConfig("[Config]\r\nFirst=0\r\n");
+    {
+      CMatchShareDlg dialog(f.ConfigPath());
+      auto* author = Find<QLineEdit>(&dialog, "author");
+      auto* remark = Find<QPlainTextEdit>(&dialog, "remark");
+      QVERIFY(author->text().isEmpty());  // no name stored yet
+      // Nothing typed: refused, the dialog stays, config.ini keeps no name.
+      dialog.Confirm();
+      QCOMPARE(f.Messages(), QStringList{U("作者和说明都不能为空")});
+      QCOMPARE(dialog.result(), 0);
+      // 19 bytes, then a character of two: it does not fit and is not half taken.
+      author->setText(QStringLiteral("abcdefghijklmnopqrs") + U("中"));
+      QCOMPARE(author->text(), QStringLiteral("abcdefghijklmnopqrs"));
+      author->setText(U("作者一二三四五六七八九"));  // 22 bytes
+      QCOMPARE(author->text(), U("作者一二三四五六七八"));
+      // 72 bytes are taken, the 73rd is not.
+      const QString full = QString(36, QChar(0x4E2D));  // 中 x 36
+      remark->setPlainText(full);
+      QCOMPARE(remark->toPlainText(), full);
+      remark->setPlainText(full + QStringLiteral("x"));
+      QCOMPARE(remark->toPlainText(), full);
+      dialog.Confirm();
+      QCOMPARE(dialog.result(), int(QDialog::Accepted));
+      QCOMPARE(dialog.Author(), ToLocal("作者一二三四五六七八"));
+    }
+    CMatchShareDlg again(f.ConfigPath());
+    QCOMPARE(Find<QLineEdit>(&again, "author")->text(), U("作者一二三四五六七八"));
+    QCOMPARE(CutToGbkBytes(U("a中b"), 2), QStringLiteral("a"));
+  }
+};
+
+}  // namespace vexa
+
+QTEST_MAIN(vexa::ShareFlowTest)
+#include "share_flow_test.moc"
