@@ -19,6 +19,9 @@
 #include "pages/equip_matcher_page.h"
 #include "pages/favourites_page.h"
 #include "pages/save_build_dialog.h"
+#include "pages/share_dialog.h"
+#include "pages/share_succeed_dialog.h"
+#include "share/service/share_server.h"
 #include "ui_fixture.h"
 #include "widgets/cool_list_ctrl.h"
 
@@ -37,6 +40,15 @@ int main(int argc, char** argv) {
   }
   const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
   vexa::test::UiFixture f(false);
+  // A share service of our own, so that the favourites page shows its overview.
+  vexa::service::ShareStore shares(f.dir.path() + "shares.db");
+  vexa::service::ServerOptions serviceOptions;
+  serviceOptions.Port = 0;
+  vexa::service::ShareServer service(shares, serviceOptions, nullptr);
+  std::string serviceError;
+  const int servicePort = service.Bind(serviceError);
+  service.ServeInBackground();
+  f.WriteConfig("[Config]\r\nShareServicePort=" + std::to_string(servicePort) + "\r\n");
   vexa::AppSettings settings = vexa::AppSettings::Load(f.dir.path());
   if (argc <= 2) settings.Article.clear();
   vexa::CVexaEquipMatcherDlg window(*f.db, settings);
@@ -107,9 +119,32 @@ int main(int argc, char** argv) {
   change.grab().save(out + QStringLiteral("/charm_change.png"));
   change.hide();
 
-  tabs->setCurrentIndex(vexa::kFavouritesPage);
-  window.grab().save(out + QStringLiteral("/favourites.png"));
   auto* favourites = Find<vexa::CHistoryMatchDlg>(&window, "favouritesPage");
+  tabs->setCurrentIndex(vexa::kFavouritesPage);
+  favourites->SetShareDialogs(
+      [](std::string& author, std::string& remark) {
+        author = ToLocal("小明");
+        remark = ToLocal("攻击会心体力，三孔武器");
+        return true;
+      },
+      [&window, &out](const QString& address) {
+        vexa::CShareSucceedDlg succeeded(QStringLiteral("分享成功"),
+                                         QStringLiteral("分享成功，请到以下网址查看你分享的配装："),
+                                         address, &window);
+        succeeded.show();
+        succeeded.grab().save(out + QStringLiteral("/share_succeeded.png"));
+      });
+  favourites->ShareSelected();
+  for (int waited = 0; waited < 3000 && !Find<QWidget>(favourites, "overview")->isVisible();
+       waited += 50) {
+    QTest::qWait(50);
+  }
+  QTest::qWait(300);  // the overview reloads after the share
+  window.grab().save(out + QStringLiteral("/favourites.png"));
+  vexa::CMatchShareDlg shareDialog(f.ConfigPath(), &window);
+  shareDialog.show();
+  shareDialog.grab().save(out + QStringLiteral("/share_dialog.png"));
+  shareDialog.hide();
   if (auto menu = favourites->PieceMenuAt(0, 2)) {
     menu->adjustSize();
     menu->grab().save(out + QStringLiteral("/favourites_menu.png"));
