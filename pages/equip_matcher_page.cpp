@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -260,7 +261,14 @@ void CEquipMatcherDlg::BuildDetailsArea() {
   PlaceInDialogUnits(save_, 511, 353, 50, 14);
   share_ = Named(new QPushButton(QStringLiteral("分享配装"), this), "share");
   PlaceInDialogUnits(share_, 453, 353, 50, 14);
-  for (QPushButton* button : {save_, share_}) button->setAutoDefault(false);
+  copy_ = Named(new QPushButton(QStringLiteral("复制配装"), this), "copy");
+  PlaceInDialogUnits(copy_, 418, 353, 32, 14);
+  copy_->setToolTip(QStringLiteral("把配装信息复制到剪贴板"));
+  connect(copy_, &QPushButton::clicked, this, &CEquipMatcherDlg::CopyDescription);
+  for (QPushButton* button : {save_, share_, copy_}) {
+    button->setAutoDefault(false);
+    button->setEnabled(false);  // until a build is chosen
+  }
   connect(save_, &QPushButton::clicked, this, &CEquipMatcherDlg::SaveFavourite);
   connect(share_, &QPushButton::clicked, this, &CEquipMatcherDlg::ShareSelected);
 }
@@ -300,6 +308,15 @@ bool CEquipMatcherDlg::eventFilter(QObject* watched, QEvent* event) {
   const bool inPage = picker >= 0 || (widget && (widget == this || isAncestorOf(widget)));
   if (!inPage) return false;
 
+  // The Menu key opens the piece menu of the current cell, as a right click does.
+  if (key->key() == Qt::Key_Menu && (watched == results_ || watched == results_->viewport())) {
+    const QModelIndex cell = results_->currentIndex();
+    if (std::unique_ptr<QMenu> menu =
+            PieceMenuAt(cell.isValid() ? cell.row() : -1, cell.column())) {
+      menu->exec(results_->viewport()->mapToGlobal(results_->visualRect(cell).center()));
+    }
+    return true;
+  }
   if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
     // Enter closes a picker's list keeping the skill selected there, and does nothing else.
     if (picker >= 0) CloseListKeepingChoice(skillPickers_[picker], watched);
@@ -335,11 +352,16 @@ void CEquipMatcherDlg::ClearShownResults() {
   rowResults_.clear();
   shownPlans_.clear();
   resultList_.clear();
+  sortColumn_ = -1;
+  results_->horizontalHeader()->setSortIndicatorShown(false);
+  UpdateBuildButtons();
 }
 
 void CEquipMatcherDlg::SearchStart() {
   chosenSkills_.clear();
   ClearShownResults();
+  // Whatever the last search said no longer describes the (empty) table.
+  resultsGroup_->setTitle(QStringLiteral("搜索结果"));
 
   std::vector<std::string> names;
   for (QComboBox* picker : skillPickers_) {
@@ -375,6 +397,7 @@ void CEquipMatcherDlg::SearchStart() {
   engine_.WaitForWorker();
   relay_ = std::make_unique<Relay>(this, generation_);
   searching_ = true;
+  startedAtMs_ = clock_();
   engine_.Start(condition_, relay_.get());
   search_->hide();
   stop_->show();
@@ -389,14 +412,23 @@ void CEquipMatcherDlg::StopAndWait() {
 }
 
 void CEquipMatcherDlg::StopSearch() {
+  // "停止搜索" appears where "搜索" was: the second click of a double-click on "搜索" lands on
+  // it and must not stop the search it just started.
+  if (searching_ && clock_() - startedAtMs_ < kStopGuardMs) return;
+  EndSearch();
+}
+
+void CEquipMatcherDlg::EndSearch() {
+  const bool wasSearching = searching_;
   StopAndWait();
   stop_->hide();
   search_->show();
-  resultsGroup_->setTitle(QStringLiteral("搜索结果："));
+  resultsGroup_->setTitle(wasSearching ? QStringLiteral("搜索结果：搜索已停止")
+                                       : QStringLiteral("搜索结果："));
 }
 
 void CEquipMatcherDlg::CloseRequest() {
-  StopSearch();
+  EndSearch();
   ClearShownResults();
 }
 
@@ -445,7 +477,17 @@ void CEquipMatcherDlg::FillResultTable() {
 
 void CEquipMatcherDlg::SortResults(int column) {
   const int scroll = results_->horizontalScrollBar()->value();
-  if (vexa::SortResults(db_.Catalogue(), resultList_, column)) FillResultTable();
+  // A second click on the same header turns the order round: the best defence first.
+  const bool descending = column == sortColumn_ && !sortDescending_;
+  if (vexa::SortResults(db_.Catalogue(), resultList_, column)) {
+    if (descending) std::reverse(resultList_.begin(), resultList_.end());
+    sortColumn_ = column;
+    sortDescending_ = descending;
+    results_->horizontalHeader()->setSortIndicatorShown(true);
+    results_->horizontalHeader()->setSortIndicator(
+        column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    FillResultTable();
+  }
   results_->horizontalScrollBar()->setValue(scroll);
 }
 
@@ -485,6 +527,7 @@ void CEquipMatcherDlg::OnPlanSelected() {
                    {result.EquipIDs, stone_, condition_.WeaponSlotNum, plan, condition_.Sex,
                     condition_.Occupation},
                    totals_, description_);
+  UpdateBuildButtons();
 }
 
 std::unique_ptr<QMenu> CEquipMatcherDlg::PieceMenuAt(int row, int column) {
@@ -495,8 +538,9 @@ std::unique_ptr<QMenu> CEquipMatcherDlg::PieceMenuAt(int row, int column) {
   popupPart_ = ColumnPart(column);
   popupId_ = AtoI(resultList_[rowResults_[row]].EquipIDs[popupPart_]);
   const PieceDetails piece = DescribePiece(db_.Catalogue(), popupPart_, popupId_);
-
-  return MakePieceMenu(this, piece, [this](bool fixed) { AddToList(fixed); });
+  const bool known = db_.Catalogue().FindPiece(popupPart_, popupId_) != nullptr;
+  return MakePieceMenu(
+      this, piece, [this](bool fixed) { AddToList(fixed); }, known);
 }
 
 void CEquipMatcherDlg::AddToList(bool fixed) {
@@ -511,7 +555,27 @@ void CEquipMatcherDlg::AddToList(bool fixed) {
   if (AskQuestion(ToLocalText(question), ToLocalText(QStringLiteral("添加成功")))) SearchStart();
 }
 
+std::optional<CEquipMatcherDlg::SelectedBuild> CEquipMatcherDlg::Selected() const {
+  const int row = results_->FirstSelectedRow();
+  if (row < 0 || static_cast<size_t>(row) >= rowResults_.size()) return std::nullopt;
+  SelectedBuild selected{&resultList_[rowResults_[row]], {}};
+  const int planRow = plans_->FirstSelectedRow();
+  if (planRow >= 0 && static_cast<size_t>(planRow) < shownPlans_.size()) {
+    selected.Plan = shownPlans_[planRow];
+  } else if (!shownPlans_.empty()) {
+    return std::nullopt;  // a plan must be chosen among those shown
+  }
+  // A build that needs no decoration has no plan to pick: it goes with an empty one.
+  return selected;
+}
+
+void CEquipMatcherDlg::UpdateBuildButtons() {
+  const bool chosen = Selected().has_value();
+  for (QPushButton* button : {save_, share_, copy_}) button->setEnabled(chosen);
+}
+
 void CEquipMatcherDlg::SaveFavourite() {
+  if (!Selected()) return;  // nothing to save: no dialog either
   std::string name, remark;
   if (saveDialog_) {
     if (!saveDialog_(name, remark)) return;
@@ -523,38 +587,30 @@ void CEquipMatcherDlg::SaveFavourite() {
     typed.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     remark = ToLocalText(typed);
   }
-  const int row = results_->FirstSelectedRow();
-  if (row < 0 || static_cast<size_t>(row) >= rowResults_.size()) return;
-  // A build that needs no decoration has no plan to pick and is saved with an empty one.
-  const DecoPlanEntries noDecorations;
-  const DecoPlanEntries* plan = shownPlans_.empty() ? &noDecorations : nullptr;
-  const int planRow = plans_->FirstSelectedRow();
-  if (planRow >= 0 && static_cast<size_t>(planRow) < shownPlans_.size())
-    plan = &shownPlans_[planRow];
-  if (!plan) return;
-  const MatchResult& result = resultList_[rowResults_[row]];
-  if (db_.AddFavorMatch(name, remark, result.EquipIDs, stone_, condition_.WeaponSlotNum,
-                        condition_.Sex, condition_.Occupation, *plan) == 0) {
+  const std::optional<SelectedBuild> selected = Selected();
+  if (!selected) return;
+  if (db_.AddFavorMatch(name, remark, selected->Result->EquipIDs, stone_, condition_.WeaponSlotNum,
+                        condition_.Sex, condition_.Occupation, selected->Plan) == 0) {
     ReportMessage(ToLocalText(QStringLiteral("收藏成功")));
   }
 }
 
 void CEquipMatcherDlg::ShareSelected() {
   RunShareFlow(this, db_, shareFlow_, [this]() -> std::optional<ShareRequest> {
-    const int row = results_->FirstSelectedRow();
-    if (row < 0 || static_cast<size_t>(row) >= rowResults_.size()) return std::nullopt;
-    // A build that needs no decoration has no plan to pick and is shared with an empty one, as
-    // it is saved.
-    const int planRow = plans_->FirstSelectedRow();
-    const bool planChosen = planRow >= 0 && static_cast<size_t>(planRow) < shownPlans_.size();
-    if (!planChosen && !shownPlans_.empty()) return std::nullopt;
+    const std::optional<SelectedBuild> selected = Selected();
+    if (!selected) return std::nullopt;
     ShareRequest request;
-    request.EquipIDs = resultList_[rowResults_[row]].EquipIDs;
+    request.EquipIDs = selected->Result->EquipIDs;
     request.Stone = stone_;
     request.WeaponSlots = condition_.WeaponSlotNum;
-    if (planChosen) request.Plan = shownPlans_[planRow];
+    request.Plan = selected->Plan;
     return request;
   });
+}
+
+void CEquipMatcherDlg::CopyDescription() {
+  if (!Selected()) return;
+  QGuiApplication::clipboard()->setText(description_->toPlainText());
 }
 
 }  // namespace vexa

@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,11 @@ class CEquipMatcherDlg : public QWidget {
   void SaveFavourite();
   // "分享配装": the selected build with the selected plan, through the share flow.
   void ShareSelected();
+  // "复制配装": the description of the selected build, plan included, to the clipboard.
+  void CopyDescription();
+
+  // After a search starts, "停止搜索" takes no click for this long (a double-click on "搜索").
+  static constexpr qint64 kStopGuardMs = 600;
 
   // Delay of the first-run hint after the page is created.
   static constexpr int kSkillTipDelayMs = 3000;
@@ -116,6 +122,17 @@ class CEquipMatcherDlg : public QWidget {
   int PickerOf(QObject* object) const;
   void SearchFinished(std::vector<MatchResult> results);
   void StopAndWait();
+  // Stops a running search now and says so in the caption.
+  void EndSearch();
+
+  // The chosen build: the selected result with the selected plan (empty for a build that needs
+  // no decoration); nothing when no result, or no plan among those shown, is selected.
+  struct SelectedBuild {
+    const MatchResult* Result = nullptr;
+    DecoPlanEntries Plan;
+  };
+  std::optional<SelectedBuild> Selected() const;
+  void UpdateBuildButtons();
 
   CMatchDatabase& db_;
   Settings settings_;
@@ -147,6 +164,7 @@ class CEquipMatcherDlg : public QWidget {
   QPlainTextEdit* description_ = nullptr;
   QPushButton* save_ = nullptr;
   QPushButton* share_ = nullptr;
+  QPushButton* copy_ = nullptr;
   CXBalloonMsg balloon_;
   std::function<bool(std::string&, std::string&)> saveDialog_;
   ShareFlow shareFlow_;
@@ -160,6 +178,9 @@ class CEquipMatcherDlg : public QWidget {
   std::vector<DecoPlanEntries> shownPlans_;
   int popupPart_ = -1;
   int popupId_ = -1;
+  qint64 startedAtMs_ = 0;
+  int sortColumn_ = -1;
+  bool sortDescending_ = false;
 };
 
 }  // namespace vexa

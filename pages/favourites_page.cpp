@@ -149,7 +149,9 @@ std::unique_ptr<QMenu> CHistoryMatchDlg::PieceMenuAt(int row, int column) {
   popupId_ = AtoI(builds_[row].Row.EquipIDs[part]);
   const PieceDetails piece =
       DescribePiece(db_.Catalogue(), popupPart_, popupId_, PieceMenuStyle::FavouritesPage);
-  return MakePieceMenu(this, piece, [this](bool fixed) { AddToList(fixed); });
+  const bool known = db_.Catalogue().FindPiece(popupPart_, popupId_) != nullptr;
+  return MakePieceMenu(
+      this, piece, [this](bool fixed) { AddToList(fixed); }, known);
 }
 
 void CHistoryMatchDlg::AddToList(bool fixed) {

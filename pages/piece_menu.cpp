@@ -5,7 +5,7 @@
 namespace vexa {
 
 std::unique_ptr<QMenu> MakePieceMenu(QWidget* owner, const PieceDetails& piece,
-                                     std::function<void(bool fixed)> addToList) {
+                                     std::function<void(bool fixed)> addToList, bool canAdd) {
   auto menu = std::make_unique<QMenu>(owner);
   // A menu item holds one line: the texts' own line breaks end items here.
   auto addInfo = [&menu](const QString& text) {
@@ -19,10 +19,12 @@ std::unique_ptr<QMenu> MakePieceMenu(QWidget* owner, const PieceDetails& piece,
   bold.setBold(true);
   name->setFont(bold);
   menu->addSeparator();
-  QObject::connect(menu->addAction(QStringLiteral("添加到固定列表")), &QAction::triggered, owner,
-                   [addToList] { addToList(true); });
-  QObject::connect(menu->addAction(QStringLiteral("添加到排除列表")), &QAction::triggered, owner,
-                   [addToList] { addToList(false); });
+  QAction* toFixed = menu->addAction(QStringLiteral("添加到固定列表"));
+  QAction* toExcluded = menu->addAction(QStringLiteral("添加到排除列表"));
+  QObject::connect(toFixed, &QAction::triggered, owner, [addToList] { addToList(true); });
+  QObject::connect(toExcluded, &QAction::triggered, owner, [addToList] { addToList(false); });
+  toFixed->setEnabled(canAdd);
+  toExcluded->setEnabled(canAdd);
   menu->addSeparator();
   addInfo(QStringLiteral("详细信息"));
   addInfo(FromLocal(piece.Line1));

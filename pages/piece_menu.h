@@ -11,8 +11,9 @@
 
 namespace vexa {
 
-// `addToList` runs with true for the fixed list and false for the excluded list.
+// `addToList` runs with true for the fixed list and false for the excluded list; without
+// `canAdd` (a piece the catalogue lacks, "任意") the two commands are disabled.
 std::unique_ptr<QMenu> MakePieceMenu(QWidget* owner, const PieceDetails& piece,
-                                     std::function<void(bool fixed)> addToList);
+                                     std::function<void(bool fixed)> addToList, bool canAdd = true);
 
 }  // namespace vexa

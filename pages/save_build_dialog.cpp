@@ -23,9 +23,14 @@ CEquipMatchSaveDlg::CEquipMatchSaveDlg(QWidget* parent) : QDialog(parent) {
   remark_->setObjectName(QStringLiteral("remarkBox"));
   PlaceInDialogUnits(remark_, 60, 28, 124, 70);
   auto* ok = new QPushButton(QStringLiteral("确定"), this);
+  ok->setObjectName(QStringLiteral("confirm"));
   ok->setDefault(true);
-  PlaceInDialogUnits(ok, 72, 106, 50, 14);
+  PlaceInDialogUnits(ok, 44, 106, 50, 14);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+  cancel->setObjectName(QStringLiteral("cancel"));
+  PlaceInDialogUnits(cancel, 100, 106, 50, 14);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QString CEquipMatchSaveDlg::BuildName() const { return name_->text(); }

@@ -141,7 +141,8 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(Find<QPushButton>(page, "search"), Qt::LeftButton);
     QVERIFY(window.close());
     QVERIFY(!page->Searching());
-    QCOMPARE(Find<QGroupBox>(page, "resultsGroup")->title(), QString::fromUtf8("搜索结果："));
+    QVERIFY(
+        Find<QGroupBox>(page, "resultsGroup")->title().startsWith(QString::fromUtf8("搜索结果：")));
     QTest::qWait(200);
     QCOMPARE(Find<CCoolListCtrl>(page, "results")->rowCount(), 0);  // no result arrives afterwards
   }

@@ -1,6 +1,8 @@
 // The matching page driven as a player drives it, on the shipped catalogue.
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -9,6 +11,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "engine/results.h"
 #include "pages/equip_matcher_page.h"
 #include "store/ini_file.h"
 #include "store/user_rows.h"
@@ -138,6 +141,8 @@ class MatchingPageTest : public QObject {
   void stopLeavesTheTableEmptyAndIgnoresLateMessages() {
     UiFixture f;
     auto page = MakePage(f);
+    qint64 now = 100000;
+    page->SetClock([&now] { return now; });
     const char* skills[] = {"防御极限强化", "耐火极限强化", "剑气极限强化",
                             "耐雷强化",     "潜伏强化",     "广域强化"};
     for (int i = 0; i < 6; ++i) QVERIFY(Pick(Picker(page.get(), i), skills[i]));
@@ -145,16 +150,24 @@ class MatchingPageTest : public QObject {
     QTest::mouseClick(Find<QPushButton>(page.get(), "search"), Qt::LeftButton);
     QVERIFY(Find<QPushButton>(page.get(), "stop")->isVisible());
     QVERIFY(!Find<QPushButton>(page.get(), "search")->isVisible());
+    // The second click of a double-click on "搜索" lands on "停止搜索": it stops nothing.
+    now += 150;
+    QTest::mouseClick(Find<QPushButton>(page.get(), "stop"), Qt::LeftButton);
+    QVERIFY(page->Searching());  // this search takes a good tenth of a second, and more here
+    now += CEquipMatcherDlg::kStopGuardMs;
     QTest::mouseClick(Find<QPushButton>(page.get(), "stop"), Qt::LeftButton);
     QVERIFY(!page->Searching());
-    QCOMPARE(Find<QGroupBox>(page.get(), "resultsGroup")->title(), QString::fromUtf8("搜索结果："));
+    QCOMPARE(Find<QGroupBox>(page.get(), "resultsGroup")->title(),
+             QString::fromUtf8("搜索结果：搜索已停止"));
     QTest::qWait(300);  // anything the worker had queued is delivered now, and must be ignored
-    QCOMPARE(Find<QGroupBox>(page.get(), "resultsGroup")->title(), QString::fromUtf8("搜索结果："));
+    QCOMPARE(Find<QGroupBox>(page.get(), "resultsGroup")->title(),
+             QString::fromUtf8("搜索结果：搜索已停止"));
     QCOMPARE(Find<CCoolListCtrl>(page.get(), "results")->rowCount(), 0);
     QVERIFY(Find<QPushButton>(page.get(), "search")->isVisible());
     QVERIFY(f.recorder.messages().empty());
     page->ShowProgress(1500);  // a progress message arriving after the stop
-    QCOMPARE(Find<QGroupBox>(page.get(), "resultsGroup")->title(), QString::fromUtf8("搜索结果："));
+    QCOMPARE(Find<QGroupBox>(page.get(), "resultsGroup")->title(),
+             QString::fromUtf8("搜索结果：搜索已停止"));
   }
 
   void progressShowsInTheCaption() {
@@ -200,6 +213,53 @@ class MatchingPageTest : public QObject {
     const QStringList fire = Column(table, 8);
     for (int r = 1; r < fire.size(); ++r) QVERIFY(fire[r - 1].toInt() <= fire[r].toInt());
     QCOMPARE(table->FirstSelectedRow(), 0);
+  }
+
+  void aSecondClickSortsDescendingWithTheArrow() {
+    UiFixture f;
+    auto page = MakePage(f);
+    SearchFor(*page, {"攻击强化", "会心强化", "体力强化"});
+    auto* table = Find<CCoolListCtrl>(page.get(), "results");
+    QVERIFY(table->rowCount() > 5);
+    page->SortResults(kColOriginDef);
+    QStringList defence = Column(table, kColOriginDef);
+    for (int r = 1; r < defence.size(); ++r) QVERIFY(defence[r - 1].toInt() <= defence[r].toInt());
+    QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    page->SortResults(kColOriginDef);
+    defence = Column(table, kColOriginDef);
+    for (int r = 1; r < defence.size(); ++r) QVERIFY(defence[r - 1].toInt() >= defence[r].toInt());
+    QVERIFY(table->horizontalHeader()->isSortIndicatorShown());
+    QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), int(kColOriginDef));
+    QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    page->SortResults(kColFire);  // another column starts ascending again
+    QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+  }
+
+  void buildButtonsFollowTheSelectionAndCopyTheDescription() {
+    UiFixture f;
+    auto page = MakePage(f);
+    auto* save = Find<QPushButton>(page.get(), "save");
+    auto* copy = Find<QPushButton>(page.get(), "copy");
+    QVERIFY(!save->isEnabled() && !copy->isEnabled());
+    bool asked = false;
+    page->SetSaveDialog([&asked](std::string&, std::string&) { return asked = true; });
+    page->SaveFavourite();  // nothing chosen: no dialog
+    QVERIFY(!asked);
+
+    SearchFor(*page, {"攻击强化", "会心强化"});
+    QVERIFY(save->isEnabled() && copy->isEnabled());
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(copy, Qt::LeftButton);
+    const QString copied = QApplication::clipboard()->text();
+    QVERIFY(copied.startsWith(QString::fromUtf8("■男／剑士■")));
+    QCOMPARE(copied, Find<QPlainTextEdit>(page.get(), "description")->toPlainText());
+
+    // A refused search clears the table, and the caption no longer counts the old builds.
+    Picker(page.get(), 0)->setCurrentIndex(0);
+    Picker(page.get(), 1)->setCurrentIndex(0);
+    QTest::mouseClick(Find<QPushButton>(page.get(), "search"), Qt::LeftButton);
+    QCOMPARE(Find<QGroupBox>(page.get(), "resultsGroup")->title(), QString::fromUtf8("搜索结果"));
+    QVERIFY(!save->isEnabled());
   }
 
   void pieceMenuAndAddingToTheExcludedList() {

@@ -363,6 +363,8 @@ class UserPagesTest : public QObject {
     std::unique_ptr<QMenu> missing = page.PieceMenuAt(0, 3);  // arm 299: 任意
     QVERIFY(missing);
     QCOMPARE(missing->actions().first()->text(), U("任意"));
+    QVERIFY(!missing->actions()[2]->isEnabled());  // nothing to put on a list
+    QVERIFY(!missing->actions()[3]->isEnabled());
     page.AddToList(true);
     QCOMPARE(Rows(f, "select count(*) from FixedList"), std::vector<std::string>{"0"});
     QVERIFY(f.recorder.messages().empty());
