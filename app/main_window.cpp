@@ -76,6 +76,7 @@ CVexaEquipMatcherDlg::CVexaEquipMatcherDlg(CMatchDatabase& db, AppSettings setti
   connect(tabs_, &QTabWidget::currentChanged, this, &CVexaEquipMatcherDlg::PageSwitch);
   connect(matcher_, &CEquipMatcherDlg::ShowCharmPage, this, &CVexaEquipMatcherDlg::ShowCharmPage);
   PageSwitch(kMatchingPage);
+  matcher_->setFocus();  // typing starts in the first skill picker
 }
 
 void CVexaEquipMatcherDlg::BuildMenus() {

@@ -136,6 +136,8 @@ CEquipMatcherDlg::CEquipMatcherDlg(CMatchDatabase& db, Settings settings, QWidge
   charmLink_->raise();
   web_->Navigate(settings_.ArticleAddress);
   stop_->hide();
+  // Typing starts in the first picker whenever the page takes the focus.
+  setFocusProxy(skillPickers_[0]);
   Refresh();
   FirstRunCheck();
   qApp->installEventFilter(this);
@@ -289,7 +291,7 @@ void CEquipMatcherDlg::FirstRunCheck() {
 
 void CEquipMatcherDlg::ShowSkillTip() {
   balloon_.Show(QStringLiteral("提示"),
-                QStringLiteral("可输入技能拼音首字母,如：dd+回车,\n可快速跳到相关技能"),
+                QStringLiteral("可输入技能拼音首字母,如：gjqh+回车,\n可快速跳到相关技能"),
                 skillPickers_[0], this, CXBalloonMsg::kInformation, true, 10, true);
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QStyle>
 #include <QToolButton>
 #include <algorithm>
@@ -59,6 +60,23 @@ class BalloonWindow : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(118, 118, 118));
+    painter.setBrush(QColor(255, 255, 225));
+    painter.drawPath(Shape());
+  }
+
+  // The window is cut to the painted shape: beside the stem it takes no clicks (they reach the
+  // control below) and shows nothing, with or without a compositor.
+  void resizeEvent(QResizeEvent*) override {
+    // With the outline's width, so that the antialiased border is not cut off.
+    QPainterPathStroker stroker;
+    stroker.setWidth(2);
+    const QPainterPath shape = Shape();
+    setMask(QRegion(shape.united(stroker.createStroke(shape)).toFillPolygon().toPolygon()));
+  }
+
+ private:
+  QPainterPath Shape() const {
     QPainterPath path;
     const QRectF box = QRectF(rect()).adjusted(0.5, shape_ ? kStem + 0.5 : 0.5, -0.5, -0.5);
     path.addRoundedRect(box, shape_ ? 8 : 2, shape_ ? 8 : 2);
@@ -69,9 +87,7 @@ class BalloonWindow : public QWidget {
       stem.lineTo(20 + kStem, box.top() + 1);
       path = path.united(stem);
     }
-    painter.setPen(QColor(118, 118, 118));
-    painter.setBrush(QColor(255, 255, 225));
-    painter.drawPath(path);
+    return path;
   }
 
  private:
@@ -96,8 +112,10 @@ void CXBalloonMsg::Show(const QString& title, const QString& text, QWidget* anch
 
   window_ = new BalloonWindow(parent, shownTitle, shownText, icon, balloonShape);
   connect(window_.data(), &QObject::destroyed, this, [this] { Close(); });
-  const QPoint at = balloonShape ? anchor->mapToGlobal(anchor->rect().center())
-                                 : anchor->mapToGlobal(anchor->rect().bottomLeft());
+  // The stem's tip touches the anchor's lower edge, so the balloon covers none of the anchor.
+  const QPoint at = balloonShape
+                        ? anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()))
+                        : anchor->mapToGlobal(anchor->rect().bottomLeft());
   // The stem's tip sits at the anchor point.
   window_->move(balloonShape ? at - QPoint(20, 0) : at);
   window_->show();

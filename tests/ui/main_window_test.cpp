@@ -51,6 +51,14 @@ class MainWindowTest : public QObject {
                                  QString::fromUtf8("帮助")}));
   }
 
+  void typingStartsInTheFirstSkillPicker() {
+    UiFixture f;
+    CVexaEquipMatcherDlg window(*f.db, Settings(f));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Picker(&window, 0)));
+  }
+
   void standardButtonsAndTheAboutBoxAreChinese() {
     QVERIFY(InstallChineseTranslations(*QCoreApplication::instance()));
     QMessageBox box(QMessageBox::Question, QString(), QStringLiteral("?"),

@@ -44,6 +44,25 @@ class WidgetsTest : public QObject {
     QCOMPARE(list->FirstSelectedRow(), 2);
   }
 
+  void balloonIsCutToItsShapeAndLeavesTheAnchorFree() {
+    QWidget window;
+    auto* edit = new QLineEdit(&window);
+    window.resize(300, 200);
+    window.show();
+    CXBalloonMsg balloon;
+    balloon.Show(QStringLiteral("提示"), QStringLiteral("可输入技能拼音首字母"), edit, &window,
+                 CXBalloonMsg::kInformation, true, 10, true);
+    QWidget* shown = balloon.Window();
+    QVERIFY(shown);
+    const QRegion mask = shown->mask();
+    QVERIFY(!mask.isEmpty());
+    QVERIFY(mask.contains(QPoint(shown->width() / 2, shown->height() / 2)));  // the box
+    QVERIFY(mask.contains(QPoint(24, 8)));                                    // the stem
+    QVERIFY(!mask.contains(QPoint(shown->width() - 4, 3)));  // beside the stem: nothing
+    // The balloon starts below its anchor.
+    QVERIFY(shown->geometry().top() >= edit->mapToGlobal(QPoint(0, edit->height())).y() - 1);
+  }
+
   void balloonClosesByItselfAndOnInput() {
     QWidget window;
     auto* edit = new QLineEdit(&window);
