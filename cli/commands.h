@@ -15,7 +15,8 @@ int RunSkills(CMatchDatabase& db);
 
 struct SearchOptions {
   std::vector<std::string> skills;  // UTF-8 names or keywords, in the order given
-  int weaponSlots = 0;
+  std::string weaponSlots = "0";    // 0..3 or "auto"
+  bool noDecorations = false;
   int rarity = 8;
   bool gunner = false;
   bool female = false;

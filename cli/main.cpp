@@ -30,8 +30,12 @@ int main(int argc, char** argv) {
   search->add_option("--skill", options.skills, "A skill name (or a keyword naming one skill)")
       ->required()
       ->take_all();
-  search->add_option("--weapon-slots", options.weaponSlots, "Weapon slots")
-      ->check(CLI::Range(0, 3));
+  search
+      ->add_option("--weapon-slots", options.weaponSlots,
+                   "Weapon slots, 0 to 3, or auto: each build with the fewest it needs")
+      ->check(CLI::IsMember({"0", "1", "2", "3", "auto"}));
+  search->add_flag("--no-decorations", options.noDecorations,
+                   "Armour and charm alone must activate every skill");
   search->add_option("--rarity", options.rarity, "Highest rarity allowed")->check(CLI::Range(1, 8));
   search->add_flag("--gunner", options.gunner, "Search for a gunner (default: blade fighter)");
   search->add_flag("--female", options.female, "Search for a female character");

@@ -96,7 +96,7 @@ BuildDetails DetailsOfFirstPlan(CMatchDatabase& db, CMatchEngine& engine, const 
                                 const std::vector<DecoPlanEntries>& plans) {
   const MatchCondition& condition = engine.Condition();
   return ComposeBuildDetails(
-      db, {result.EquipIDs, engine.Lists().Stone, condition.WeaponSlotNum,
+      db, {result.EquipIDs, engine.Lists().Stone, result.WeaponSlots,
            plans.empty() ? nullptr : &plans.front(), condition.Sex, condition.Occupation});
 }
 
@@ -104,7 +104,6 @@ void PrintTable(CMatchDatabase& db, const std::vector<MatchResult>& results,
                 const SearchOptions& options, CMatchEngine& engine,
                 const std::vector<std::string>& searchSkills) {
   const StoneSpec& stone = engine.Lists().Stone;
-  const int weapon = engine.Condition().WeaponSlotNum;
   const GameCatalogue& catalogue = db.Catalogue();
   const std::string charm = ToUtf8(CharmText(catalogue, stone));
   static const int kWidths[kColumnCount] = {8, 22, 22, 22, 22, 22, 0, 10, 5, 5, 5, 5, 5};
@@ -119,6 +118,7 @@ void PrintTable(CMatchDatabase& db, const std::vector<MatchResult>& results,
   for (const MatchResult& result : results) {
     if (filled == kMaxResultRows) break;
     const ResultRow row = MakeResultRow(catalogue, result);
+    const int weapon = result.WeaponSlots;
     line = PadRight(std::to_string(weapon), kWidths[kColWeaponSlots]);
     for (int part = 0; part < kPartCount; ++part) {
       line += PadRight(ToUtf8(row.Names[part]), kWidths[PartColumn(part)]);
@@ -167,11 +167,12 @@ void PrintJson(CMatchDatabase& db, const std::vector<MatchResult>& results,
     nlohmann::json item;
     item["equip"] = nlohmann::json::array();
     for (const std::string& id : result.EquipIDs) item["equip"].push_back(AtoI(id));
+    if (engine.Condition().AutoWeaponSlots) item["weaponSlots"] = result.WeaponSlots;
     std::vector<DecoPlanEntries> plans;
     if (options.plans || options.details) {
       std::vector<std::string> chosen = searchSkills;
       plans = PlansForSelection(db.Catalogue(), engine, result, engine.Lists().Stone,
-                                engine.Condition().WeaponSlotNum, chosen, searchSkills);
+                                result.WeaponSlots, chosen, searchSkills);
     }
     if (options.plans) {
       item["plans"] = nlohmann::json::array();
@@ -217,7 +218,12 @@ int RunSearch(CMatchDatabase& db, const SearchOptions& options) {
     ReportMessage(refusal);
     return 2;
   }
-  condition.WeaponSlotNum = options.weaponSlots;
+  if (options.weaponSlots == "auto") {
+    condition.AutoWeaponSlots = true;
+  } else {
+    condition.WeaponSlotNum = AtoI(options.weaponSlots);
+  }
+  condition.NoDecorations = options.noDecorations;
   condition.RareLevelCap = options.rarity;
   condition.Occupation = options.gunner ? 1 : 0;
   condition.Sex = options.female ? 0 : 1;

@@ -14,6 +14,12 @@ struct MatchCondition {
   int Sex = 1;                          // 1 male, 0 female
   int UseStone = 1;                     // 1: the charm marked in use takes part
   int ExcludeArena = 1;                 // 1: arena head pieces are left out
+  // "自动": the weapon slots are chosen per build, the fewest with which it works (0..3);
+  // WeaponSlotNum is then not read.
+  bool AutoWeaponSlots = false;
+  // "不使用装饰品": armour and charm alone must activate every skill; no decoration is placed
+  // and the weapon's slots play no part.
+  bool NoDecorations = false;
 };
 
 // Head pieces with a higher ID are arena pieces.

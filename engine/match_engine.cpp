@@ -1,5 +1,7 @@
 #include "engine/match_engine.h"
 
+#include <algorithm>
+
 #include "engine/skill_point_tables.h"
 #include "store/match_database.h"
 
@@ -18,9 +20,14 @@ CMatchEngine::~CMatchEngine() {
 int CMatchEngine::Start(const MatchCondition& condition, MatchListener* page) {
   WaitForWorker();
   condition_ = condition;
+  // With automatic weapon slots the search runs with the most a weapon has: every build that
+  // works with fewer works with more. Without decorations the weapon's slots hold nothing.
+  if (condition_.AutoWeaponSlots) condition_.WeaponSlotNum = kMaxSlots;
+  if (condition_.NoDecorations) condition_.WeaponSlotNum = 0;
   BuildCandidates(db_, condition_, lists_);
   skills_ = ResolveSkills(db_.Catalogue(), condition_.SkillNames);
   PruneCandidates(db_, *tables_, skills_, lists_);
+  if (condition_.NoDecorations) lists_.RelevantDecos.clear();
   stop_.store(false);
   examinedCount_ = 0;
   stats_ = SearchStats{};
@@ -48,6 +55,7 @@ void CMatchEngine::SearchWorker(MatchListener* page) {
   if (!completed) return;  // stopped: nothing is posted
 
   std::vector<MatchResult> results = EvaluateBuilds(search.Builds(), page);
+  if (condition_.AutoWeaponSlots && !stop_.load()) ChooseWeaponSlots(results);
   if (stop_.load()) return;
   if (page) page->OnMatchFinished(std::move(results));
 }
@@ -67,6 +75,7 @@ std::vector<MatchResult> CMatchEngine::EvaluateBuilds(const std::vector<PartialB
       for (int part = 0; part < kPartCount; ++part) {
         result.EquipIDs[part] = std::to_string(build.EquipIDs[part]);
       }
+      result.WeaponSlots = condition_.WeaponSlotNum;
       results.push_back(std::move(result));
     }
     if (stop_.load(std::memory_order_relaxed)) break;
@@ -74,6 +83,27 @@ std::vector<MatchResult> CMatchEngine::EvaluateBuilds(const std::vector<PartialB
   stats_.Evaluation = evaluator.Stats();
   stats_.Accepted = static_cast<long long>(results.size());
   return results;
+}
+
+void CMatchEngine::ChooseWeaponSlots(std::vector<MatchResult>& results) {
+  std::vector<BuildEvaluator> fewer;  // with 0, 1 and 2 weapon slots
+  for (int slots = 0; slots < kMaxSlots; ++slots) {
+    fewer.emplace_back(*tables_, skills_, lists_.RelevantDecos, lists_.Stone, slots);
+  }
+  for (MatchResult& result : results) {
+    const std::array<int, kPartCount> ids = EquipIdsOf(result);
+    result.WeaponSlots = kMaxSlots;
+    for (int slots = 0; slots < kMaxSlots; ++slots) {
+      if (fewer[slots].Evaluate(ids)) {
+        result.WeaponSlots = slots;
+        break;
+      }
+    }
+    if (stop_.load(std::memory_order_relaxed)) return;
+  }
+  std::stable_sort(results.begin(), results.end(), [](const MatchResult& a, const MatchResult& b) {
+    return a.WeaponSlots < b.WeaponSlots;
+  });
 }
 
 BuildEvaluator CMatchEngine::MakeEvaluator(const StoneSpec& stone, int weaponSlotNum,

@@ -67,6 +67,8 @@ class CMatchEngine {
   void WaitForWorker();
 
   // The values of the last search. Read them after WaitForWorker (the worker writes them).
+  // Condition() is the search as run: WeaponSlotNum 3 for automatic weapon slots, 0 without
+  // decorations.
   const CandidateLists& Lists() const { return lists_; }
   const MatchCondition& Condition() const { return condition_; }
   int ExaminedCount() const { return examinedCount_; }
@@ -87,6 +89,9 @@ class CMatchEngine {
   // Evaluates the complete builds in order until kMaxResults are accepted or the search stops.
   std::vector<MatchResult> EvaluateBuilds(const std::vector<PartialBuild>& builds,
                                           MatchListener* page);
+  // Automatic weapon slots: gives each build the fewest weapon slots it works with, fewest
+  // first (builds that need as many keep their order).
+  void ChooseWeaponSlots(std::vector<MatchResult>& results);
   // An evaluator for the given skills with the relevant decorations of the last search.
   BuildEvaluator MakeEvaluator(const StoneSpec& stone, int weaponSlotNum,
                                const std::vector<std::string>& skillNames);

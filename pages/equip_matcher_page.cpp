@@ -74,6 +74,10 @@ class CEquipMatcherDlg::Relay : public MatchListener {
 
 namespace {
 
+// What the weapon-slot list's two special items ask for, in place of a slot count.
+constexpr int kAutomaticSlots = -1;
+constexpr int kNoDecorations = -2;
+
 // Weapon-slot list items and the slot count each gives.
 struct WeaponSlotItem {
   QString Text;
@@ -82,10 +86,13 @@ struct WeaponSlotItem {
 
 const WeaponSlotItem* WeaponSlotItems(size_t& count) {
   static const WeaponSlotItem kItems[] = {
-      {QStringLiteral("武器孔·装饰品指定"), 0}, {QStringLiteral("自动"), 0},
-      {QStringLiteral("武器孔3"), 3},           {QStringLiteral("武器孔2"), 2},
-      {QStringLiteral("武器孔1"), 1},           {QStringLiteral("无武器孔"), 0},
-      {QStringLiteral("不使用装饰品"), 0},
+      {QStringLiteral("武器孔·装饰品指定"), 0},
+      {QStringLiteral("自动"), kAutomaticSlots},
+      {QStringLiteral("武器孔3"), 3},
+      {QStringLiteral("武器孔2"), 2},
+      {QStringLiteral("武器孔1"), 1},
+      {QStringLiteral("无武器孔"), 0},
+      {QStringLiteral("不使用装饰品"), kNoDecorations},
   };
   count = std::size(kItems);
   return kItems;
@@ -378,7 +385,10 @@ void CEquipMatcherDlg::SearchStart() {
     return;
   }
 
-  condition_.WeaponSlotNum = weaponSlots_->currentData().toInt();
+  const int weaponChoice = weaponSlots_->currentData().toInt();
+  condition_.WeaponSlotNum = std::max(weaponChoice, 0);
+  condition_.AutoWeaponSlots = weaponChoice == kAutomaticSlots;
+  condition_.NoDecorations = weaponChoice == kNoDecorations;
   const int rarity = rarity_->currentIndex();
   condition_.RareLevelCap = rarity <= 1 ? 8 : 9 - rarity;
   condition_.Occupation = blade_->isChecked() ? 0 : 1;
@@ -457,7 +467,7 @@ void CEquipMatcherDlg::FillResultTable() {
   const QString charm = FromLocal(CharmText(db_.Catalogue(), stone_));
   for (size_t i = 0; i < resultList_.size() && rowResults_.size() < kMaxResultRows; ++i) {
     const ResultRow row = MakeResultRow(db_.Catalogue(), resultList_[i]);
-    QStringList texts{QString::number(condition_.WeaponSlotNum)};
+    QStringList texts{QString::number(resultList_[i].WeaponSlots)};
     for (const std::string& name : row.Names) texts << FromLocal(name);
     texts << charm << QString::number(row.OriginDef);
     for (int value : row.Resistances) texts << QString::number(value);
@@ -502,9 +512,9 @@ void CEquipMatcherDlg::OnResultSelected() {
     plans_->DeleteAllItems();
   }
   const GameCatalogue& catalogue = db_.Catalogue();
-  shownPlans_ = PlansForSelection(catalogue, engine_, result, stone_, condition_.WeaponSlotNum,
+  shownPlans_ = PlansForSelection(catalogue, engine_, result, stone_, result.WeaponSlots,
                                   chosenSkills_, searchSkills_);
-  const int totalSlots = TotalSlots(catalogue, result, stone_, condition_.WeaponSlotNum);
+  const int totalSlots = TotalSlots(catalogue, result, stone_, result.WeaponSlots);
   {
     const QSignalBlocker block(plans_);
     for (const PlanRow& plan : MakePlanRows(catalogue, shownPlans_, totalSlots)) {
@@ -525,10 +535,10 @@ void CEquipMatcherDlg::OnPlanSelected() {
   const DecoPlanEntries* plan = planRow >= 0 && static_cast<size_t>(planRow) < shownPlans_.size()
                                     ? &shownPlans_[planRow]
                                     : nullptr;
-  ShowBuildDetails(db_,
-                   {result.EquipIDs, stone_, condition_.WeaponSlotNum, plan, condition_.Sex,
-                    condition_.Occupation},
-                   totals_, description_);
+  ShowBuildDetails(
+      db_,
+      {result.EquipIDs, stone_, result.WeaponSlots, plan, condition_.Sex, condition_.Occupation},
+      totals_, description_);
   UpdateBuildButtons();
 }
 
@@ -591,8 +601,9 @@ void CEquipMatcherDlg::SaveFavourite() {
   }
   const std::optional<SelectedBuild> selected = Selected();
   if (!selected) return;
-  if (db_.AddFavorMatch(name, remark, selected->Result->EquipIDs, stone_, condition_.WeaponSlotNum,
-                        condition_.Sex, condition_.Occupation, selected->Plan) == 0) {
+  if (db_.AddFavorMatch(name, remark, selected->Result->EquipIDs, stone_,
+                        selected->Result->WeaponSlots, condition_.Sex, condition_.Occupation,
+                        selected->Plan) == 0) {
     ReportMessage(ToLocalText(QStringLiteral("收藏成功")));
   }
 }
@@ -604,7 +615,7 @@ void CEquipMatcherDlg::ShareSelected() {
     ShareRequest request;
     request.EquipIDs = selected->Result->EquipIDs;
     request.Stone = stone_;
-    request.WeaponSlots = condition_.WeaponSlotNum;
+    request.WeaponSlots = selected->Result->WeaponSlots;
     request.Plan = selected->Plan;
     return request;
   });

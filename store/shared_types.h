@@ -59,9 +59,11 @@ struct DecoPlanEntry {
 };
 using DecoPlanEntries = std::vector<DecoPlanEntry>;
 
-// One accepted build: the decimal armour IDs of head, body, arm, waist and leg.
+// One accepted build: the decimal armour IDs of head, body, arm, waist and leg, and the weapon
+// slots it is shown with (the search's own, or the fewest it needs when the search chose).
 struct MatchResult {
   std::array<std::string, kPartCount> EquipIDs;
+  int WeaponSlots = 0;
 };
 
 }  // namespace vexa

@@ -1,11 +1,14 @@
 // The whole search: candidates, the level-by-level combination, evaluation and the worker.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
+#include <set>
 
 #include "engine/candidates.h"
 #include "engine/combination_search.h"
 #include "engine/dominance_tree.h"
+#include "engine/evaluation.h"
 #include "engine/results.h"
 #include "engine/skill_point_tables.h"
 #include "engine_fixture.h"
@@ -354,6 +357,88 @@ TEST(CandidatesTest, CharmInUseTakesPartOnlyWhenAsked) {
   EXPECT_EQ(engine.Lists().Stone, StoneSpec{});
   EXPECT_TRUE(without->results.empty());
   EXPECT_EQ(CharmText(db.Catalogue(), StoneSpec{}), "无");
+}
+
+}  // namespace
+}  // namespace vexa
+
+namespace vexa {
+namespace {
+
+// The two meanings of the weapon-slot list beyond a slot count, against the plain search on the
+// shipped catalogue.
+class WeaponSlotChoiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy_file(std::string(VEXA_BIN_DIR) + "test.db", dir_.path() + "test.db");
+    db_ = std::make_unique<CMatchDatabase>(dir_.path());
+  }
+  std::vector<MatchResult> Search(MatchCondition condition) {
+    CMatchEngine engine(*db_);
+    return test::RunSearch(engine, condition)->results;
+  }
+  static std::set<std::array<std::string, kPartCount>> Builds(
+      const std::vector<MatchResult>& results) {
+    std::set<std::array<std::string, kPartCount>> builds;
+    for (const MatchResult& result : results) builds.insert(result.EquipIDs);
+    return builds;
+  }
+
+  TempDir dir_;
+  MessageRecorder recorder_;
+  std::unique_ptr<CMatchDatabase> db_;
+};
+
+const std::vector<std::vector<std::string>> kSkillSets = {
+    {"攻击强化", "会心强化"},
+    {"攻击强化", "会心强化", "体力强化"},
+    {"防御强化", "耐火强化", "回避性能强化"},
+};
+
+TEST_F(WeaponSlotChoiceTest, AutomaticSlotsGiveEachBuildTheFewestItNeeds) {
+  CMatchEngine checker(*db_);
+  for (const auto& skills : kSkillSets) {
+    const std::vector<MatchResult> plain = Search(Condition(skills, 3));
+    MatchCondition automatic = Condition(skills);
+    automatic.AutoWeaponSlots = true;
+    const std::vector<MatchResult> chosen = Search(automatic);
+    ASSERT_FALSE(chosen.empty()) << skills[0];
+    EXPECT_EQ(Builds(chosen), Builds(plain)) << skills[0];  // the builds of three slots
+    test::RunSearch(checker, Condition(skills, 3));         // the checker's relevant decorations
+    int previous = 0;
+    for (const MatchResult& result : chosen) {
+      EXPECT_GE(result.WeaponSlots, previous) << "fewest first";
+      previous = result.WeaponSlots;
+      EXPECT_TRUE(checker.EvaluateBuild(result, StoneSpec{}, result.WeaponSlots, skills));
+      if (result.WeaponSlots > 0) {
+        EXPECT_FALSE(checker.EvaluateBuild(result, StoneSpec{}, result.WeaponSlots - 1, skills));
+      }
+    }
+  }
+}
+
+TEST_F(WeaponSlotChoiceTest, WithoutDecorationsArmourAndCharmAloneMustDo) {
+  // Sets some of whose builds need no decoration, with all builds of the plain search shown.
+  const std::vector<std::vector<std::string>> sets = {
+      {"蓄力强化", "弱点特效强化"}, {"巧手高级强化", "逆境强化"}, {"攻击强化", "会心强化"}};
+  for (const auto& skills : sets) {
+    MatchCondition bare = Condition(skills);
+    bare.NoDecorations = true;
+    const std::vector<MatchResult> alone = Search(bare);
+    const std::vector<MatchResult> plain = Search(Condition(skills, 0));
+    ASSERT_LT(plain.size(), static_cast<size_t>(kMaxResults)) << "the comparison needs them all";
+    // Exactly the builds of the plain search that need no decoration.
+    const auto tables = test::TablesOf(*db_);
+    const auto requested = ResolveSkills(db_->Catalogue(), skills);
+    const BuildEvaluator evaluator(*tables, requested, {}, StoneSpec{}, 0);
+    std::set<std::array<std::string, kPartCount>> expected;
+    for (const MatchResult& result : plain) {
+      if (evaluator.ShapeOf(EquipIdsOf(result)).AllActive) expected.insert(result.EquipIDs);
+    }
+    EXPECT_EQ(Builds(alone), expected) << skills[0];
+    for (const MatchResult& result : alone) EXPECT_EQ(result.WeaponSlots, 0);
+  }
+  EXPECT_TRUE(recorder_.messages().empty());
 }
 
 }  // namespace

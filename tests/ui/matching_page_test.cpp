@@ -215,6 +215,33 @@ class MatchingPageTest : public QObject {
     QCOMPARE(table->FirstSelectedRow(), 0);
   }
 
+  void automaticWeaponSlotsAndNoDecorations() {
+    UiFixture f;
+    auto page = MakePage(f);
+    auto* weapon = Find<QComboBox>(page.get(), "weaponSlots");
+    auto* table = Find<CCoolListCtrl>(page.get(), "results");
+    weapon->setCurrentIndex(1);  // 自动
+    SearchFor(*page, {"攻击强化", "会心强化"});
+    QVERIFY(table->rowCount() > 0);
+    int previous = 0;
+    for (const QString& need : Column(table, 0)) {
+      QVERIFY(need.toInt() >= previous && need.toInt() <= 3);
+      previous = need.toInt();
+    }
+    QCOMPARE(page->Results().front().WeaponSlots, table->item(0, 0)->text().toInt());
+
+    weapon->setCurrentIndex(6);  // 不使用装饰品
+    Picker(page.get(), 0)->setCurrentIndex(0);
+    Picker(page.get(), 1)->setCurrentIndex(0);
+    SearchFor(*page, {"蓄力强化", "弱点特效强化"});
+    QVERIFY(table->rowCount() > 0);
+    for (const QString& need : Column(table, 0)) QCOMPARE(need, QStringLiteral("0"));
+    QCOMPARE(Find<CCoolListCtrl>(page.get(), "plans")->rowCount(), 0);  // nothing to place
+    QVERIFY(Find<QPlainTextEdit>(page.get(), "description")
+                ->toPlainText()
+                .contains(QString::fromUtf8("\n装饰品：\n")));
+  }
+
   void aSecondClickSortsDescendingWithTheArrow() {
     UiFixture f;
     auto page = MakePage(f);
