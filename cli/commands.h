@@ -17,6 +17,7 @@ struct SearchOptions {
   std::vector<std::string> skills;  // UTF-8 names or keywords, in the order given
   std::string weaponSlots = "0";    // 0..3 or "auto"
   bool noDecorations = false;
+  bool explain = false;
   int rarity = 8;
   bool gunner = false;
   bool female = false;

@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
   search->add_flag("--plans", options.plans, "Show each build's decoration plans");
   search->add_flag("--details", options.details,
                    "Show each build's skill totals and description, with its first plan");
+  search->add_flag("--explain", options.explain,
+                   "When nothing is found, say how far each skill gets and what would help");
   search->add_flag("--json", options.json, "Print JSON");
 
   const vexa::cli::ListCommands lists(app, dataDir);

@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/terminal_text.h"
 #include "engine/build_details.h"
+#include "engine/explanation.h"
 #include "engine/match_engine.h"
 #include "engine/results.h"
 #include "engine/skill_check.h"
@@ -159,7 +160,7 @@ void PrintTable(CMatchDatabase& db, const std::vector<MatchResult>& results,
 
 void PrintJson(CMatchDatabase& db, const std::vector<MatchResult>& results,
                const SearchOptions& options, CMatchEngine& engine,
-               const std::vector<std::string>& searchSkills) {
+               const std::vector<std::string>& searchSkills, const std::string& explanation) {
   nlohmann::json out;
   out["examined"] = engine.ExaminedCount();
   out["results"] = nlohmann::json::array();
@@ -193,6 +194,7 @@ void PrintJson(CMatchDatabase& db, const std::vector<MatchResult>& results,
     }
     out["results"].push_back(item);
   }
+  if (!explanation.empty()) out["explanation"] = explanation;
   std::printf("%s\n", out.dump().c_str());
 }
 
@@ -239,10 +241,18 @@ int RunSearch(CMatchDatabase& db, const SearchOptions& options) {
     return 130;
   }
   std::signal(SIGINT, SIG_DFL);
+  std::string explanation;
+  if (options.explain && listener.Results().empty()) {
+    explanation = ToUtf8(ExplanationText(ExplainNoBuilds(db, engine)));
+  }
   if (options.json) {
-    PrintJson(db, listener.Results(), options, engine, condition.SkillNames);
+    PrintJson(db, listener.Results(), options, engine, condition.SkillNames, explanation);
   } else {
     PrintTable(db, listener.Results(), options, engine, condition.SkillNames);
+    for (size_t at = 0; (at = explanation.find("\r\n", at)) != std::string::npos;) {
+      explanation.erase(at, 1);
+    }
+    if (!explanation.empty()) std::printf("%s\n", explanation.c_str());
   }
   return 0;
 }

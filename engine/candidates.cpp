@@ -82,7 +82,7 @@ void BuildCandidates(CMatchDatabase& db, const MatchCondition& condition, Candid
       }
     }
   }
-  lists.Stone = CharmOfSearch(db, condition.UseStone);
+  lists.Stone = condition.Charm ? *condition.Charm : CharmOfSearch(db, condition.UseStone);
 }
 
 StoneSpec CharmOfSearch(CMatchDatabase& db, int useStone) {

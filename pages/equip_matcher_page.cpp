@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include <utility>
 
 #include "engine/candidates.h"
+#include "engine/explanation.h"
 #include "engine/results.h"
 #include "engine/skill_check.h"
 #include "pages/build_details_view.h"
@@ -238,6 +240,13 @@ void CEquipMatcherDlg::BuildResultsArea() {
   connect(results_->horizontalHeader(), &QHeaderView::sectionClicked, this,
           &CEquipMatcherDlg::SortResults);
   connect(results_, &QTableWidget::itemSelectionChanged, this, &CEquipMatcherDlg::OnResultSelected);
+  // Said in place of an empty table when a search finds nothing.
+  explanation_ = Named(new QLabel(this), "explanation");
+  PlaceInDialogUnits(explanation_, 150, 19, 456, 165);
+  explanation_->setWordWrap(true);
+  explanation_->setAlignment(Qt::AlignCenter);
+  explanation_->setAutoFillBackground(true);
+  explanation_->hide();
   connect(results_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     const QModelIndex index = results_->indexAt(pos);
     std::unique_ptr<QMenu> menu = PieceMenuAt(index.isValid() ? index.row() : -1, index.column());
@@ -358,6 +367,7 @@ void CEquipMatcherDlg::ClearShownResults() {
   }
   totals_->DeleteAllItems();
   description_->clear();
+  explanation_->hide();
   rowResults_.clear();
   shownPlans_.clear();
   resultList_.clear();
@@ -456,6 +466,13 @@ void CEquipMatcherDlg::SearchFinished(std::vector<MatchResult> results) {
   FillResultTable();
   stop_->hide();
   search_->show();
+  if (resultList_.empty()) {
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    explanation_->setText(FromLocalLines(ExplanationText(ExplainNoBuilds(db_, engine_))));
+    QApplication::restoreOverrideCursor();
+    explanation_->show();
+    explanation_->raise();
+  }
 }
 
 void CEquipMatcherDlg::FillResultTable() {

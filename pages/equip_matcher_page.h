@@ -4,7 +4,8 @@
 //
 // Its controls carry object names (skillPicker1..6, weaponSlots, rarity, blade, gunner, male,
 // female, useCharm, excludeArena, charmLink, search, stop, reset, article, resultsGroup,
-// results, plans, totals, description, save, share), by which tests and tools find them.
+// results, explanation, plans, totals, description, copy, save, share), by which tests and tools
+// find them.
 #pragma once
 
 #include <QElapsedTimer>
@@ -26,6 +27,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -165,6 +167,7 @@ class CEquipMatcherDlg : public QWidget {
   QPushButton* save_ = nullptr;
   QPushButton* share_ = nullptr;
   QPushButton* copy_ = nullptr;
+  QLabel* explanation_ = nullptr;
   CXBalloonMsg balloon_;
   std::function<bool(std::string&, std::string&)> saveDialog_;
   ShareFlow shareFlow_;

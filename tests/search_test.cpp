@@ -9,6 +9,7 @@
 #include "engine/combination_search.h"
 #include "engine/dominance_tree.h"
 #include "engine/evaluation.h"
+#include "engine/explanation.h"
 #include "engine/results.h"
 #include "engine/skill_point_tables.h"
 #include "engine_fixture.h"
@@ -439,6 +440,53 @@ TEST_F(WeaponSlotChoiceTest, WithoutDecorationsArmourAndCharmAloneMustDo) {
     for (const MatchResult& result : alone) EXPECT_EQ(result.WeaponSlots, 0);
   }
   EXPECT_TRUE(recorder_.messages().empty());
+}
+
+}  // namespace
+}  // namespace vexa
+
+namespace vexa {
+namespace {
+
+TEST(ExplanationTest, SaysHowFarEachSkillGetsAndWhatACharmWouldDo) {
+  TempDir dir;
+  {
+    CatalogueBuilder b(dir.path());
+    b.AddSkill("攻击强化", 1, 10, "gjqh").AddSkill("会心强化", 2, 10, "hxqh");
+    b.AddSkill("耐火弱化", 3, -10, "nhrh");
+    b.AddPiece(kHead, 1, 0, {{1, 5}, {2, 5}});
+    b.AddPiece(kBody, 1, 0, {{1, 4}, {2, 10}, {3, -4}});
+    // Every part needs a piece: a level without candidates starts the build afresh.
+    for (int part : {kArm, kWaist, kLeg}) b.AddPiece(part, 1, 0, {{2, 1}});
+    b.AddDeco(1, "攻击珠", 1, 1, 1);
+  }
+  MessageRecorder recorder;
+  CMatchDatabase db(dir.path());
+  CMatchEngine engine(db);
+  MatchCondition condition = Condition({"攻击强化", "会心强化", "耐火弱化"});
+  ASSERT_TRUE(test::RunSearch(engine, condition)->results.empty());
+  const NoBuildExplanation explanation = ExplainNoBuilds(db, engine);
+  ASSERT_EQ(explanation.Skills.size(), 3u);
+  EXPECT_EQ(explanation.Skills[0].Best, 9);  // 5 + 4, and no slot for a decoration
+  EXPECT_FALSE(explanation.Skills[0].Reachable);
+  EXPECT_EQ(explanation.Skills[1].Best, 18);
+  EXPECT_TRUE(explanation.Skills[1].Reachable);
+  EXPECT_EQ(explanation.Skills[2].Best, -4);  // the fewest a negative skill can have
+  EXPECT_FALSE(explanation.Skills[2].Reachable);
+  // One more point of 攻击 on a charm is not enough while 耐火弱化 stays out of reach.
+  EXPECT_TRUE(explanation.CharmPointFinds.empty());
+
+  condition = Condition({"攻击强化", "会心强化"});
+  ASSERT_TRUE(test::RunSearch(engine, condition)->results.empty());
+  const NoBuildExplanation two = ExplainNoBuilds(db, engine);
+  EXPECT_EQ(two.CharmPointFinds, std::vector<std::string>{"攻击强化"});
+  EXPECT_TRUE(two.CharmSlotFinds);  // one slot for 攻击珠
+  const std::string text = ExplanationText(two);
+  EXPECT_EQ(
+      text,
+      "没有找到配装。\r\n攻击强化：最多9点，需要10点，无法达到\r\n会心强化：最多18点，需要10点"
+      "\r\n守护石在攻击强化的技能系统上多1点，就能找到配装。\r\n守护石多1个孔，就能找到配装。");
+  EXPECT_TRUE(recorder.messages().empty());
 }
 
 }  // namespace

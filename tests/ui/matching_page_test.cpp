@@ -242,6 +242,24 @@ class MatchingPageTest : public QObject {
                 .contains(QString::fromUtf8("\n装饰品：\n")));
   }
 
+  void aSearchThatFindsNothingSaysWhy() {
+    UiFixture f;
+    auto page = MakePage(f);
+    Find<QComboBox>(page.get(), "rarity")->setCurrentIndex(8);  // 1星
+    SearchFor(*page, {"攻击强化", "会心强化"});
+    QCOMPARE(Find<CCoolListCtrl>(page.get(), "results")->rowCount(), 0);
+    auto* explanation = Find<QLabel>(page.get(), "explanation");
+    QVERIFY(explanation->isVisible());
+    QVERIFY2(explanation->text().startsWith(QString::fromUtf8("没有找到配装。\n攻击强化：最多")),
+             qPrintable(explanation->text()));
+    // The next search that finds builds shows the table again.
+    Find<QComboBox>(page.get(), "rarity")->setCurrentIndex(0);
+    QTest::mouseClick(Find<QPushButton>(page.get(), "search"), Qt::LeftButton);
+    QVERIFY(!explanation->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!page->Searching(), 10000);
+    QVERIFY(!explanation->isVisible());
+  }
+
   void aSecondClickSortsDescendingWithTheArrow() {
     UiFixture f;
     auto page = MakePage(f);

@@ -1,0 +1,174 @@
+#include "engine/explanation.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <condition_variable>
+#include <mutex>
+
+#include "engine/candidates.h"
+#include "engine/match_engine.h"
+#include "engine/skill_point_tables.h"
+#include "store/catalogue.h"
+#include "store/gbk_literals.h"
+#include "store/match_database.h"
+
+namespace vexa {
+namespace {
+
+// Waits for one search on its own engine and tells whether it found a build.
+class FoundListener : public MatchListener {
+ public:
+  void OnMatchProgress(int) override {}
+  void OnMatchFinished(std::vector<MatchResult> results) override { found_ = !results.empty(); }
+  bool Found() const { return found_; }
+
+ private:
+  bool found_ = false;
+};
+
+bool FindsBuilds(CMatchDatabase& db, const MatchCondition& condition) {
+  CMatchEngine engine(db);
+  FoundListener listener;
+  engine.Start(condition, &listener);
+  engine.WaitForWorker();
+  return listener.Found();
+}
+
+// The pieces a part may take in the search: its candidates, or its fixed pieces.
+const std::vector<int>& PiecesOf(const CandidateLists& lists, int part) {
+  return lists.FixedParts[part] ? lists.PrunedCandidates[part] : lists.Candidates[part];
+}
+
+// The most points of one skill that decorations put into a holder of 0..3 slots.
+std::array<long long, kMaxSlots + 1> BestFills(const SkillPointTables& tables,
+                                               const std::vector<int>& decos, int system) {
+  std::array<long long, kMaxSlots + 1> bySize{};  // the best decoration of each size
+  for (int d : decos) {
+    const int size = tables.Decos[d].SlotNum;
+    if (size >= 1 && size <= kMaxSlots) {
+      bySize[size] = std::max<long long>(bySize[size], tables.DecoPoints[d][system]);
+    }
+  }
+  std::array<long long, kMaxSlots + 1> fill{};
+  for (int slots = 1; slots <= kMaxSlots; ++slots) {
+    for (int size = 1; size <= slots; ++size) {
+      fill[slots] = std::max(fill[slots], bySize[size] + fill[slots - size]);
+    }
+  }
+  return fill;
+}
+
+SkillReach ReachOf(const SkillPointTables& tables, const CandidateLists& lists,
+                   const RequestedSkill& skill, const std::string& name, int weaponSlots,
+                   bool decorations) {
+  const bool positive = skill.Threshold > 0;
+  // Points counted so that more is better: a negative skill wants as few as it can get.
+  const long long sign = positive ? 1 : -1;
+  std::array<long long, kMaxSlots + 1> fill{};
+  if (positive && decorations) fill = BestFills(tables, lists.RelevantDecos, skill.System);
+  auto valid = [](int id) { return id >= 0 && id < kEquipIdLimit; };
+  auto points = [&](int part, int id) -> long long {
+    return valid(id) ? sign * tables.EquipPoints[part][id][skill.System] : 0;
+  };
+  auto fillOf = [&](int part, int id) {
+    return valid(id) ? fill[std::clamp(tables.EquipSlotNum[part][id], 0, kMaxSlots)] : 0;
+  };
+  auto charm = [&]() -> long long {
+    const StoneSpec& stone = lists.Stone;
+    long long own = 0;
+    if (stone.SkillRankID1 == skill.System) own += stone.SkillRankPoint1;
+    if (stone.SkillRankID2 == skill.System) own += stone.SkillRankPoint2;
+    return sign * own + fill[std::clamp(stone.SlotNum, 0, kMaxSlots)] +
+           fill[std::clamp(weaponSlots, 0, kMaxSlots)];
+  };
+
+  // For each body: its points and decorations, and for every other part the better of its best
+  // own piece and a body-doubling piece (which counts the body's points and decorations again).
+  long long best = LLONG_MIN;
+  std::vector<int> bodies = PiecesOf(lists, kBody);
+  if (bodies.empty()) bodies.push_back(0);  // a free body part holds nothing
+  for (int body : bodies) {
+    const long long bodyValue = points(kBody, body) + fillOf(kBody, body);
+    long long total = bodyValue + charm();
+    for (int part : {kHead, kArm, kWaist, kLeg}) {
+      long long partBest = PiecesOf(lists, part).empty() ? 0 : LLONG_MIN;
+      for (int id : PiecesOf(lists, part)) {
+        const long long own = tables.IsBodyDoubler(part, id) ? bodyValue + fillOf(part, id)
+                                                             : points(part, id) + fillOf(part, id);
+        partBest = std::max(partBest, own);
+      }
+      total += partBest;
+    }
+    best = std::max(best, total);
+  }
+
+  SkillReach reach;
+  reach.Name = name;
+  reach.Threshold = skill.Threshold;
+  reach.Best = sign * best;
+  reach.Reachable = skill.Threshold != 0 && sign * best >= sign * skill.Threshold;
+  return reach;
+}
+
+}  // namespace
+
+NoBuildExplanation ExplainNoBuilds(CMatchDatabase& db, const CMatchEngine& engine) {
+  NoBuildExplanation explanation;
+  const MatchCondition& condition = engine.Condition();
+  const CandidateLists& lists = engine.Lists();
+  const std::vector<RequestedSkill> skills = ResolveSkills(db.Catalogue(), condition.SkillNames);
+  for (size_t k = 0; k < skills.size(); ++k) {
+    explanation.Skills.push_back(ReachOf(engine.Tables(), lists, skills[k], condition.SkillNames[k],
+                                         condition.WeaponSlotNum, !condition.NoDecorations));
+  }
+
+  // A charm one point better in a skill (where it has a place for it), or with one slot more.
+  MatchCondition trial = condition;
+  trial.AutoWeaponSlots = false;  // the condition as run already holds its weapon slots
+  for (size_t k = 0; k < skills.size(); ++k) {
+    if (!skills[k].Found || skills[k].Threshold <= 0) continue;
+    StoneSpec charm = lists.Stone;
+    if (charm.StoneLevel == "0") charm.StoneLevel = "1";
+    if (charm.SkillRankID1 == skills[k].System || charm.SkillRankID1 == 0) {
+      charm.SkillRankID1 = skills[k].System;
+      ++charm.SkillRankPoint1;
+    } else if (charm.SkillRankID2 == skills[k].System || charm.SkillRankID2 == 0) {
+      charm.SkillRankID2 = skills[k].System;
+      ++charm.SkillRankPoint2;
+    } else {
+      continue;  // the charm has no place for a third skill
+    }
+    trial.Charm = charm;
+    if (FindsBuilds(db, trial)) explanation.CharmPointFinds.push_back(condition.SkillNames[k]);
+  }
+  if (lists.Stone.SlotNum < kMaxSlots && !condition.NoDecorations) {
+    StoneSpec charm = lists.Stone;
+    if (charm.StoneLevel == "0") charm.StoneLevel = "1";
+    ++charm.SlotNum;
+    trial.Charm = charm;
+    explanation.CharmSlotFinds = FindsBuilds(db, trial);
+  }
+  return explanation;
+}
+
+std::string ExplanationText(const NoBuildExplanation& explanation) {
+  std::string text = "没有找到配装。";
+  bool allReachable = true;
+  for (const SkillReach& skill : explanation.Skills) {
+    text += "\r\n" + skill.Name + (skill.Threshold < 0 ? "：最少" : "：最多") +
+            std::to_string(skill.Best) + "点，需要" + std::to_string(skill.Threshold) + "点";
+    if (!skill.Reachable) {
+      text += "，无法达到";
+      allReachable = false;
+    }
+  }
+  if (allReachable) text += "\r\n每个技能单独都能达到，但没有配装能同时满足全部技能。";
+  for (const std::string& name : explanation.CharmPointFinds) {
+    text += "\r\n守护石在" + name + "的技能系统上多1点，就能找到配装。";
+  }
+  if (explanation.CharmSlotFinds) text += "\r\n守护石多1个孔，就能找到配装。";
+  return text;
+}
+
+}  // namespace vexa
