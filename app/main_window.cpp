@@ -2,18 +2,22 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "pages/charm_storage_page.h"
 #include "pages/equip_filter_page.h"
 #include "pages/equip_matcher_page.h"
 #include "pages/favourites_page.h"
+#include "store/ini_file.h"
 #include "widgets/dialog_units.h"
 #include "widgets/explorer.h"
 
@@ -43,21 +47,16 @@ QIcon ProgramIcon() {
 
 CVexaEquipMatcherDlg::CVexaEquipMatcherDlg(CMatchDatabase& db, AppSettings settings,
                                            QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      settings_(std::move(settings)) {
+    : QWidget(parent, Qt::Window), settings_(std::move(settings)) {
   setWindowTitle(ProgramTitle());
   setWindowIcon(ProgramIcon());
   BuildMenus();
 
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(QStringLiteral("CVexaTabCtrl"));
-  const int menuHeight = menus_->sizeHint().height();
-  QRect tabRect = DialogRect(this, 10, 7, 628, 425);
-  tabRect.translate(0, menuHeight);
-  tabs_->setGeometry(tabRect);
-  const QSize client = DialogSize(this, 649, 441);
-  setFixedSize(client.width(), client.height() + menuHeight);
+  auto* layout = new QVBoxLayout(this);
+  layout->setMenuBar(menus_);
+  layout->addWidget(tabs_);
 
   CEquipMatcherDlg::Settings pageSettings{settings_.ConfigPath, settings_.Article};
   matcher_ = new CEquipMatcherDlg(db, pageSettings);
@@ -77,6 +76,22 @@ CVexaEquipMatcherDlg::CVexaEquipMatcherDlg(CMatchDatabase& db, AppSettings setti
   connect(matcher_, &CEquipMatcherDlg::ShowCharmPage, this, &CVexaEquipMatcherDlg::ShowCharmPage);
   PageSwitch(kMatchingPage);
   matcher_->setFocus();  // typing starts in the first skill picker
+  resize(InitialSize());
+}
+
+QSize CVexaEquipMatcherDlg::InitialSize() const {
+  // The size of the last run, else the template's; never more than the screen offers.
+  QSize size = DialogSize(this, 649, 441) + QSize(0, menus_->sizeHint().height());
+  const QStringList stored =
+      QString::fromStdString(ReadIniString(settings_.ConfigPath, "Config", "WindowSize", ""))
+          .split(QLatin1Char('x'));
+  if (stored.size() == 2 && stored[0].toInt() >= 200 && stored[1].toInt() >= 200) {
+    size = QSize(stored[0].toInt(), stored[1].toInt());
+  }
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    size = size.boundedTo(screen->availableGeometry().size() * 0.95);
+  }
+  return size.expandedTo(minimumSizeHint());
 }
 
 void CVexaEquipMatcherDlg::BuildMenus() {
@@ -150,6 +165,10 @@ void CVexaEquipMatcherDlg::ShowAbout() {
 }
 
 void CVexaEquipMatcherDlg::closeEvent(QCloseEvent* event) {
+  if (!isMaximized() && !isFullScreen()) {
+    WriteIniString(settings_.ConfigPath, "Config", "WindowSize",
+                   std::to_string(width()) + "x" + std::to_string(height()));
+  }
   // The matching page stops and waits for its search; then the favourites and charm pages.
   matcher_->CloseRequest();
   favourites_->CloseRequest();

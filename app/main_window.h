@@ -34,6 +34,9 @@ class CVexaEquipMatcherDlg : public QWidget {
 
  private:
   void BuildMenus();
+  // The size to open with: the last run's (WindowSize in config.ini), else the template's, cut
+  // to the screen.
+  QSize InitialSize() const;
 
   AppSettings settings_;
   QMenuBar* menus_ = nullptr;

@@ -1,7 +1,9 @@
 #include "pages/equip_filter_page.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,21 +28,19 @@ Widget* Named(Widget* widget, const char* name) {
   return widget;
 }
 
-QLabel* MakeLabel(QWidget* page, const QString& text, int x, int y, int width, int height) {
-  auto* label = new QLabel(text, page);
-  PlaceInDialogUnits(label, x, y, width, height);
-  // The template's widths were measured for another font: never cut a label short.
-  label->resize(std::max(label->width(), label->sizeHint().width()),
-                std::max(label->height(), label->sizeHint().height()));
-  return label;
-}
-
-QPushButton* MakeButton(QWidget* page, const QString& text, const char* name, int x, int y,
-                        int width) {
+QPushButton* MakeButton(QWidget* page, const QString& text, const char* name) {
   auto* button = Named(new QPushButton(text, page), name);
-  PlaceInDialogUnits(button, x, y, width, 14);
   button->setAutoDefault(false);
   return button;
+}
+
+// A row of buttons, centred.
+QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> buttons) {
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  for (QWidget* button : buttons) row->addWidget(button);
+  row->addStretch();
+  return row;
 }
 
 CCoolListCtrl* MakeList(QWidget* page, const char* name, bool withLookUpColumns) {
@@ -63,76 +63,90 @@ CCoolListCtrl* MakeList(QWidget* page, const char* name, bool withLookUpColumns)
 }  // namespace
 
 CEquipFilterDlg::CEquipFilterDlg(CMatchDatabase& db, QWidget* parent) : QWidget(parent), db_(db) {
-  setFixedSize(DialogSize(this, 620, 385));
-  BuildListAreas();
-  BuildSearchArea();
-  for (QGroupBox* group : findChildren<QGroupBox*>()) group->lower();
+  // The template's arrangement in layouts: the two lists side by side, the look-up below them,
+  // and every list growing with the window.
+  auto* page = new QVBoxLayout(this);
+  auto* lists = new QHBoxLayout;
+  lists->addWidget(BuildListArea(PieceList::Fixed));
+  lists->addWidget(BuildListArea(PieceList::Excluded));
+  page->addLayout(lists, 1);
+  page->addWidget(BuildSearchArea(), 1);
   qApp->installEventFilter(this);
 }
 
 CEquipFilterDlg::~CEquipFilterDlg() { qApp->removeEventFilter(this); }
 
-void CEquipFilterDlg::BuildListAreas() {
-  PlaceInDialogUnits(new QGroupBox(QStringLiteral("固定列表"), this), 7, 7, 298, 206);
-  PlaceInDialogUnits(new QGroupBox(QStringLiteral("排除列表"), this), 315, 7, 298, 206);
-  MakeLabel(this, QStringLiteral("配装时，只从此列表内配装"), 19, 20, 97, 8);
-  MakeLabel(this, QStringLiteral("配装时，排除此列表内的装备"), 325, 20, 105, 8);
-  fixed_ = MakeList(this, "fixedList", false);
-  PlaceInDialogUnits(fixed_, 14, 32, 285, 151);
-  excluded_ = MakeList(this, "exceptList", false);
-  PlaceInDialogUnits(excluded_, 321, 32, 285, 151);
+QWidget* CEquipFilterDlg::BuildListArea(PieceList list) {
+  const bool fixed = list == PieceList::Fixed;
+  auto* group =
+      new QGroupBox(fixed ? QStringLiteral("固定列表") : QStringLiteral("排除列表"), this);
+  auto* column = new QVBoxLayout(group);
+  column->addWidget(new QLabel(fixed ? QStringLiteral("配装时，只从此列表内配装")
+                                     : QStringLiteral("配装时，排除此列表内的装备"),
+                               this));
+  CCoolListCtrl* view = MakeList(this, fixed ? "fixedList" : "exceptList", false);
+  (fixed ? fixed_ : excluded_) = view;
+  column->addWidget(view, 1);
+  QPushButton* remove =
+      MakeButton(this, QStringLiteral("删除"), fixed ? "fixedDelete" : "exceptDelete");
+  QPushButton* clear =
+      MakeButton(this, QStringLiteral("清空"), fixed ? "fixedClear" : "exceptClear");
+  connect(remove, &QPushButton::clicked, this, [this, list] { DeleteSelectedFrom(list); });
+  connect(clear, &QPushButton::clicked, this, [this, list] { ClearList(list); });
+  column->addLayout(ButtonRow({remove, clear}));
 
-  const QString remove = QStringLiteral("删除"), clear = QStringLiteral("清空");
-  connect(MakeButton(this, remove, "fixedDelete", 97, 189, 50), &QPushButton::clicked, this,
-          [this] { DeleteSelectedFrom(PieceList::Fixed); });
-  connect(MakeButton(this, clear, "fixedClear", 159, 189, 50), &QPushButton::clicked, this,
-          [this] { ClearList(PieceList::Fixed); });
-  connect(MakeButton(this, remove, "exceptDelete", 411, 189, 50), &QPushButton::clicked, this,
-          [this] { DeleteSelectedFrom(PieceList::Excluded); });
-  connect(MakeButton(this, clear, "exceptClear", 469, 189, 50), &QPushButton::clicked, this,
-          [this] { ClearList(PieceList::Excluded); });
-
-  for (PieceList list : {PieceList::Fixed, PieceList::Excluded}) {
-    CCoolListCtrl* view = ListOf(list);
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(view, &QWidget::customContextMenuRequested, this, [this, list, view](QPoint pos) {
-      const QModelIndex index = view->indexAt(pos);
-      std::unique_ptr<QMenu> menu = PieceMenuAt(list, index.isValid() ? index.row() : -1);
-      if (menu) menu->exec(view->viewport()->mapToGlobal(pos));
-    });
-  }
+  view->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(view, &QWidget::customContextMenuRequested, this, [this, list, view](QPoint pos) {
+    const QModelIndex index = view->indexAt(pos);
+    std::unique_ptr<QMenu> menu = PieceMenuAt(list, index.isValid() ? index.row() : -1);
+    if (menu) menu->exec(view->viewport()->mapToGlobal(pos));
+  });
+  return group;
 }
 
-void CEquipFilterDlg::BuildSearchArea() {
-  PlaceInDialogUnits(new QGroupBox(QStringLiteral("搜索"), this), 7, 220, 606, 154);
-  MakeLabel(this, QStringLiteral("部位："), 21, 255, 25, 8);
-  MakeLabel(this, QStringLiteral("关键字："), 21, 273, 33, 8);
-  MakeLabel(this, QStringLiteral("珍稀度："), 21, 291, 33, 8);
+QWidget* CEquipFilterDlg::BuildSearchArea() {
+  auto* group = new QGroupBox(QStringLiteral("搜索"), this);
+  auto* area = new QHBoxLayout(group);
 
   part_ = Named(new QComboBox(this), "part");
   part_->addItem(QStringLiteral("全部"));
   for (int part = 0; part < kPartCount; ++part) part_->addItem(FromLocal(PartLabel(part)));
-  PlaceInDialogUnits(part_, 65, 253, 48, 13);
   keyword_ = Named(new QLineEdit(this), "keyword");
-  PlaceInDialogUnits(keyword_, 65, 270, 61, 14);
   rarity_ = Named(new QComboBox(this), "rarity");
   rarity_->setEditable(true);  // a rarity may be typed
   rarity_->addItem(QStringLiteral("全部"));
   for (int rarity = 1; rarity <= 7; ++rarity) rarity_->addItem(QString::number(rarity));
-  PlaceInDialogUnits(rarity_, 65, 289, 48, 13);
-
-  connect(MakeButton(this, QStringLiteral("搜索"), "search", 16, 317, 50), &QPushButton::clicked,
-          this, &CEquipFilterDlg::Search);
-  connect(MakeButton(this, QStringLiteral("重置"), "reset", 73, 317, 50), &QPushButton::clicked,
-          this, &CEquipFilterDlg::ResetSearch);
+  auto* fields = new QFormLayout;
+  fields->addRow(QStringLiteral("部位："), part_);
+  fields->addRow(QStringLiteral("关键字："), keyword_);
+  fields->addRow(QStringLiteral("珍稀度："), rarity_);
+  QPushButton* search = MakeButton(this, QStringLiteral("搜索"), "search");
+  QPushButton* reset = MakeButton(this, QStringLiteral("重置"), "reset");
+  connect(search, &QPushButton::clicked, this, &CEquipFilterDlg::Search);
+  connect(reset, &QPushButton::clicked, this, &CEquipFilterDlg::ResetSearch);
+  auto* left = new QVBoxLayout;
+  left->addLayout(fields);
+  left->addLayout(ButtonRow({search, reset}));
+  left->addStretch();
+  area->addLayout(left);
 
   results_ = MakeList(this, "results", true);
-  PlaceInDialogUnits(results_, 150, 233, 456, 109);
-  resultCount_ = Named(MakeLabel(this, QStringLiteral("搜索结果"), 153, 354, 63, 8), "resultCount");
-  connect(MakeButton(this, QStringLiteral("加入固定列表"), "addFixed", 298, 351, 61),
-          &QPushButton::clicked, this, [this] { AddSelectedTo(PieceList::Fixed); });
-  connect(MakeButton(this, QStringLiteral("加入排除类表"), "addExcept", 376, 351, 61),
-          &QPushButton::clicked, this, [this] { AddSelectedTo(PieceList::Excluded); });
+  resultCount_ = Named(new QLabel(QStringLiteral("搜索结果"), this), "resultCount");
+  QPushButton* addFixed = MakeButton(this, QStringLiteral("加入固定列表"), "addFixed");
+  QPushButton* addExcept = MakeButton(this, QStringLiteral("加入排除类表"), "addExcept");
+  connect(addFixed, &QPushButton::clicked, this, [this] { AddSelectedTo(PieceList::Fixed); });
+  connect(addExcept, &QPushButton::clicked, this, [this] { AddSelectedTo(PieceList::Excluded); });
+  auto* below = new QHBoxLayout;
+  below->addWidget(resultCount_);
+  below->addStretch();
+  below->addWidget(addFixed);
+  below->addWidget(addExcept);
+  below->addStretch();
+  auto* right = new QVBoxLayout;
+  right->addWidget(results_, 1);
+  right->addLayout(below);
+  area->addLayout(right, 1);
+  return group;
 }
 
 CCoolListCtrl* CEquipFilterDlg::ListOf(PieceList list) const {
@@ -180,7 +194,6 @@ void CEquipFilterDlg::Search() {
                          FromLocal(row.MaterialText)});
   }
   resultCount_->setText(QStringLiteral("搜索结果：%1").arg(resultRows_.size()));
-  resultCount_->adjustSize();
 }
 
 void CEquipFilterDlg::ResetSearch() {

@@ -52,8 +52,8 @@ class CEquipFilterDlg : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void BuildListAreas();
-  void BuildSearchArea();
+  QWidget* BuildListArea(PieceList list);
+  QWidget* BuildSearchArea();
   CCoolListCtrl* ListOf(PieceList list) const;
   std::vector<PieceRow>& RowsOf(PieceList list);
   void Reload(PieceList list);

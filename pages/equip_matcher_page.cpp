@@ -2,9 +2,11 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -106,18 +108,6 @@ QStringList RarityItems() {
           QStringLiteral("3星"),    QStringLiteral("2星"),       QStringLiteral("1星")};
 }
 
-// Two radio buttons side by side at `y` dialog units, exclusive of each other only.
-std::pair<QRadioButton*, QRadioButton*> MakeRadioPair(QWidget* page, int y, const QString& first,
-                                                      const QString& second) {
-  auto* group = new QWidget(page);
-  PlaceInDialogUnits(group, 15, y, 100, 12);
-  auto* a = new QRadioButton(first, group);
-  auto* b = new QRadioButton(second, group);
-  a->setGeometry(DialogRect(page, 2, 0, 40, 12));
-  b->setGeometry(DialogRect(page, 52, 0, 40, 12));
-  return {a, b};
-}
-
 template <typename Widget>
 Widget* Named(Widget* widget, const char* name) {
   widget->setObjectName(QLatin1String(name));
@@ -136,13 +126,16 @@ CEquipMatcherDlg::CEquipMatcherDlg(CMatchDatabase& db, Settings settings, QWidge
   clock_ = SteadyMilliseconds;
   shareFlow_.ConfigPath = settings_.ConfigPath;
   shareFlow_.TooOftenMessage = QStringLiteral("您分享配装过于频繁，注意休息哦，注意休息哦");
-  setFixedSize(DialogSize(this, 620, 386));
-  BuildSearchOptions();
-  BuildResultsArea();
-  BuildDetailsArea();
-  // The link lies above everything, group boxes beneath.
-  for (QGroupBox* group : findChildren<QGroupBox*>()) group->lower();
-  charmLink_->raise();
+  // The template's arrangement, in layouts that let the results table take the room the window
+  // gives: the options on the left, the results on the right, plans, totals and the overview
+  // below them.
+  auto* page = new QHBoxLayout(this);
+  page->addWidget(BuildSearchOptions());
+  auto* right = new QVBoxLayout;
+  right->addWidget(BuildResultsArea(), 3);
+  right->addLayout(BuildDetailsArea(), 2);
+  page->addLayout(right, 1);
+  RestoreColumnWidths();
   web_->Navigate(settings_.ArticleAddress);
   stop_->hide();
   // Typing starts in the first picker whenever the page takes the focus.
@@ -159,8 +152,7 @@ CEquipMatcherDlg::~CEquipMatcherDlg() {
 
 // Skill pickers: item 0 asks for a choice, then every skill in KeyWord order. The GBK name
 // travels with each item, so the search gets the name exactly as stored.
-void CEquipMatcherDlg::BuildSkillPickers() {
-  const int pickerY[kSkillPickerCount] = {18, 34, 52, 69, 87, 103};
+void CEquipMatcherDlg::BuildSkillPickers(QBoxLayout* into) {
   for (int i = 0; i < kSkillPickerCount; ++i) {
     auto* picker = new QComboBox(this);
     picker->setObjectName(QStringLiteral("skillPicker%1").arg(i + 1));
@@ -169,118 +161,127 @@ void CEquipMatcherDlg::BuildSkillPickers() {
       picker->addItem(FromLocal(skill.Name), QByteArray::fromStdString(skill.Name));
     }
     picker->setMaxVisibleItems(20);
-    PlaceInDialogUnits(picker, 15, pickerY[i], 92, 13);
     picker->view()->installEventFilter(this);
+    into->addWidget(picker);
     skillPickers_[i] = picker;
   }
 }
 
-void CEquipMatcherDlg::BuildSearchOptions() {
+QWidget* CEquipMatcherDlg::BuildSearchOptions() {
   auto* options = new QGroupBox(QStringLiteral("搜索选项"), this);
-  PlaceInDialogUnits(options, 7, 7, 131, 367);
-  BuildSkillPickers();
+  options->setFixedWidth(DialogSize(this, 131, 0).width());
+  auto* column = new QVBoxLayout(options);
+  BuildSkillPickers(column);
 
   weaponSlots_ = Named(new QComboBox(this), "weaponSlots");
   size_t itemCount = 0;
   const WeaponSlotItem* items = WeaponSlotItems(itemCount);
   for (size_t i = 0; i < itemCount; ++i) weaponSlots_->addItem(items[i].Text, items[i].Slots);
-  PlaceInDialogUnits(weaponSlots_, 15, 119, 92, 13);
+  column->addWidget(weaponSlots_);
   rarity_ = Named(new QComboBox(this), "rarity");
   rarity_->addItems(RarityItems());
-  PlaceInDialogUnits(rarity_, 15, 135, 92, 13);
+  column->addWidget(rarity_);
 
   // Two radio pairs, each in a group of its own.
+  auto radioPair = [this, column](const QString& first, const QString& second, const char* a,
+                                  const char* b) {
+    auto* holder = new QWidget(this);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* one = Named(new QRadioButton(first, holder), a);
+    auto* two = Named(new QRadioButton(second, holder), b);
+    row->addWidget(one);
+    row->addWidget(two);
+    column->addWidget(holder);
+    one->setChecked(true);
+    return std::pair{one, two};
+  };
   std::tie(blade_, gunner_) =
-      MakeRadioPair(this, 152, QStringLiteral("剑士"), QStringLiteral("射手"));
-  std::tie(male_, female_) = MakeRadioPair(this, 165, QStringLiteral("男"), QStringLiteral("女"));
-  Named(blade_, "blade");
-  Named(gunner_, "gunner");
-  Named(male_, "male");
-  Named(female_, "female");
-  blade_->setChecked(true);
-  male_->setChecked(true);
+      radioPair(QStringLiteral("剑士"), QStringLiteral("射手"), "blade", "gunner");
+  std::tie(male_, female_) =
+      radioPair(QStringLiteral("男"), QStringLiteral("女"), "male", "female");
 
   useCharm_ = Named(new QCheckBox(QStringLiteral("使用护石"), this), "useCharm");
-  PlaceInDialogUnits(useCharm_, 17, 178, 48, 12);
   useCharm_->setChecked(true);
-  excludeArena_ = Named(new QCheckBox(QStringLiteral("排除竞技场装备"), this), "excludeArena");
-  PlaceInDialogUnits(excludeArena_, 17, 189, 110, 12);
-  excludeArena_->setChecked(true);
   charmLink_ = Named(new CHyperLink(QStringLiteral("设置护石"), this), "charmLink");
-  PlaceInDialogUnits(charmLink_, 67, 180, 35, 8);
-  // Eight dialog units are shorter than a CJK line here: grow to one line so nothing is clipped.
-  charmLink_->resize(charmLink_->width(),
-                     std::max(charmLink_->height(), charmLink_->fontMetrics().height()));
   connect(charmLink_, &CHyperLink::clicked, this, [this] { emit ShowCharmPage(kCharmPage); });
+  auto* charmRow = new QHBoxLayout;
+  charmRow->addWidget(useCharm_);
+  charmRow->addWidget(charmLink_);
+  charmRow->addStretch();
+  column->addLayout(charmRow);
+  excludeArena_ = Named(new QCheckBox(QStringLiteral("排除竞技场装备"), this), "excludeArena");
+  excludeArena_->setChecked(true);
+  column->addWidget(excludeArena_);
 
   search_ = Named(new QPushButton(QStringLiteral("搜索"), this), "search");
-  PlaceInDialogUnits(search_, 15, 204, 50, 14);
   stop_ = Named(new QPushButton(QStringLiteral("停止搜索"), this), "stop");
-  PlaceInDialogUnits(stop_, 15, 204, 50, 14);
   reset_ = Named(new QPushButton(QStringLiteral("重置条件"), this), "reset");
-  PlaceInDialogUnits(reset_, 73, 204, 50, 14);
   for (QPushButton* button : {search_, stop_, reset_}) button->setAutoDefault(false);
   connect(search_, &QPushButton::clicked, this, &CEquipMatcherDlg::SearchStart);
   connect(stop_, &QPushButton::clicked, this, &CEquipMatcherDlg::StopSearch);
   connect(reset_, &QPushButton::clicked, this, &CEquipMatcherDlg::ResetConditions);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(search_);
+  buttons->addWidget(stop_);  // in the place of "搜索": one of the two is shown
+  buttons->addWidget(reset_);
+  column->addLayout(buttons);
 
   web_ = Named(new CExplorer1(this), "article");
-  PlaceInDialogUnits(web_, 10, 222, 123, 148);
+  web_->setMinimumHeight(40);
+  column->addWidget(web_, 1);
+  return options;
 }
 
-void CEquipMatcherDlg::BuildResultsArea() {
+QWidget* CEquipMatcherDlg::BuildResultsArea() {
   resultsGroup_ = Named(new QGroupBox(QStringLiteral("搜索结果"), this), "resultsGroup");
-  PlaceInDialogUnits(resultsGroup_, 144, 7, 469, 184);
+  auto* area = new QGridLayout(resultsGroup_);
   results_ = Named(new CCoolListCtrl(this), "results");
-  PlaceInDialogUnits(results_, 150, 19, 456, 165);
   QStringList headers;
   for (const std::string& header : ResultColumnHeaders()) headers << FromLocal(header);
   results_->SetColumns(headers, {60, 120, 120, 120, 120, 120, 120, 70, 30, 30, 30, 30, 30});
   results_->setContextMenuPolicy(Qt::CustomContextMenu);
+  results_->setMinimumHeight(80);
   connect(results_->horizontalHeader(), &QHeaderView::sectionClicked, this,
           &CEquipMatcherDlg::SortResults);
   connect(results_, &QTableWidget::itemSelectionChanged, this, &CEquipMatcherDlg::OnResultSelected);
-  // Said in place of an empty table when a search finds nothing.
-  explanation_ = Named(new QLabel(this), "explanation");
-  PlaceInDialogUnits(explanation_, 150, 19, 456, 165);
-  explanation_->setWordWrap(true);
-  explanation_->setAlignment(Qt::AlignCenter);
-  explanation_->setAutoFillBackground(true);
-  explanation_->hide();
   connect(results_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     const QModelIndex index = results_->indexAt(pos);
     std::unique_ptr<QMenu> menu = PieceMenuAt(index.isValid() ? index.row() : -1, index.column());
     if (menu) menu->exec(results_->viewport()->mapToGlobal(pos));
   });
-
-  auto* planGroup = new QGroupBox(QStringLiteral("装饰品搭配方案"), this);
-  PlaceInDialogUnits(planGroup, 144, 198, 256, 99);
-  plans_ = Named(new CCoolListCtrl(this), "plans");
-  PlaceInDialogUnits(plans_, 149, 210, 245, 81);
-  plans_->SetColumns({QStringLiteral("装饰品"), QStringLiteral("闲置孔")}, {280, 50});
-  connect(plans_, &QTableWidget::itemSelectionChanged, this, &CEquipMatcherDlg::OnPlanSelected);
+  // Said in place of an empty table when a search finds nothing: the same cell, above it.
+  explanation_ = Named(new QLabel(this), "explanation");
+  explanation_->setWordWrap(true);
+  explanation_->setAlignment(Qt::AlignCenter);
+  explanation_->setAutoFillBackground(true);
+  explanation_->hide();
+  area->addWidget(results_, 0, 0);
+  area->addWidget(explanation_, 0, 0);
+  return resultsGroup_;
 }
 
-void CEquipMatcherDlg::BuildDetailsArea() {
+QLayout* CEquipMatcherDlg::BuildDetailsArea() {
+  auto* planGroup = new QGroupBox(QStringLiteral("装饰品搭配方案"), this);
+  plans_ = Named(new CCoolListCtrl(this), "plans");
+  plans_->SetColumns({QStringLiteral("装饰品"), QStringLiteral("闲置孔")}, {280, 50});
+  connect(plans_, &QTableWidget::itemSelectionChanged, this, &CEquipMatcherDlg::OnPlanSelected);
+  (new QVBoxLayout(planGroup))->addWidget(plans_);
+
   auto* totalsGroup = new QGroupBox(QStringLiteral("技能系统统计"), this);
-  PlaceInDialogUnits(totalsGroup, 144, 300, 256, 74);
   totals_ = Named(new CCoolListCtrl(this), "totals");
-  PlaceInDialogUnits(totals_, 149, 312, 245, 58);
   totals_->SetColumns(
       {QStringLiteral("技能"), QStringLiteral("值"), QStringLiteral("技能"), QStringLiteral("值")},
       {100, 50, 100, 50});
+  (new QVBoxLayout(totalsGroup))->addWidget(totals_);
 
   auto* overview = new QGroupBox(QStringLiteral("配装信息一览"), this);
-  PlaceInDialogUnits(overview, 409, 198, 204, 176);
+  overview->setMinimumWidth(DialogSize(this, 204, 0).width());
   description_ = Named(new QPlainTextEdit(this), "description");
   description_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  PlaceInDialogUnits(description_, 418, 210, 187, 137);
   save_ = Named(new QPushButton(QStringLiteral("收藏配装"), this), "save");
-  PlaceInDialogUnits(save_, 511, 353, 50, 14);
   share_ = Named(new QPushButton(QStringLiteral("分享配装"), this), "share");
-  PlaceInDialogUnits(share_, 453, 353, 50, 14);
   copy_ = Named(new QPushButton(QStringLiteral("复制配装"), this), "copy");
-  PlaceInDialogUnits(copy_, 418, 353, 32, 14);
   copy_->setToolTip(QStringLiteral("把配装信息复制到剪贴板"));
   connect(copy_, &QPushButton::clicked, this, &CEquipMatcherDlg::CopyDescription);
   for (QPushButton* button : {save_, share_, copy_}) {
@@ -289,6 +290,42 @@ void CEquipMatcherDlg::BuildDetailsArea() {
   }
   connect(save_, &QPushButton::clicked, this, &CEquipMatcherDlg::SaveFavourite);
   connect(share_, &QPushButton::clicked, this, &CEquipMatcherDlg::ShareSelected);
+  auto* overviewColumn = new QVBoxLayout(overview);
+  overviewColumn->addWidget(description_, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(copy_);
+  buttons->addStretch();
+  buttons->addWidget(share_);
+  buttons->addWidget(save_);
+  overviewColumn->addLayout(buttons);
+
+  auto* lists = new QVBoxLayout;
+  lists->addWidget(planGroup, 4);
+  lists->addWidget(totalsGroup, 3);
+  auto* below = new QHBoxLayout;
+  below->addLayout(lists, 5);
+  below->addWidget(overview, 4);
+  return below;
+}
+
+void CEquipMatcherDlg::RestoreColumnWidths() {
+  const std::string stored = ReadIniString(settings_.ConfigPath, "Config", "ResultColumns", "");
+  const QStringList widths = QString::fromStdString(stored).split(QLatin1Char(','));
+  if (widths.size() != results_->columnCount()) return;
+  for (int c = 0; c < widths.size(); ++c) {
+    const int width = widths[c].toInt();
+    if (width >= 10 && width <= 2000) results_->setColumnWidth(c, width);
+  }
+}
+
+void CEquipMatcherDlg::SaveColumnWidths() const {
+  QStringList widths;
+  for (int c = 0; c < results_->columnCount(); ++c) {
+    widths << QString::number(results_->columnWidth(c));
+  }
+  // A failed write only means the widths are not kept for the next start.
+  WriteIniString(settings_.ConfigPath, "Config", "ResultColumns",
+                 widths.join(QLatin1Char(',')).toStdString());
 }
 
 void CEquipMatcherDlg::Refresh() {
@@ -452,6 +489,7 @@ void CEquipMatcherDlg::EndSearch() {
 void CEquipMatcherDlg::CloseRequest() {
   EndSearch();
   ClearShownResults();
+  SaveColumnWidths();
 }
 
 void CEquipMatcherDlg::ShowProgress(int examined) {

@@ -24,7 +24,9 @@
 #include "store/shared_types.h"
 #include "widgets/balloon_msg.h"
 
+class QBoxLayout;
 class QCheckBox;
+class QLayout;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -113,10 +115,13 @@ class CEquipMatcherDlg : public QWidget {
  private:
   class Relay;
 
-  void BuildSearchOptions();
-  void BuildSkillPickers();
-  void BuildResultsArea();
-  void BuildDetailsArea();
+  QWidget* BuildSearchOptions();
+  void BuildSkillPickers(QBoxLayout* into);
+  QWidget* BuildResultsArea();
+  QLayout* BuildDetailsArea();
+  // The results table's column widths, kept in config.ini (ResultColumns).
+  void RestoreColumnWidths();
+  void SaveColumnWidths() const;
   void FillResultTable();
   void ClearShownResults();
   void FirstRunCheck();

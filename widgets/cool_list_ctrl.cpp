@@ -1,8 +1,10 @@
 #include "widgets/cool_list_ctrl.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace vexa {
 
@@ -91,6 +93,29 @@ int CCoolListCtrl::FirstSelectedRow() const {
     if (first < 0 || index.row() < first) first = index.row();
   }
   return first;
+}
+
+QString CCoolListCtrl::CutText(const QPoint& pos) const {
+  const QModelIndex index = indexAt(pos);
+  const QTableWidgetItem* cell = index.isValid() ? item(index.row(), index.column()) : nullptr;
+  if (!cell) return {};
+  // The text's width with the margins the style draws around it.
+  const int needed = fontMetrics().horizontalAdvance(cell->text()) + 8;
+  return needed > visualRect(index).width() ? cell->text() : QString();
+}
+
+bool CCoolListCtrl::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString text = CutText(help->pos());
+    if (text.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), text, viewport());
+    }
+    return true;
+  }
+  return QTableWidget::viewportEvent(event);
 }
 
 void CCoolListCtrl::SelectOnly(int row) {

@@ -31,6 +31,13 @@ class CCoolListCtrl : public QTableWidget {
   // Selects `row` alone and gives it the keyboard focus mark.
   void SelectOnly(int row);
 
+  // The full text of the cell at `pos` (viewport coordinates) when its column cuts it short;
+  // empty when the whole text shows. The list shows it as the cell's tooltip.
+  QString CutText(const QPoint& pos) const;
+
+ protected:
+  bool viewportEvent(QEvent* event) override;
+
  private:
   QList<bool> leftAligned_;
 };

@@ -51,6 +51,63 @@ class MainWindowTest : public QObject {
                                  QString::fromUtf8("帮助")}));
   }
 
+  // 1366x768 at 125 %: 1093x614 logical pixels, less a taskbar and the title bar.
+  void theWindowFitsASmallScreenAndTheTableTakesTheRoom() {
+    UiFixture f;
+    CVexaEquipMatcherDlg window(*f.db, Settings(f));
+    window.show();
+    const QSize small(1093, 560);
+    QVERIFY2(window.minimumSizeHint().width() <= small.width() &&
+                 window.minimumSizeHint().height() <= small.height(),
+             qPrintable(QStringLiteral("%1x%2")
+                            .arg(window.minimumSizeHint().width())
+                            .arg(window.minimumSizeHint().height())));
+    window.resize(small);
+    QTest::qWait(50);
+    auto inside = [&window](QWidget* widget) {
+      const QRect area(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+      return widget->isVisible() && !area.isEmpty() && window.rect().contains(area);
+    };
+    for (const char* name : {"skillPicker6", "weaponSlots", "search", "results", "plans", "totals",
+                             "description", "save", "share", "copy"}) {
+      QWidget* widget = Find<QWidget>(Find<QWidget>(&window, "matchingPage"), name);
+      const QRect area(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+      QVERIFY2(inside(widget), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
+                                              .arg(QString::fromLatin1(name))
+                                              .arg(area.x())
+                                              .arg(area.y())
+                                              .arg(area.width())
+                                              .arg(area.height())
+                                              .arg(window.width())
+                                              .arg(window.height())));
+    }
+    for (const char* name : {"save", "share", "copy", "search", "reset"}) {
+      auto* button = Find<QPushButton>(Find<QWidget>(&window, "matchingPage"), name);
+      QVERIFY2(button->width() >= button->sizeHint().width(), name);  // no cut caption
+    }
+    auto* table = Find<QWidget>(Find<QWidget>(&window, "matchingPage"), "results");
+    const QSize before = table->size();
+    window.resize(1600, 1000);
+    QTest::qWait(50);
+    QVERIFY(table->width() > before.width() + 300);
+    QVERIFY(table->height() > before.height() + 100);
+  }
+
+  void sizeAndColumnWidthsAreKeptForTheNextStart() {
+    UiFixture f;
+    {
+      CVexaEquipMatcherDlg window(*f.db, Settings(f));
+      window.show();
+      window.resize(740, 560);  // the test screen is 800x600
+      Find<QTableWidget>(Find<QWidget>(&window, "matchingPage"), "results")->setColumnWidth(1, 77);
+      QVERIFY(window.close());
+    }
+    CVexaEquipMatcherDlg again(*f.db, Settings(f));
+    QCOMPARE(again.size(), QSize(740, 560));
+    QCOMPARE(Find<QTableWidget>(Find<QWidget>(&again, "matchingPage"), "results")->columnWidth(1),
+             77);
+  }
+
   void typingStartsInTheFirstSkillPicker() {
     UiFixture f;
     CVexaEquipMatcherDlg window(*f.db, Settings(f));

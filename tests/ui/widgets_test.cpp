@@ -44,6 +44,19 @@ class WidgetsTest : public QObject {
     QCOMPARE(list->FirstSelectedRow(), 2);
   }
 
+  void cutCellsShowTheirWholeTextAsATooltip() {
+    CCoolListCtrl list;
+    list.SetColumns({QStringLiteral("a"), QStringLiteral("b")}, {40, 300});
+    list.AppendRow({QStringLiteral("城塞护石(2,攻击:5,会心:3)"), QStringLiteral("短")});
+    list.resize(400, 200);
+    list.show();
+    const QRect cut = list.visualRect(list.model()->index(0, 0));
+    const QRect whole = list.visualRect(list.model()->index(0, 1));
+    QCOMPARE(list.CutText(cut.center()), QStringLiteral("城塞护石(2,攻击:5,会心:3)"));
+    QCOMPARE(list.CutText(whole.center()), QString());
+    QCOMPARE(list.CutText(QPoint(5, 190)), QString());  // below the rows
+  }
+
   void balloonIsCutToItsShapeAndLeavesTheAnchorFree() {
     QWidget window;
     auto* edit = new QLineEdit(&window);
