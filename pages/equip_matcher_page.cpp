@@ -25,11 +25,13 @@
 #include "engine/explanation.h"
 #include "engine/results.h"
 #include "engine/skill_check.h"
+#include "engine/skill_finder.h"
 #include "pages/build_details_view.h"
 #include "pages/page_index.h"
 #include "pages/piece_menu.h"
 #include "pages/quick_jump.h"
 #include "pages/save_build_dialog.h"
+#include "pages/skill_finder_popup.h"
 #include "store/atoi.h"
 #include "store/ini_file.h"
 #include "store/match_database.h"
@@ -140,6 +142,13 @@ CEquipMatcherDlg::CEquipMatcherDlg(CMatchDatabase& db, Settings settings, QWidge
   stop_->hide();
   // Typing starts in the first picker whenever the page takes the focus.
   setFocusProxy(skillPickers_[0]);
+  finder_ =
+      new SkillFinderPopup([this](const QString& typed) { return MatchingSkills(typed); }, this);
+  // What was typed in the finder's own box counts as the picker's letters.
+  connect(finder_, &SkillFinderPopup::Closed, this, [this](QComboBox* box) {
+    const int picker = PickerOf(box);
+    if (picker >= 0) quickJumps_[picker].Set(finder_->Typed(), clock_());
+  });
   Refresh();
   FirstRunCheck();
   qApp->installEventFilter(this);
@@ -373,7 +382,9 @@ bool CEquipMatcherDlg::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-    // Enter closes a picker's list keeping the skill selected there, and does nothing else.
+    // Enter closes a picker's list (or its finder) keeping the skill selected there, and does
+    // nothing else.
+    if (picker >= 0 && finder_->Picker() == skillPickers_[picker]) finder_->Choose();
     if (picker >= 0) CloseListKeepingChoice(skillPickers_[picker], watched);
     return true;
   }
@@ -385,10 +396,25 @@ bool CEquipMatcherDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool CEquipMatcherDlg::JumpToSkill(int picker, QChar letter) {
-  quickJumps_[picker].Type(
-      skillPickers_[picker], letter, clock_(),
-      [this](const std::string& initials) { return db_.FindSkillNameByKeyWord(initials); });
+  QComboBox* box = skillPickers_[picker];
+  box->hidePopup();
+  finder_->Show(box, quickJumps_[picker].Gather(letter, clock_()));
   return true;  // the letter is taken: the list's own first-letter choice does not happen
+}
+
+std::vector<int> CEquipMatcherDlg::MatchingSkills(const QString& typed) const {
+  const std::string text = ToLocalText(typed);
+  bool initials = !typed.isEmpty();
+  for (QChar c : typed) initials = initials && c.isLetter() && c.unicode() < 128;
+  // The quick jump's answer to the same letters leads: the finder chooses what the jump would.
+  const std::string first = initials ? db_.FindSkillNameByKeyWord(text) : std::string();
+  const GameCatalogue& catalogue = db_.Catalogue();
+  std::vector<int> items;
+  for (const Skill* skill : FindSkills(catalogue, text, first)) {
+    // Item 0 asks for a choice; the skills follow in the catalogue's order.
+    items.push_back(1 + static_cast<int>(skill - catalogue.Skills().data()));
+  }
+  return items;
 }
 
 void CEquipMatcherDlg::ResetConditions() {

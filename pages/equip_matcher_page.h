@@ -41,6 +41,7 @@ class CCoolListCtrl;
 class CExplorer1;
 class CHyperLink;
 class CMatchDatabase;
+class SkillFinderPopup;
 
 constexpr int kSkillPickerCount = 6;
 
@@ -126,6 +127,8 @@ class CEquipMatcherDlg : public QWidget {
   void ClearShownResults();
   void FirstRunCheck();
   bool JumpToSkill(int picker, QChar letter);
+  // The picker items of the skills that answer to `typed`, the quick jump's answer first.
+  std::vector<int> MatchingSkills(const QString& typed) const;
   int PickerOf(QObject* object) const;
   void SearchFinished(std::vector<MatchResult> results);
   void StopAndWait();
@@ -150,6 +153,7 @@ class CEquipMatcherDlg : public QWidget {
 
   std::array<QComboBox*, kSkillPickerCount> skillPickers_{};
   std::array<QuickJump, kSkillPickerCount> quickJumps_;
+  SkillFinderPopup* finder_ = nullptr;
   std::function<qint64()> clock_;
   QComboBox* weaponSlots_ = nullptr;
   QComboBox* rarity_ = nullptr;

@@ -42,15 +42,21 @@ QChar TypedInitial(const QKeyEvent& key) {
   return text[0];
 }
 
-void QuickJump::Type(QComboBox* box, QChar letter, qint64 nowMs, const Lookup& lookup) {
-  bool openList = false;
-  if (nowMs - lastLetterMs_ > 2000) {
+QString QuickJump::Gather(QChar letter, qint64 nowMs, bool* started) {
+  const bool fresh = nowMs - lastLetterMs_ > 2000;
+  if (fresh) {
     initials_ = letter;
-    openList = true;
   } else {
     initials_ += letter;
   }
   lastLetterMs_ = nowMs;
+  if (started) *started = fresh;
+  return initials_;
+}
+
+void QuickJump::Type(QComboBox* box, QChar letter, qint64 nowMs, const Lookup& lookup) {
+  bool openList = false;
+  Gather(letter, nowMs, &openList);
   SelectItemStartingWith(box, FromLocal(lookup(ToLocalText(initials_))));
   if (openList && !box->view()->isVisible()) box->showPopup();
 }

@@ -35,6 +35,15 @@ class QuickJump {
   // starts new initials and opens the list.
   void Type(QComboBox* box, QChar letter, qint64 nowMs, const Lookup& lookup);
 
+  // The initials after `letter`, typed at `nowMs`, by the same rule; `started` tells whether
+  // they start afresh.
+  QString Gather(QChar letter, qint64 nowMs, bool* started = nullptr);
+  // Takes over text typed elsewhere (the skill finder's box) as the initials so far.
+  void Set(const QString& initials, qint64 nowMs) {
+    initials_ = initials;
+    lastLetterMs_ = nowMs;
+  }
+
  private:
   QString initials_;
   qint64 lastLetterMs_ = 0;

@@ -2,10 +2,12 @@
 // a message and keep the shape the search relies on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <set>
 
+#include "engine/skill_finder.h"
 #include "engine/skill_point_tables.h"
 #include "store/atoi.h"
 #include "store/match_database.h"
@@ -134,6 +136,41 @@ TEST_F(ShippedCatalogueTest, SkillsSystemsAndDecorationsFitTogether) {
   EXPECT_GE(grades.RowCount(), 8u);
   EXPECT_LE(grades.RowCount(), 12u);
   EXPECT_NE(db_->GetMaterialName("200"), "未知");
+}
+
+}  // namespace
+}  // namespace vexa
+
+namespace vexa {
+namespace {
+
+// Every skill can be reached by typing: its pinyin initials list it, even where several skills
+// share them, and so does its name.
+TEST(SkillFinderTest, EveryShippedSkillIsFoundByItsInitialsAndItsName) {
+  test::TempDir dir;
+  std::filesystem::copy_file(std::string(VEXA_BIN_DIR) + "test.db", dir.path() + "test.db");
+  test::MessageRecorder recorder;
+  CMatchDatabase db(dir.path());
+  const GameCatalogue& catalogue = db.Catalogue();
+  ASSERT_GT(catalogue.Skills().size(), 400u);
+  size_t shared = 0;
+  for (const Skill& skill : catalogue.Skills()) {
+    const std::string first = db.FindSkillNameByKeyWord(skill.KeyWord);
+    const std::vector<const Skill*> byInitials = FindSkills(catalogue, skill.KeyWord, first);
+    ASSERT_FALSE(byInitials.empty()) << skill.KeyWord;
+    EXPECT_EQ(byInitials.front()->Name, first) << "the quick jump's answer leads";
+    EXPECT_NE(std::find(byInitials.begin(), byInitials.end(), &skill), byInitials.end())
+        << skill.KeyWord;
+    if (byInitials.front() != &skill) ++shared;
+    const std::vector<const Skill*> byName = FindSkills(catalogue, skill.Name, "");
+    EXPECT_NE(std::find(byName.begin(), byName.end(), &skill), byName.end()) << skill.KeyWord;
+  }
+  EXPECT_GT(shared, 0u);  // skills that the quick jump alone never reaches
+  // The initials are read without regard to case, and a system's name finds its skills.
+  EXPECT_FALSE(FindSkills(catalogue, "GJQH", "").empty());
+  const std::vector<const Skill*> attack = FindSkills(catalogue, "攻击", "");
+  EXPECT_GE(attack.size(), 3u);
+  EXPECT_TRUE(recorder.messages().empty());
 }
 
 }  // namespace

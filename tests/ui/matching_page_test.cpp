@@ -5,14 +5,18 @@
 #include <QClipboard>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <map>
 
 #include "engine/results.h"
 #include "pages/equip_matcher_page.h"
+#include "pages/skill_finder_popup.h"
 #include "store/ini_file.h"
 #include "store/user_rows.h"
 #include "ui_fixture.h"
@@ -400,6 +404,48 @@ class MatchingPageTest : public QObject {
     QTest::keyClick(other, Qt::Key_G);
     QCOMPARE(other->currentText(), expected("g"));
     QCOMPARE(picker->currentText(), expected("h"));
+  }
+
+  void theSkillFinderReachesSkillsThatShareTheirInitials() {
+    UiFixture f;
+    auto page = MakePage(f);
+    // A keyword that two skills share: the quick jump alone reaches only one of them.
+    std::string shared;
+    std::map<std::string, int> seen;
+    for (const Skill& skill : f.db->Catalogue().Skills()) {
+      if (++seen[skill.KeyWord] == 2) shared = skill.KeyWord;
+    }
+    QVERIFY(!shared.empty());
+    QComboBox* picker = Picker(page.get(), 3);
+    picker->setFocus();
+    for (char letter : shared) QTest::keyClick(picker, letter);
+    auto* finder = Find<SkillFinderPopup>(page.get(), "skillFinder");
+    QVERIFY(finder->isVisible());
+    QCOMPARE(finder->Typed(), QString::fromStdString(shared));
+    const QStringList rows = finder->Rows();
+    QVERIFY(rows.size() >= 2);
+    QCOMPARE(rows.first(), QString::fromStdString(ToUtf8(f.db->FindSkillNameByKeyWord(shared))));
+    QCOMPARE(picker->currentText(), rows.first());
+    auto* box = Find<QLineEdit>(finder, "finderText");
+    QTest::keyClick(box, Qt::Key_Down);
+    QCOMPARE(picker->currentText(), rows[1]);
+    QTest::keyClick(box, Qt::Key_Return);
+    QVERIFY(!finder->isVisible());
+    QCOMPARE(picker->currentText(), rows[1]);  // kept
+
+    // Esc goes back to what the picker held; a skill's Chinese name, typed through an input
+    // method, finds it too.
+    const QString held = picker->currentText();
+    QTest::keyClick(picker, Qt::Key_Z);
+    QVERIFY(finder->isVisible());
+    box->clear();
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8("攻击强化"));
+    QCoreApplication::sendEvent(box, &commit);
+    QVERIFY(finder->Rows().contains(QString::fromUtf8("攻击强化")));
+    QTest::keyClick(box, Qt::Key_Escape);
+    QVERIFY(!finder->isVisible());
+    QCOMPARE(picker->currentText(), held);
   }
 
   void enterElsewhereInThePageDoesNothing() {
