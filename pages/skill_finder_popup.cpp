@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vexa {
 
@@ -34,7 +35,6 @@ void SkillFinderPopup::Show(QComboBox* picker, const QString& text) {
     original_ = picker->currentIndex();
     chosen_ = false;
     setFixedWidth(std::max(picker->width() * 2, 260));
-    resize(width(), 260);
     move(picker->mapToGlobal(QPoint(0, picker->height())));
     show();
   }
@@ -58,6 +58,11 @@ void SkillFinderPopup::Refill(const QString& text) {
     list_->clear();
     for (int item : items_) list_->addItem(picker_ ? picker_->itemText(item) : QString());
   }
+  // As tall as its rows, up to a dozen, so that it hides little of the page.
+  const int rowHeight = std::max(list_->sizeHintForRow(0), list_->fontMetrics().height() + 2);
+  const int shown = std::clamp(static_cast<int>(items_.size()), 1, 12);
+  list_->setFixedHeight(shown * rowHeight + 2 * list_->frameWidth() + 2);
+  adjustSize();
   // The first answer is chosen at once, as the quick jump chooses it; no answer changes nothing.
   if (!items_.empty()) list_->setCurrentRow(0);
 }

@@ -70,6 +70,15 @@ int main(int argc, char** argv) {
     menu->adjustSize();
     menu->grab().save(out + QStringLiteral("/menu.png"));
   }
+  // The skill finder after "gj" on the fourth picker.
+  QComboBox* fourth = Picker(page, 3);
+  fourth->setFocus();
+  QTest::keyClicks(fourth, QStringLiteral("gj"));
+  QTest::qWait(100);
+  if (auto* finder = window.findChild<QWidget*>(QStringLiteral("skillFinder"))) {
+    finder->grab().save(out + QStringLiteral("/finder.png"));
+    QTest::keyClick(finder->findChild<QLineEdit*>(QStringLiteral("finderText")), Qt::Key_Escape);
+  }
   vexa::CEquipMatchSaveDlg save(&window);
   save.show();
   save.grab().save(out + QStringLiteral("/save.png"));
