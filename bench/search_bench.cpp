@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -40,10 +41,12 @@ CMatchDatabase& Database() {
   return *db;
 }
 
+constexpr int kAutoSlots = -1;  // 自动: each build with the fewest weapon slots it needs
+
 struct Search {
   const char* label;
   std::vector<std::string> skills;
-  int weaponSlots;
+  int weaponSlots;  // or kAutoSlots
   bool charm;
 };
 
@@ -61,6 +64,10 @@ const std::vector<Search>& Searches() {
        {"攻击极限强化", "会心极限强化", "体力极限强化", "达人极限强化"},
        3,
        false},
+      {"4 skills, charm, automatic weapon slots",
+       {"攻击强化", "会心强化", "体力强化", "耐力强化"},
+       kAutoSlots,
+       true},
       {"5 skills, 3 weapon slots",
        {"攻击强化", "会心强化", "体力强化", "耐力强化", "斩味强化"},
        3,
@@ -93,7 +100,8 @@ void RunSearch(benchmark::State& state, const Search& search) {
   CMatchEngine engine(db);
   MatchCondition condition;
   condition.SkillNames = search.skills;
-  condition.WeaponSlotNum = search.weaponSlots;
+  condition.WeaponSlotNum = std::max(search.weaponSlots, 0);
+  condition.AutoWeaponSlots = search.weaponSlots == kAutoSlots;
   condition.UseStone = search.charm ? 1 : 0;
   condition.ExcludeArena = 0;
   Listener listener;

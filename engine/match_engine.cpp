@@ -55,7 +55,6 @@ void CMatchEngine::SearchWorker(MatchListener* page) {
   if (!completed) return;  // stopped: nothing is posted
 
   std::vector<MatchResult> results = EvaluateBuilds(search.Builds(), page);
-  if (condition_.AutoWeaponSlots && !stop_.load()) ChooseWeaponSlots(results);
   if (stop_.load()) return;
   if (page) page->OnMatchFinished(std::move(results));
 }
@@ -64,46 +63,56 @@ std::vector<MatchResult> CMatchEngine::EvaluateBuilds(const std::vector<PartialB
                                                       MatchListener* page) {
   BuildEvaluator evaluator(*tables_, skills_, lists_.RelevantDecos, lists_.Stone,
                            condition_.WeaponSlotNum);
-  std::vector<MatchResult> results;
+  // With automatic weapon slots the list is the builds that need the fewest, so every build is
+  // looked at (not only the first kMaxResults), each sorted by the fewest slots it works with;
+  // a full bucket of builds needing none ends the work early.
+  std::vector<BuildEvaluator> fewer;  // with 0, 1 and 2 weapon slots
+  if (condition_.AutoWeaponSlots) {
+    for (int slots = 0; slots < kMaxSlots; ++slots) {
+      fewer.emplace_back(*tables_, skills_, lists_.RelevantDecos, lists_.Stone, slots);
+    }
+  }
+  std::array<std::vector<MatchResult>, kMaxSlots + 1> bySlots;
+  const auto full = [&bySlots, this] {
+    return static_cast<int>(
+               bySlots[condition_.AutoWeaponSlots ? 0 : condition_.WeaponSlotNum].size()) >=
+           kMaxResults;
+  };
   for (const PartialBuild& build : builds) {
-    if (static_cast<int>(results.size()) >= kMaxResults) break;
+    if (full()) break;
     ++examinedCount_;
     if (examinedCount_ % 200 == 0 && page) page->OnMatchProgress(examinedCount_);
     ++stats_.BuildsEvaluated;
     if (evaluator.Evaluate(build.EquipIDs)) {
-      MatchResult result;
-      for (int part = 0; part < kPartCount; ++part) {
-        result.EquipIDs[part] = std::to_string(build.EquipIDs[part]);
+      int slots = condition_.WeaponSlotNum;
+      for (int tried = 0; tried < static_cast<int>(fewer.size()); ++tried) {
+        if (fewer[tried].Evaluate(build.EquipIDs)) {
+          slots = tried;
+          break;
+        }
       }
-      result.WeaponSlots = condition_.WeaponSlotNum;
-      results.push_back(std::move(result));
+      std::vector<MatchResult>& bucket = bySlots[slots];
+      if (static_cast<int>(bucket.size()) < kMaxResults) {
+        MatchResult result;
+        for (int part = 0; part < kPartCount; ++part) {
+          result.EquipIDs[part] = std::to_string(build.EquipIDs[part]);
+        }
+        result.WeaponSlots = slots;
+        bucket.push_back(std::move(result));
+      }
     }
     if (stop_.load(std::memory_order_relaxed)) break;
   }
   stats_.Evaluation = evaluator.Stats();
+  std::vector<MatchResult> results;
+  for (std::vector<MatchResult>& bucket : bySlots) {
+    for (MatchResult& result : bucket) {
+      if (static_cast<int>(results.size()) == kMaxResults) break;
+      results.push_back(std::move(result));
+    }
+  }
   stats_.Accepted = static_cast<long long>(results.size());
   return results;
-}
-
-void CMatchEngine::ChooseWeaponSlots(std::vector<MatchResult>& results) {
-  std::vector<BuildEvaluator> fewer;  // with 0, 1 and 2 weapon slots
-  for (int slots = 0; slots < kMaxSlots; ++slots) {
-    fewer.emplace_back(*tables_, skills_, lists_.RelevantDecos, lists_.Stone, slots);
-  }
-  for (MatchResult& result : results) {
-    const std::array<int, kPartCount> ids = EquipIdsOf(result);
-    result.WeaponSlots = kMaxSlots;
-    for (int slots = 0; slots < kMaxSlots; ++slots) {
-      if (fewer[slots].Evaluate(ids)) {
-        result.WeaponSlots = slots;
-        break;
-      }
-    }
-    if (stop_.load(std::memory_order_relaxed)) return;
-  }
-  std::stable_sort(results.begin(), results.end(), [](const MatchResult& a, const MatchResult& b) {
-    return a.WeaponSlots < b.WeaponSlots;
-  });
 }
 
 BuildEvaluator CMatchEngine::MakeEvaluator(const StoneSpec& stone, int weaponSlotNum,

@@ -87,11 +87,10 @@ class CMatchEngine {
  private:
   void SearchWorker(MatchListener* page);
   // Evaluates the complete builds in order until kMaxResults are accepted or the search stops.
+  // With automatic weapon slots: the kMaxResults builds that need the fewest, each with the
+  // fewest it works with, fewest first (builds that need as many keep their order).
   std::vector<MatchResult> EvaluateBuilds(const std::vector<PartialBuild>& builds,
                                           MatchListener* page);
-  // Automatic weapon slots: gives each build the fewest weapon slots it works with, fewest
-  // first (builds that need as many keep their order).
-  void ChooseWeaponSlots(std::vector<MatchResult>& results);
   // An evaluator for the given skills with the relevant decorations of the last search.
   BuildEvaluator MakeEvaluator(const StoneSpec& stone, int weaponSlotNum,
                                const std::vector<std::string>& skillNames);

@@ -396,26 +396,42 @@ const std::vector<std::vector<std::string>> kSkillSets = {
     {"防御强化", "耐火强化", "回避性能强化"},
 };
 
-TEST_F(WeaponSlotChoiceTest, AutomaticSlotsGiveEachBuildTheFewestItNeeds) {
+TEST_F(WeaponSlotChoiceTest, AutomaticSlotsListTheBuildsThatNeedTheFewest) {
   CMatchEngine checker(*db_);
+  size_t beyondTheFirstPage = 0;  // builds listed that the plain search with 3 slots cut off
   for (const auto& skills : kSkillSets) {
-    const std::vector<MatchResult> plain = Search(Condition(skills, 3));
     MatchCondition automatic = Condition(skills);
     automatic.AutoWeaponSlots = true;
     const std::vector<MatchResult> chosen = Search(automatic);
     ASSERT_FALSE(chosen.empty()) << skills[0];
-    EXPECT_EQ(Builds(chosen), Builds(plain)) << skills[0];  // the builds of three slots
-    test::RunSearch(checker, Condition(skills, 3));         // the checker's relevant decorations
+    ASSERT_LE(chosen.size(), static_cast<size_t>(kMaxResults));
+    test::RunSearch(checker, Condition(skills, 3));  // the checker's relevant decorations
+    const auto fewest = [&](const MatchResult& build) {
+      int slots = 0;
+      while (slots < 3 && !checker.EvaluateBuild(build, StoneSpec{}, slots, skills)) ++slots;
+      return slots;
+    };
     int previous = 0;
     for (const MatchResult& result : chosen) {
       EXPECT_GE(result.WeaponSlots, previous) << "fewest first";
       previous = result.WeaponSlots;
       EXPECT_TRUE(checker.EvaluateBuild(result, StoneSpec{}, result.WeaponSlots, skills));
-      if (result.WeaponSlots > 0) {
-        EXPECT_FALSE(checker.EvaluateBuild(result, StoneSpec{}, result.WeaponSlots - 1, skills));
+      EXPECT_EQ(result.WeaponSlots, fewest(result));
+    }
+    // Every build a plain search finds is listed, unless the list is full of builds that need
+    // no more weapon slots than it does.
+    const auto listed = Builds(chosen);
+    for (int slots = 0; slots <= 3; ++slots) {
+      for (const MatchResult& build : Search(Condition(skills, slots))) {
+        if (listed.count(build.EquipIDs)) continue;
+        ASSERT_EQ(chosen.size(), static_cast<size_t>(kMaxResults)) << skills[0];
+        EXPECT_LE(chosen.back().WeaponSlots, fewest(build)) << skills[0];
       }
     }
+    const auto firstPage = Builds(Search(Condition(skills, 3)));
+    for (const auto& build : listed) beyondTheFirstPage += firstPage.count(build) == 0;
   }
+  EXPECT_GT(beyondTheFirstPage, 0u) << "no set where the fewest lie past the first 500";
 }
 
 TEST_F(WeaponSlotChoiceTest, WithoutDecorationsArmourAndCharmAloneMustDo) {
