@@ -372,8 +372,10 @@ bool CEquipMatcherDlg::eventFilter(QObject* watched, QEvent* event) {
   const bool inPage = picker >= 0 || (widget && (widget == this || isAncestorOf(widget)));
   if (!inPage) return false;
 
-  // The Menu key opens the piece menu of the current cell, as a right click does.
-  if (key->key() == Qt::Key_Menu && (watched == results_ || watched == results_->viewport())) {
+  // The Menu key (or Shift+F10) opens the piece menu of the current cell, as a right click does.
+  const bool menuKey = key->key() == Qt::Key_Menu ||
+                       (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+  if (menuKey && (watched == results_ || watched == results_->viewport())) {
     const QModelIndex cell = results_->currentIndex();
     if (std::unique_ptr<QMenu> menu =
             PieceMenuAt(cell.isValid() ? cell.row() : -1, cell.column())) {

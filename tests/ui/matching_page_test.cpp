@@ -325,6 +325,22 @@ class MatchingPageTest : public QObject {
     QCOMPARE(menu->actions().first()->text(), table->item(0, 2)->text());
     QVERIFY(!menu->actions().first()->isEnabled());
 
+    // From the keyboard: the Menu key and Shift+F10 open the menu of the current cell.
+    table->setFocus();
+    table->setCurrentCell(0, 2);
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+      QString opened;
+      QTimer::singleShot(0, [&opened] {
+        if (auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+          opened = shown->actions().first()->text();
+          shown->close();
+        }
+      });
+      QTest::keyClick(table, key, modifiers);
+      QCOMPARE(opened, table->item(0, 2)->text());
+    }
+
     const std::string body = page->Results().front().EquipIDs[kBody];
     page->AddToList(false);  // answered No: no new search
     QCOMPARE(f.recorder.shown().back().Caption, ToLocal("添加成功"));
