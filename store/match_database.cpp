@@ -11,18 +11,26 @@
 namespace vexa {
 namespace {
 
-// The four statements that create user.db, run as one script.
+// The four tables of user.db, made sure of on every open: a file that a first start left half
+// made (killed in between, or two first starts at once) heals without touching stored rows.
 constexpr const char* kCreateUserTables =
-    "CREATE TABLE DefStone(ID INTEGER PRIMARY KEY, Name varchar(50), StoneLevel int, "
-    "SlotNum int, SkillRankID1 int, SkillRankPoint1 int, SkillRankID2 int, "
+    "CREATE TABLE IF NOT EXISTS DefStone(ID INTEGER PRIMARY KEY, Name varchar(50), "
+    "StoneLevel int, SlotNum int, SkillRankID1 int, SkillRankPoint1 int, SkillRankID2 int, "
     "SkillRankPoint2 int, isUsed int);"
-    "CREATE TABLE FixedList(EquipPart int, EquipID int);"
-    "CREATE TABLE ExceptList(EquipPart int, EquipID int);"
-    "CREATE TABLE FavorMatch(ID INTEGER PRIMARY KEY, Name varchar(50), Remark varchar(400), "
-    "HeadEquipID int, BodyEquipID int, ArmEquipID int, WstEquipID int, LegEquipID int, "
-    "DefStoneLevel int, DefStoneSlotNum int, StoneSkillRank1ID int, StoneSkillRank1Point int, "
-    "StoneSkillRank2ID int, StoneSkillRank2Point int, WeaponSlotNum int, UseSex int, "
-    "UseOccupation int, DecoProposal varchar(50));";
+    "CREATE TABLE IF NOT EXISTS FixedList(EquipPart int, EquipID int);"
+    "CREATE TABLE IF NOT EXISTS ExceptList(EquipPart int, EquipID int);"
+    "CREATE TABLE IF NOT EXISTS FavorMatch(ID INTEGER PRIMARY KEY, Name varchar(50), "
+    "Remark varchar(400), HeadEquipID int, BodyEquipID int, ArmEquipID int, WstEquipID int, "
+    "LegEquipID int, DefStoneLevel int, DefStoneSlotNum int, StoneSkillRank1ID int, "
+    "StoneSkillRank1Point int, StoneSkillRank2ID int, StoneSkillRank2Point int, "
+    "WeaponSlotNum int, UseSex int, UseOccupation int, DecoProposal varchar(50));";
+
+constexpr const char* kCountUserTables =
+    "select count(*) as n from sqlite_master where type = 'table' and name in "
+    "('DefStone', 'FixedList', 'ExceptList', 'FavorMatch')";
+
+// How long a statement waits for another process's lock on a file before it fails.
+constexpr int kBusyTimeoutMs = 1500;
 
 // SQLite's message for the latest statement each thread ran on each connection. Kept per
 // thread so that ErrorText describes the caller's own failing statement even while another
@@ -77,11 +85,8 @@ CMatchDatabase::CMatchDatabase(std::string programDir) : programDir_(std::move(p
   if (!programDir_.empty() && programDir_.back() != '/') programDir_ += '/';
   // Paths are already in the file system's encoding (UTF-8), which is what SQLite expects;
   // they are handed over without any conversion.
-  const std::string userPath = programDir_ + "user.db";
-  std::error_code ec;
-  const bool userExists = std::filesystem::exists(userPath, ec);
-  userData_ = Open(userPath);
-  if (!userExists) CreateUserDatabase();
+  userData_ = Open(programDir_ + "user.db");
+  CreateUserDatabase();
   catalogueFile_ = Open(programDir_ + "test.db");
   catalogue_.Load(*this);
 }
@@ -105,13 +110,24 @@ CMatchDatabase::ConnectionHandle CMatchDatabase::Open(const std::string& path) {
   // The outcome is not checked here: a file that cannot be opened shows up as failing
   // statements, each reported where it runs.
   sqlite3_open(path.c_str(), &db);
+  if (db) sqlite3_busy_timeout(db, kBusyTimeoutMs);
   return ConnectionHandle(db);
 }
 
 void CMatchDatabase::CreateUserDatabase() {
-  if (Execute(Connection::UserData, kCreateUserTables) != SQLITE_OK) {
-    ShowError(ErrorText(Connection::UserData));
-  }
+  // A file that is no database or cannot be read is left as it is: each operation reports it.
+  CQueryResult count;
+  if (Query(Connection::UserData, kCountUserTables, count) != SQLITE_OK) return;
+  if (count.MoveNext() && count.GetField("n") == "4") return;  // read-only files stay silent
+  InTransaction([this] { return Run(Connection::UserData, kCreateUserTables, nullptr); });
+}
+
+bool CMatchDatabase::InTransaction(const std::function<bool()>& body) {
+  if (!Run(Connection::UserData, "BEGIN IMMEDIATE", nullptr)) return false;
+  if (body() && Run(Connection::UserData, "COMMIT", nullptr)) return true;
+  // The failure is already reported; what the body wrote is taken back.
+  Execute(Connection::UserData, "ROLLBACK");
+  return false;
 }
 
 sqlite3* CMatchDatabase::Handle(Connection conn) const {

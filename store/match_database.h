@@ -7,8 +7,8 @@
 //
 // The report rule, shared by every data operation: when a statement fails, the operation shows
 // ErrorText of the connection that ran it through ShowError, runs none of its later statements
-// and returns its failure value (1 unless stated otherwise); what earlier statements wrote stays.
-// There are no transactions: every statement commits on its own.
+// and returns its failure value (1 unless stated otherwise). A change of user.db that takes
+// more than one statement is one transaction: it is stored whole or not at all.
 //
 // Threads: the UI thread runs every operation. The search worker reads no database: it works on
 // copies made before it starts. SQLite runs in serialized mode and every query collects rows
@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -38,7 +39,8 @@ using SqlValue = std::variant<long long, std::string>;
 class CMatchDatabase {
  public:
   // Opens the database files in `programDir` (a directory path in the file system's own
-  // encoding, ending with '/'): creates user.db with its four tables when it is missing, opens
+  // encoding, ending with '/'): creates user.db when it is missing and makes sure of its four
+  // tables (in one transaction, keeping every stored row), opens
   // test.db (an empty one is created when missing) and reads the catalogue. Failures are
   // reported as they happen; construction always completes.
   explicit CMatchDatabase(std::string programDir);
@@ -143,6 +145,9 @@ class CMatchDatabase {
   sqlite3* Handle(Connection conn) const;
   static ConnectionHandle Open(const std::string& path);
   void CreateUserDatabase();
+  // Runs `body` (statements on user.db under the report rule) between BEGIN IMMEDIATE and
+  // COMMIT; rolls back when it or the commit fails. True when committed.
+  bool InTransaction(const std::function<bool()>& body);
 
   // Runs one statement through Query or QueryBound and applies the report rule: returns true on
   // success, otherwise reports ErrorText(conn) and returns false.

@@ -36,9 +36,12 @@ int CMatchDatabase::GetUsedDefStone(CQueryResult& result) {
 }
 
 int CMatchDatabase::SetUsedDefStone(int id) {
-  if (!Run(Connection::UserData, "update DefStone set isUsed = 0", nullptr)) return 1;
-  return Run(Connection::UserData, Format("update DefStone set isUsed = 1 where ID = %d", id),
-             nullptr)
+  // Clearing the marks and setting one go together: the charm in use is never lost between.
+  return InTransaction([this, id] {
+    return Run(Connection::UserData, "update DefStone set isUsed = 0", nullptr) &&
+           Run(Connection::UserData, Format("update DefStone set isUsed = 1 where ID = %d", id),
+               nullptr);
+  })
              ? 0
              : 1;
 }
@@ -166,10 +169,15 @@ int CMatchDatabase::AddToList(const char* listTable, const char* otherTable, int
   if (!existing.Empty()) return 0;
   const std::string remove =
       std::string("delete from ") + otherTable + " where EquipPart = %d and EquipID = %d;";
-  if (!Run(Connection::UserData, Format(remove.c_str(), part, id), nullptr)) return 1;
   const std::string insert =
       std::string("insert into ") + listTable + "(EquipPart,EquipID)values(%d,%d)";
-  return Run(Connection::UserData, Format(insert.c_str(), part, id), nullptr) ? 0 : 1;
+  // Moving a piece from the other list: it is never left on neither.
+  return InTransaction([&] {
+    return Run(Connection::UserData, Format(remove.c_str(), part, id), nullptr) &&
+           Run(Connection::UserData, Format(insert.c_str(), part, id), nullptr);
+  })
+             ? 0
+             : 1;
 }
 
 int CMatchDatabase::AddToFixedList(int part, int id) {

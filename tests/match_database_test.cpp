@@ -153,16 +153,70 @@ TEST(MatchDatabaseTest, UserDatabaseThatIsNotADatabaseFailsEveryOperationCleanly
                                                            "sqlite3 exec:file is not a database"}));
 }
 
-TEST(MatchDatabaseTest, EmptyUserDatabaseFileReportsMissingTables) {
+TEST(MatchDatabaseTest, HalfMadeUserDatabaseHealsKeepingItsRows) {
+  // An empty file, and one where a first start was killed after its first table.
+  for (const bool withCharm : {false, true}) {
+    TempDir dir;
+    MakeCatalogue(dir.path());
+    const std::string user = dir.path() + "user.db";
+    { std::ofstream touch(user); }
+    if (withCharm) {
+      sqlite3* half = nullptr;
+      ASSERT_EQ(sqlite3_open(user.c_str(), &half), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(half,
+                             "CREATE TABLE DefStone(ID INTEGER PRIMARY KEY, Name varchar(50), "
+                             "StoneLevel int, SlotNum int, SkillRankID1 int, SkillRankPoint1 int, "
+                             "SkillRankID2 int, SkillRankPoint2 int, isUsed int);"
+                             "insert into DefStone values(7, 'kept', 1, 2, 1, 3, 0, 0, 1);",
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
+      sqlite3_close(half);
+    }
+    MessageRecorder recorder;
+    CMatchDatabase db(dir.path());
+    CQueryResult fixed, charms;
+    EXPECT_EQ(db.GetFixedList(fixed), 0);
+    EXPECT_EQ(db.GetAllDefStones(charms), 0);
+    EXPECT_EQ(charms.RowCount(), withCharm ? 1u : 0u);
+    EXPECT_EQ(SelectRows(user, "select name from sqlite_master where type='table' order by name"),
+              (std::vector<std::string>{"DefStone", "ExceptList", "FavorMatch", "FixedList"}));
+    EXPECT_TRUE(recorder.messages().empty());
+  }
+}
+
+// A change that takes two statements is stored whole or not at all: a trigger makes the second
+// statement fail, as a kill or a full disk would.
+TEST(MatchDatabaseTest, TwoStatementChangesAreStoredWholeOrNotAtAll) {
   TempDir dir;
   MakeCatalogue(dir.path());
-  { std::ofstream(dir.path() + "user.db"); }
   MessageRecorder recorder;
   CMatchDatabase db(dir.path());
-  CQueryResult rows;
-  EXPECT_EQ(db.GetFixedList(rows), 1);
+  ASSERT_EQ(db.Execute(Connection::UserData,
+                       "insert into DefStone values(1, 'a', 1, 1, 0, 0, 0, 0, 0);"
+                       "insert into DefStone values(2, 'b', 1, 1, 0, 0, 0, 0, 0);"),
+            0);
+  ASSERT_EQ(db.SetUsedDefStone(1), 0);
+  ASSERT_EQ(db.AddToExceptList(0, 5), 0);
+  ASSERT_EQ(db.Execute(Connection::UserData,
+                       "CREATE TRIGGER failMark BEFORE UPDATE OF isUsed ON DefStone "
+                       "WHEN NEW.isUsed = 1 BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
+                       "CREATE TRIGGER failInsert BEFORE INSERT ON FixedList "
+                       "BEGIN SELECT RAISE(ABORT, 'disk full'); END;"),
+            0);
+  EXPECT_EQ(db.SetUsedDefStone(2), 1);
+  EXPECT_EQ(db.AddToFixedList(0, 5), 1);
   EXPECT_EQ(recorder.messages(),
-            (std::vector<std::string>{"sqlite3 exec:no such table: FixedList"}));
+            (std::vector<std::string>{"sqlite3 exec:disk full", "sqlite3 exec:disk full"}));
+  const std::string user = dir.path() + "user.db";
+  EXPECT_EQ(SelectRows(user, "select ID from DefStone where isUsed = 1"),
+            std::vector<std::string>{"1"});  // still the charm in use
+  EXPECT_EQ(SelectRows(user, "select EquipPart || '|' || EquipID from ExceptList"),
+            std::vector<std::string>{"0|5"});  // still excluded, not on neither list
+  // The connection is usable afterwards: no transaction is left open.
+  EXPECT_EQ(db.Execute(Connection::UserData, "DROP TRIGGER failMark; DROP TRIGGER failInsert;"), 0);
+  EXPECT_EQ(db.SetUsedDefStone(2), 0);
+  EXPECT_EQ(SelectRows(user, "select ID from DefStone where isUsed = 1"),
+            std::vector<std::string>{"2"});
 }
 
 TEST(MatchDatabaseTest, ReadOnlyUserDatabaseKeepsItsDataAndReportsWrites) {
