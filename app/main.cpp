@@ -2,8 +2,11 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/app_settings.h"
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/translations.h"
@@ -25,6 +28,8 @@ void ChooseFont(QApplication& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The raw bytes, before Qt decodes (and may alter) the arguments.
+  const std::vector<std::string> arguments(argv, argv + argc);
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("VexaEquipMatcher"));
   ChooseFont(app);
@@ -32,13 +37,8 @@ int main(int argc, char** argv) {
   vexa::InstallMessageBoxes();
 
   // The data files lie beside the program unless --data-dir names another directory.
-  std::string programDir = vexa::CMatchDatabase::ExecutableDir();
-  const QStringList args = app.arguments();
-  const qsizetype at = args.indexOf(QStringLiteral("--data-dir"));
-  if (at >= 0 && at + 1 < args.size()) {
-    programDir = args[at + 1].toStdString();
-    if (!programDir.empty() && programDir.back() != '/') programDir += '/';
-  }
+  std::string programDir = vexa::DataDirArgument(arguments);
+  if (programDir.empty()) programDir = vexa::CMatchDatabase::ExecutableDir();
   auto db = std::make_unique<vexa::CMatchDatabase>(programDir);
 
   vexa::CVexaEquipMatcherDlg window(*db, vexa::AppSettings::Load(programDir));

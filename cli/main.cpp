@@ -87,6 +87,10 @@ int main(int argc, char** argv) {
 
   const std::string dir = dataDir.empty() ? vexa::CMatchDatabase::ExecutableDir() : dataDir;
   vexa::CMatchDatabase db(dir);
+  // A file that could not be opened has been reported; nothing here works without both.
+  if (!db.IsOpen(vexa::Connection::Catalogue) || !db.IsOpen(vexa::Connection::UserData)) {
+    return 1;
+  }
   if (*skills) return vexa::cli::RunSkills(db);
   if (*search) return vexa::cli::RunSearch(db, options);
   if (lists.Chosen()) return lists.Run(db);

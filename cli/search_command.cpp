@@ -254,6 +254,10 @@ int RunSearch(CMatchDatabase& db, const SearchOptions& options) {
     }
     if (!explanation.empty()) std::printf("%s\n", explanation.c_str());
   }
+  if (engine.InputsIncomplete()) {
+    std::fprintf(stderr, "%s\n", ToUtf8(IncompleteSearchNotice()).c_str());
+    return 1;
+  }
   return 0;
 }
 

@@ -24,9 +24,11 @@ int CMatchEngine::Start(const MatchCondition& condition, MatchListener* page) {
   // works with fewer works with more. Without decorations the weapon's slots hold nothing.
   if (condition_.AutoWeaponSlots) condition_.WeaponSlotNum = kMaxSlots;
   if (condition_.NoDecorations) condition_.WeaponSlotNum = 0;
+  const int failuresBefore = db_.FailureCount();
   BuildCandidates(db_, condition_, lists_);
   skills_ = ResolveSkills(db_.Catalogue(), condition_.SkillNames);
   PruneCandidates(db_, *tables_, skills_, lists_);
+  inputsIncomplete_ = db_.FailureCount() != failuresBefore;
   if (condition_.NoDecorations) lists_.RelevantDecos.clear();
   stop_.store(false);
   examinedCount_ = 0;

@@ -73,6 +73,9 @@ class CMatchEngine {
   const MatchCondition& Condition() const { return condition_; }
   int ExaminedCount() const { return examinedCount_; }
   const SearchStats& Stats() const { return stats_; }
+  // Whether a store operation failed while the last search read its inputs (the charm in use,
+  // the fixed and excluded lists): its builds may then miss pieces or charms it should have.
+  bool InputsIncomplete() const { return inputsIncomplete_; }
   // Read only; any thread.
   const SkillPointTables& Tables() const { return *tables_; }
 
@@ -103,6 +106,7 @@ class CMatchEngine {
   std::atomic<bool> stop_{false};
   std::thread thread_;
   int examinedCount_ = 0;
+  bool inputsIncomplete_ = false;
   SearchStats stats_;
 };
 

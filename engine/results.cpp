@@ -105,6 +105,8 @@ std::string ResultsCaption(int rowCount) {
   return "搜索结果：" + std::to_string(rowCount) + "  （右击表格中的装备可查看详情）";
 }
 
+std::string IncompleteSearchNotice() { return "（读取数据时出错，这次的结果可能不完整）"; }
+
 bool SortResults(const GameCatalogue& catalogue, std::vector<MatchResult>& results, int column) {
   const PieceValue key = SortKeyOf(column);
   if (!key) return false;

@@ -50,6 +50,10 @@ std::string CharmText(const GameCatalogue& catalogue, const StoneSpec& stone);
 // The results group caption for the number of rows filled.
 std::string ResultsCaption(int rowCount);
 
+// Added to the caption, and said by the command line, when reading the search's inputs from
+// the store failed (CMatchEngine::InputsIncomplete).
+std::string IncompleteSearchNotice();
+
 // Sorts the results ascending by the sum over the pieces of the value behind a header (the
 // defence or a resistance) with the table's own quicksort; other columns sort nothing. Returns
 // true when the order was recomputed.

@@ -560,7 +560,9 @@ void CEquipMatcherDlg::FillResultTable() {
     }
     rowResults_.push_back(i);
   }
-  resultsGroup_->setTitle(FromLocal(ResultsCaption(static_cast<int>(rowResults_.size()))));
+  std::string caption = ResultsCaption(static_cast<int>(rowResults_.size()));
+  if (engine_.InputsIncomplete()) caption += IncompleteSearchNotice();
+  resultsGroup_->setTitle(FromLocal(caption));
   results_->setFocus();
   {
     const QSignalBlocker block(results_);

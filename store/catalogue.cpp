@@ -80,6 +80,11 @@ int ArmourPiece::PointsIn(int system) const {
 
 void GameCatalogue::Load(CMatchDatabase& db) {
   auto failed = [this](CatalogueTable table) { unread_[static_cast<size_t>(table)] = true; };
+  if (!db.IsOpen(Connection::Catalogue)) {
+    // The failed open was reported; reading each table would only fail again.
+    unread_.fill(true);
+    return;
+  }
   Utf8ToLocalConverter toLocal;
   for (int part = 0; part < kPartCount; ++part) {
     CQueryResult rows;

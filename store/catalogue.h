@@ -96,7 +96,8 @@ class GameCatalogue {
  public:
   // Reads every table through the catalogue queries of `db`, in this order: the five armour
   // tables, Deco, Skill, SkillRank, DefStoneLevel, Material. A failing query has reported itself
-  // and leaves its table empty. Numbers are read the way atoi reads them.
+  // and leaves its table empty; when test.db could not be opened every table is left empty
+  // without further messages. Numbers are read the way atoi reads them.
   void Load(CMatchDatabase& db);
 
   // False when a query of that table failed (for Armour: any of the five).

@@ -1,11 +1,17 @@
 #include "store/match_database.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
+#include "store/encoding.h"
+#include "store/gbk_literals.h"
 #include "store/report.h"
 
 namespace vexa {
@@ -64,6 +70,65 @@ void ForgetConnection(const sqlite3* db) {
 
 constexpr const char* kNoConnection = "no database connection";
 
+// SQLite's Unix file layer takes absolute paths of at most this many bytes.
+constexpr size_t kMaxSqlitePathBytes = 512;
+
+constexpr const char* kChangeNotStored = "用户数据文件未能打开，这项改动没有保存。";
+
+// True for statements that may change a file; every statement of the store is our own text,
+// and only queries start with "select".
+bool ChangesData(const std::string& sql) {
+  constexpr std::string_view kSelect = "select";
+  if (sql.size() < kSelect.size()) return true;
+  for (size_t i = 0; i < kSelect.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(sql[i])) != kSelect[i]) return true;
+  }
+  return false;
+}
+
+// The parent directory of `path` ("." for a bare name).
+std::string ParentOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Why `path` could not be opened (or read as a database), in words a player can act on.
+std::string OpenFailureCause(const std::string& path, int rc, bool mayCreate) {
+  std::error_code ec;
+  const std::string absolute = std::filesystem::absolute(path, ec).string();
+  if (absolute.size() > kMaxSqlitePathBytes) return "路径太长（最多 512 字节）";
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return "这是一个文件夹，不是文件";
+    if (access(path.c_str(), R_OK) != 0) return "没有读取这个文件的权限";
+    if (rc == SQLITE_NOTADB) return "这不是数据库文件";
+    if (mayCreate && access(path.c_str(), W_OK) != 0) return "没有写入这个文件的权限";
+    return sqlite3_errstr(rc);
+  }
+  if (errno == ENAMETOOLONG) return "路径太长";
+  if (errno == ENOTDIR) return "路径上有一个文件占了文件夹的位置";
+  if (errno == EACCES) return "没有进入这个文件夹的权限";
+  if (errno != ENOENT) return sqlite3_errstr(rc);
+  const std::string parent = ParentOf(path);
+  if (stat(parent.c_str(), &info) != 0) {
+    if (errno == ENOTDIR) return "路径上有一个文件占了文件夹的位置";
+    return "文件夹不存在";
+  }
+  if (!S_ISDIR(info.st_mode)) return "路径上有一个文件占了文件夹的位置";
+  if (!mayCreate) return "文件不存在";
+  if (access(parent.c_str(), W_OK) != 0) return "文件夹不可写，无法创建文件";
+  return sqlite3_errstr(rc);
+}
+
+// The path as the player reads it: file names are UTF-8 on this system, but a folder from an
+// archive made elsewhere may be named in GBK already, which is shown as it is.
+std::string DisplayPath(const std::string& path) {
+  std::string local;
+  return TryUtf8ToLocal(path, local) ? local : path;
+}
+
 int CollectRow(void* context, int columnCount, char** values, char** names) {
   auto* rows = static_cast<std::vector<QueryRow>*>(context);
   QueryRow row;
@@ -83,11 +148,11 @@ void CMatchDatabase::ConnectionCloser::operator()(sqlite3* db) const {
 
 CMatchDatabase::CMatchDatabase(std::string programDir) : programDir_(std::move(programDir)) {
   if (!programDir_.empty() && programDir_.back() != '/') programDir_ += '/';
-  // Paths are already in the file system's encoding (UTF-8), which is what SQLite expects;
-  // they are handed over without any conversion.
-  userData_ = Open(programDir_ + "user.db");
-  CreateUserDatabase();
-  catalogueFile_ = Open(programDir_ + "test.db");
+  // Paths are handed to SQLite as the bytes they came as: the file system's names are bytes,
+  // whatever encoding they were written in.
+  userData_ = Open(programDir_ + "user.db", OpenMode::CreateIfMissing);
+  if (userData_) CreateUserDatabase();
+  catalogueFile_ = Open(programDir_ + "test.db", OpenMode::ReadOnly);
   catalogue_.Load(*this);
 }
 
@@ -105,13 +170,24 @@ std::string CMatchDatabase::ExecutableDir() {
   return dir;
 }
 
-CMatchDatabase::ConnectionHandle CMatchDatabase::Open(const std::string& path) {
-  sqlite3* db = nullptr;
-  // The outcome is not checked here: a file that cannot be opened shows up as failing
-  // statements, each reported where it runs.
-  sqlite3_open(path.c_str(), &db);
-  if (db) sqlite3_busy_timeout(db, kBusyTimeoutMs);
-  return ConnectionHandle(db);
+CMatchDatabase::ConnectionHandle CMatchDatabase::Open(const std::string& path, OpenMode mode) {
+  const bool mayCreate = mode == OpenMode::CreateIfMissing;
+  const int flags = mayCreate ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  ConnectionHandle db(raw);  // SQLite hands out a handle even when opening fails
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    // SQLite reads a file only when a statement needs it: one read of the schema shows now
+    // whether it is a database at all.
+    rc = sqlite3_exec(db.get(), "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return db;
+  }
+  ++failures_;
+  std::string text = mayCreate ? "无法打开用户数据文件“" : "无法打开游戏数据文件“";
+  text += DisplayPath(path) + "”：" + OpenFailureCause(path, rc, mayCreate);
+  ShowError(text);
+  return nullptr;
 }
 
 void CMatchDatabase::CreateUserDatabase() {
@@ -230,16 +306,28 @@ std::string CMatchDatabase::ErrorText(Connection conn) const {
 void CMatchDatabase::ShowError(const std::string& text) const { ReportMessage(text); }
 
 bool CMatchDatabase::Run(Connection conn, const std::string& sql, CQueryResult* result) {
+  if (!Handle(conn)) return FailWithoutConnection(ChangesData(sql));
   int rc = result ? Query(conn, sql, *result) : Execute(conn, sql);
   if (rc == SQLITE_OK) return true;
+  ++failures_;
   ShowError(ErrorText(conn));
   return false;
 }
 
 bool CMatchDatabase::RunBound(Connection conn, const std::string& sql,
                               const std::vector<SqlValue>& params, CQueryResult* result) {
+  if (!Handle(conn)) return FailWithoutConnection(ChangesData(sql));
   if (QueryBound(conn, sql, params, result) == SQLITE_OK) return true;
+  ++failures_;
   ShowError(ErrorText(conn));
+  return false;
+}
+
+bool CMatchDatabase::FailWithoutConnection(bool change) {
+  // The failed open has been reported once already; reading again would only repeat it, but
+  // a change the player asked for must not look stored.
+  ++failures_;
+  if (change) ShowError(kChangeNotStored);
   return false;
 }
 

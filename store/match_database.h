@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,11 +39,12 @@ using SqlValue = std::variant<long long, std::string>;
 
 class CMatchDatabase {
  public:
-  // Opens the database files in `programDir` (a directory path in the file system's own
-  // encoding, ending with '/'): creates user.db when it is missing and makes sure of its four
-  // tables (in one transaction, keeping every stored row), opens
-  // test.db (an empty one is created when missing) and reads the catalogue. Failures are
-  // reported as they happen; construction always completes.
+  // Opens the database files in `programDir` (a directory path as the file system's bytes,
+  // ending with '/'): creates user.db when it is missing and makes sure of its four tables (in
+  // one transaction, keeping every stored row), opens test.db read only (it is never created)
+  // and reads the catalogue. A file that cannot be opened or is no database is reported once,
+  // naming the file and the cause, and is left closed: reads of it then fail without a further
+  // message, changes of it report that nothing was stored. Construction always completes.
   explicit CMatchDatabase(std::string programDir);
   ~CMatchDatabase();
   CMatchDatabase(const CMatchDatabase&) = delete;
@@ -53,6 +55,13 @@ class CMatchDatabase {
   static std::string ExecutableDir();
 
   const std::string& GetProgramDir() const { return programDir_; }
+
+  // Whether the file of `conn` was opened and read as a database.
+  bool IsOpen(Connection conn) const { return Handle(conn) != nullptr; }
+
+  // How many operations have failed so far (failed opens included), reported or not. A
+  // caller compares two readings to learn whether anything in between failed.
+  int FailureCount() const { return failures_.load(); }
 
   // The catalogue, read once at construction; read only afterwards.
   const GameCatalogue& Catalogue() const { return catalogue_; }
@@ -142,8 +151,11 @@ class CMatchDatabase {
   };
   using ConnectionHandle = std::unique_ptr<sqlite3, ConnectionCloser>;
 
+  enum class OpenMode { ReadOnly, CreateIfMissing };
+
   sqlite3* Handle(Connection conn) const;
-  static ConnectionHandle Open(const std::string& path);
+  // Opens `path` and reads its schema; after a failure reports it and returns null.
+  ConnectionHandle Open(const std::string& path, OpenMode mode);
   void CreateUserDatabase();
   // Runs `body` (statements on user.db under the report rule) between BEGIN IMMEDIATE and
   // COMMIT; rolls back when it or the commit fails. True when committed.
@@ -154,6 +166,9 @@ class CMatchDatabase {
   bool Run(Connection conn, const std::string& sql, CQueryResult* result);
   bool RunBound(Connection conn, const std::string& sql, const std::vector<SqlValue>& params,
                 CQueryResult* result);
+  // The report rule for a file left closed after a failed open: counts the failure, reports
+  // it only for a `change`, returns false.
+  bool FailWithoutConnection(bool change);
 
   // The DefStone values of a charm in column order, from Name to SkillRankPoint2, with its
   // grade and skill-system names resolved on the catalogue. Returns false after a reported
@@ -168,6 +183,7 @@ class CMatchDatabase {
   ConnectionHandle catalogueFile_;
   ConnectionHandle userData_;
   GameCatalogue catalogue_;
+  std::atomic<int> failures_{0};
 };
 
 }  // namespace vexa

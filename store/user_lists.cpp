@@ -162,6 +162,7 @@ int CMatchDatabase::IsExcluded(int part, const std::string& idText) {
 }
 
 int CMatchDatabase::AddToList(const char* listTable, const char* otherTable, int part, int id) {
+  if (!IsOpen(Connection::UserData)) return FailWithoutConnection(true) ? 0 : 1;
   CQueryResult existing;
   const std::string select =
       std::string("select * from ") + listTable + " where EquipPart = %d and EquipID = %d;";

@@ -96,3 +96,21 @@ string(FIND "${out}" "explanation" at)
 if(NOT at EQUAL -1)
   message(FATAL_ERROR "builds were found, so nothing is explained: ${out}")
 endif()
+
+# Files that cannot be opened are named with their cause and end the command with exit 1;
+# a missing test.db is not created.
+set(bare "${WORK}/cli_search_bare")
+file(REMOVE_RECURSE "${bare}")
+file(MAKE_DIRECTORY "${bare}")
+foreach(case "${bare}/" "${bare}/missing/")
+  execute_process(COMMAND ${VEXA} search --data-dir ${case} --skill 攻击强化 --skill 会心强化
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 1)
+    message(FATAL_ERROR "data folder ${case}: exit ${rc}, expected 1\n${out}\n${err}")
+  endif()
+  expect("无法打开游戏数据文件" "${err}")
+endforeach()
+expect("文件夹不存在" "${err}")
+if(EXISTS "${bare}/test.db")
+  message(FATAL_ERROR "a missing test.db was created")
+endif()

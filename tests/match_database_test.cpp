@@ -9,6 +9,8 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <thread>
 
 #include "store/encoding.h"
@@ -60,8 +62,9 @@ TEST(MatchDatabaseTest, ExistingUserDatabaseIsOpenedNotRecreated) {
   EXPECT_TRUE(recorder.messages().empty());
 }
 
-TEST(MatchDatabaseTest, MissingCatalogueReportsEachTableLoadOnce) {
+TEST(MatchDatabaseTest, EmptyCatalogueReportsEachTableLoadOnce) {
   TempDir dir;
+  { std::ofstream touch(dir.path() + "test.db"); }  // an empty file is an empty database
   MessageRecorder recorder;
   CMatchDatabase db(dir.path());
   // Every catalogue table is read once, with one message each, before anything else happens:
@@ -73,11 +76,124 @@ TEST(MatchDatabaseTest, MissingCatalogueReportsEachTableLoadOnce) {
   EXPECT_EQ(recorder.messages()[9], "sqlite3 exec:no such table: Material");
   EXPECT_FALSE(db.Catalogue().WasRead(CatalogueTable::Armour));
   EXPECT_EQ(db.Catalogue().MaterialName(1), "error");
-  EXPECT_TRUE(std::filesystem::exists(dir.path() + "test.db"));
   recorder.clear();
   CQueryResult skills;
   EXPECT_EQ(db.GetAllSkills(skills), 1);
   EXPECT_EQ(recorder.messages(), (std::vector<std::string>{"sqlite3 exec:no such table: Skill"}));
+}
+
+// Every file that cannot be opened is reported once, naming it and the cause; test.db is
+// never created.
+TEST(MatchDatabaseTest, FailedOpensAreReportedOnceWithFileAndCause) {
+  TempDir dir;
+  const std::string base = dir.path();
+  const std::string longDir =
+      base + std::string(200, 'x') + "/" + std::string(200, 'y') + "/" + std::string(200, 'z') + "/";
+  struct Case {
+    const char* name;
+    std::string dataDir;
+    std::function<void(const std::string&)> prepare;
+    std::vector<std::string> expected;
+  };
+  auto none = [](const std::string&) {};
+  auto openUser = [](const std::string& d, const char* cause) {
+    return "无法打开用户数据文件“" + d + "user.db”：" + cause;
+  };
+  auto openGame = [](const std::string& d, const char* cause) {
+    return "无法打开游戏数据文件“" + d + "test.db”：" + cause;
+  };
+  const std::vector<Case> cases = {
+      {"test.db missing", base + "a/", [](const std::string& d) { std::filesystem::create_directory(d); },
+       {openGame(base + "a/", "文件不存在")}},
+      {"folder missing", base + "b/", none,
+       {openUser(base + "b/", "文件夹不存在"), openGame(base + "b/", "文件夹不存在")}},
+      {"a file where the folder should be", base + "c/",
+       [](const std::string& d) { std::ofstream(d.substr(0, d.size() - 1)) << "x"; },
+       {openUser(base + "c/", "路径上有一个文件占了文件夹的位置"),
+        openGame(base + "c/", "路径上有一个文件占了文件夹的位置")}},
+      {"user.db a folder", base + "d/",
+       [](const std::string& d) {
+         std::filesystem::create_directories(d + "user.db");
+         CatalogueBuilder builder(d);
+       },
+       {openUser(base + "d/", "这是一个文件夹，不是文件")}},
+      {"test.db no database", base + "e/",
+       [](const std::string& d) {
+         std::filesystem::create_directory(d);
+         std::ofstream(d + "test.db") << "plain text that is no database file at all";
+       },
+       {openGame(base + "e/", "这不是数据库文件")}},
+      {"path too long", longDir, none,
+       {openUser(longDir, "路径太长（最多 512 字节）"), openGame(longDir, "路径太长（最多 512 字节）")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare(c.dataDir);
+    MessageRecorder recorder;
+    CMatchDatabase db(c.dataDir);
+    EXPECT_EQ(recorder.messages(), c.expected);
+    EXPECT_FALSE(db.Catalogue().WasRead(CatalogueTable::Armour) && c.name != std::string("user.db a folder"));
+    EXPECT_GT(db.FailureCount(), 0);
+    if (c.expected.back().find("test.db") != std::string::npos) {
+      EXPECT_FALSE(db.IsOpen(Connection::Catalogue));
+      EXPECT_FALSE(c.name == std::string("test.db missing") &&
+                   std::filesystem::exists(c.dataDir + "test.db"));
+    }
+  }
+}
+
+TEST(MatchDatabaseTest, PermissionFailuresNameTheirCause) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
+  TempDir dir;
+  const std::string locked = dir.path() + "locked/";
+  std::filesystem::create_directory(locked);
+  CatalogueBuilder(locked.c_str());
+  chmod((locked + "test.db").c_str(), 0);
+  chmod(locked.c_str(), 0555);
+  MessageRecorder recorder;
+  { CMatchDatabase db(locked); }
+  chmod(locked.c_str(), 0755);
+  EXPECT_EQ(recorder.messages(),
+            (std::vector<std::string>{"无法打开用户数据文件“" + locked + "user.db”：文件夹不可写，无法创建文件",
+                                      "无法打开游戏数据文件“" + locked + "test.db”：没有读取这个文件的权限"}));
+}
+
+// A user.db that could not be opened: reads fail quietly (the open was reported), a change
+// says that it was not stored, and every failure is counted.
+TEST(MatchDatabaseTest, ClosedUserDatabaseFailsQuietlyForReadsAndLoudlyForChanges) {
+  TempDir dir;
+  MakeCatalogue(dir.path());
+  std::filesystem::create_directory(dir.path() + "user.db");
+  MessageRecorder recorder;
+  CMatchDatabase db(dir.path());
+  ASSERT_EQ(recorder.messages().size(), 1u);
+  recorder.clear();
+  const int before = db.FailureCount();
+  CQueryResult rows;
+  EXPECT_EQ(db.GetAllDefStones(rows), 1);
+  EXPECT_EQ(db.GetFixedList(rows), 1);
+  EXPECT_TRUE(recorder.messages().empty());
+  EXPECT_EQ(db.AddToFixedList(0, 1), 1);
+  EXPECT_EQ(db.SetUsedDefStone(1), 1);
+  EXPECT_EQ(db.ClearExceptList(), 1);
+  EXPECT_EQ(recorder.messages(), std::vector<std::string>(3, "用户数据文件未能打开，这项改动没有保存。"));
+  EXPECT_EQ(db.FailureCount(), before + 5);
+  EXPECT_TRUE(db.Catalogue().WasRead(CatalogueTable::Armour));
+}
+
+// Folder names are bytes: one written in GBK (from an archive made on another system) opens.
+TEST(MatchDatabaseTest, DataFolderNamedInGbkOpens) {
+  TempDir dir;
+  const std::string folder = dir.path() + "存档/";  // GBK bytes, not valid UTF-8
+  std::string unused;
+  ASSERT_FALSE(TryLocalToUtf8("x", unused) && TryUtf8ToLocal(folder, unused));
+  std::filesystem::create_directory(folder);
+  MakeCatalogue(folder);
+  MessageRecorder recorder;
+  CMatchDatabase db(folder);
+  EXPECT_TRUE(recorder.messages().empty());
+  EXPECT_TRUE(db.IsOpen(Connection::UserData));
+  EXPECT_TRUE(std::filesystem::exists(folder + "user.db"));
 }
 
 TEST(MatchDatabaseTest, RowsCarryNullAsTextAndMissingColumnsAsEmpty) {
@@ -145,12 +261,17 @@ TEST(MatchDatabaseTest, UserDatabaseThatIsNotADatabaseFailsEveryOperationCleanly
   { std::ofstream(dir.path() + "user.db") << "this is no database, just text of some length"; }
   MessageRecorder recorder;
   CMatchDatabase db(dir.path());
-  EXPECT_TRUE(recorder.messages().empty());  // an existing file is opened, not checked
+  EXPECT_EQ(recorder.messages(),
+            (std::vector<std::string>{"无法打开用户数据文件“" + dir.path() + "user.db”：这不是数据库文件"}));
+  recorder.clear();
   CQueryResult rows;
   EXPECT_EQ(db.GetAllDefStones(rows), 1);
   EXPECT_EQ(db.AddToFixedList(0, 1), 1);
-  EXPECT_EQ(recorder.messages(), (std::vector<std::string>{"sqlite3 exec:file is not a database",
-                                                           "sqlite3 exec:file is not a database"}));
+  EXPECT_EQ(recorder.messages(), (std::vector<std::string>{"用户数据文件未能打开，这项改动没有保存。"}));
+  // The file is left as it was found.
+  std::ifstream kept(dir.path() + "user.db");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}),
+            "this is no database, just text of some length");
 }
 
 TEST(MatchDatabaseTest, HalfMadeUserDatabaseHealsKeepingItsRows) {
@@ -236,18 +357,6 @@ TEST(MatchDatabaseTest, ReadOnlyUserDatabaseKeepsItsDataAndReportsWrites) {
   CQueryResult rows;
   EXPECT_EQ(db.GetExceptList(rows), 0);
   EXPECT_EQ(rows.RowCount(), 1u);
-}
-
-TEST(MatchDatabaseTest, ReadOnlyDirectoryPreventsCreationAndIsReportedOnce) {
-  if (geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
-  TempDir dir;
-  MakeCatalogue(dir.path());
-  chmod(dir.path().c_str(), 0555);
-  MessageRecorder recorder;
-  CMatchDatabase db(dir.path());
-  chmod(dir.path().c_str(), 0755);
-  ASSERT_EQ(recorder.messages().size(), 1u);
-  EXPECT_EQ(recorder.messages()[0].rfind("sqlite3 exec:", 0), 0u);
 }
 
 TEST(MatchDatabaseTest, LockedUserDatabaseReportsAndLosesNothing) {

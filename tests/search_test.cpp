@@ -222,6 +222,22 @@ TEST_F(SearchTest, PartWithoutCandidatesIsLeftFree) {
   EXPECT_EQ(row.Names[kHead], "任意");
 }
 
+// A search whose inputs could not all be read says so, instead of passing for "no builds".
+TEST_F(SearchTest, FailedReadOfTheListsMarksTheSearchIncomplete) {
+  builder_->AddPiece(4, 7, 0, {{1, 4}, {2, 4}});
+  CMatchEngine& engine = Open();
+  auto listener = test::RunSearch(engine, Condition({"攻三", "会三"}));
+  EXPECT_EQ(listener->results.size(), 1u);
+  EXPECT_FALSE(engine.InputsIncomplete());
+
+  ASSERT_EQ(db_->Execute(Connection::UserData, "drop table ExceptList"), 0);
+  listener = test::RunSearch(engine, Condition({"攻三", "会三"}));
+  EXPECT_TRUE(listener->results.empty());  // every piece counts as excluded then
+  EXPECT_TRUE(engine.InputsIncomplete());
+  EXPECT_EQ(recorder_.messages(),
+            (std::vector<std::string>{"sqlite3 exec:no such table: ExceptList"}));
+}
+
 TEST_F(SearchTest, EmptyCatalogueFinishesWithNoResults) {
   CMatchEngine& engine = Open();
   auto listener = test::RunSearch(engine, Condition({"攻三", "会三"}));

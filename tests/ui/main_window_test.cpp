@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "app/command_line.h"
 #include "app/translations.h"
 #include "pages/equip_matcher_page.h"
 #include "ui_fixture.h"
@@ -35,6 +36,39 @@ class MainWindowTest : public QObject {
   }
 
  private slots:
+  void dataDirComesFromTheArgumentBytes() {
+    const std::string gbkName = "/tmp/\xB4\xE6\xB5\xB5";  // "存档" in GBK: not UTF-8
+    const struct {
+      std::vector<std::string> arguments;
+      std::string expected;
+    } cases[] = {
+        {{"prog"}, ""},
+        {{"prog", "--data-dir", "/a/b"}, "/a/b/"},
+        {{"prog", "--data-dir=/a/b/"}, "/a/b/"},
+        {{"prog", "--data-dir", gbkName}, gbkName + "/"},
+        {{"prog", "--data-dir", "/first", "--data-dir", "rel"}, "rel/"},
+        {{"prog", "--data-dir"}, ""},
+        {{"prog", "--data-directory", "/x"}, ""},
+    };
+    for (const auto& c : cases) QCOMPARE(DataDirArgument(c.arguments), c.expected);
+  }
+
+  // Without a catalogue the window still opens, with empty pickers, after one message.
+  void theWindowOpensWithoutACatalogue() {
+    test::TempDir dir;
+    test::MessageRecorder recorder;
+    CMatchDatabase db(dir.path());
+    AppSettings settings = AppSettings::Load(dir.path());
+    settings.Article.clear();
+    CVexaEquipMatcherDlg window(db, settings);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(recorder.messages().size(), size_t{1});
+    QVERIFY(QString::fromStdString(ToUtf8(recorder.messages()[0]))
+                .startsWith(QString::fromUtf8("无法打开游戏数据文件")));
+    QVERIFY(Picker(&window, 0)->count() <= 1);
+  }
+
   void captionTabsAndMenus() {
     UiFixture f;
     CVexaEquipMatcherDlg window(*f.db, Settings(f));
