@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   fonts-noto-cjk xvfb xauth
+  python3 clang libclang-rt-14-dev
 )
 
 missing=()

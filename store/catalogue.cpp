@@ -5,6 +5,7 @@
 #include "store/encoding.h"
 #include "store/gbk_literals.h"
 #include "store/match_database.h"
+#include "store/value_ranges.h"
 
 namespace vexa {
 namespace {
@@ -12,6 +13,10 @@ namespace {
 namespace col = catalogue_columns;
 
 int Number(const CQueryResult& row, const char* column) { return AtoI(row.GetField(column)); }
+
+int Number(const CQueryResult& row, const char* column, ValueRange range) {
+  return range.Clamp(Number(row, column));
+}
 
 }  // namespace
 
@@ -23,14 +28,16 @@ ArmourPiece ArmourPieceOf(const CQueryResult& row, Utf8ToLocalConverter& toLocal
   piece.RareLevel = Number(row, col::kRareLevel);
   piece.SlotNum = Number(row, col::kSlotNum);
   for (size_t k = 0; k < piece.Skills.size(); ++k) {
-    piece.Skills[k] = {Number(row, col::kEquipSkillIds[k]), Number(row, col::kEquipSkillPoints[k])};
+    piece.Skills[k] = {Number(row, col::kEquipSkillIds[k]),
+                       Number(row, col::kEquipSkillPoints[k], kPointsRange)};
   }
-  piece.OriginDef = Number(row, col::kOriginDef);
+  piece.OriginDef = Number(row, col::kOriginDef, kDefenceRange);
   for (int r = 0; r < kResistanceCount; ++r) {
-    piece.Resistances[r] = Number(row, col::kResistances[r]);
+    piece.Resistances[r] = Number(row, col::kResistances[r], kResistanceRange);
   }
   for (size_t m = 0; m < piece.Materials.size(); ++m) {
-    piece.Materials[m] = {Number(row, col::kMaterialIds[m]), Number(row, col::kMaterialNums[m])};
+    piece.Materials[m] = {Number(row, col::kMaterialIds[m]),
+                          Number(row, col::kMaterialNums[m], kMaterialCountRange)};
   }
   piece.Occupatant = Number(row, col::kOccupatant);
   piece.UseSex = Number(row, col::kUseSex);
@@ -45,7 +52,8 @@ Decoration ReadDecoration(const CQueryResult& row) {
   deco.Name = row.GetField(col::kName);
   deco.SlotNum = Number(row, col::kSlotNum);
   for (size_t k = 0; k < deco.Skills.size(); ++k) {
-    deco.Skills[k] = {Number(row, col::kDecoSkillIds[k]), Number(row, col::kDecoSkillPoints[k])};
+    deco.Skills[k] = {Number(row, col::kDecoSkillIds[k]),
+                      Number(row, col::kDecoSkillPoints[k], kPointsRange)};
   }
   return deco;
 }
@@ -103,7 +111,8 @@ void GameCatalogue::Load(CMatchDatabase& db) {
   if (db.GetAllSkills(skills) != 0) failed(CatalogueTable::Skills);
   while (skills.MoveNext()) {
     skills_.push_back({skills.GetField(col::kName), Number(skills, col::kSkillRankId),
-                       Number(skills, col::kSkillRankPoint), skills.GetField(col::kKeyWord)});
+                       Number(skills, col::kSkillRankPoint, kPointsRange),
+                       skills.GetField(col::kKeyWord)});
   }
 
   CQueryResult systems;

@@ -6,6 +6,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -13,8 +14,10 @@
 #include <vector>
 
 #include "store/catalogue_columns.h"
+#include "store/csv_reader.h"
 #include "store/encoding.h"
 #include "store/shared_types.h"
+#include "store/value_ranges.h"
 
 namespace vexa {
 namespace {
@@ -32,10 +35,15 @@ struct TableLayout {
   std::string name;
   std::vector<ColumnLayout> columns;
   bool uniqueId = true;
+  bool uniqueName = false;  // names that look-ups by name must find once
 };
 
 ColumnLayout Int(std::string name, long long min = INT_MIN, long long max = INT_MAX) {
   return {std::move(name), Kind::Integer, min, max};
+}
+
+ColumnLayout Int(std::string name, ValueRange range) {
+  return Int(std::move(name), range.Min, range.Max);
 }
 
 std::vector<TableLayout> CatalogueTables() {
@@ -48,12 +56,14 @@ std::vector<TableLayout> CatalogueTables() {
     t.columns.push_back(Int(col::kRareLevel, 1, 7));
     t.columns.push_back(Int(col::kSlotNum, 0, 3));
     for (const char* id : col::kEquipSkillIds) t.columns.push_back(Int(id, 0, 149));
-    for (const char* points : col::kEquipSkillPoints) t.columns.push_back(Int(points));
-    t.columns.push_back(Int(col::kOriginDef, 0));
-    t.columns.push_back(Int(col::kFinalDef, 0));
-    for (const char* res : col::kResistances) t.columns.push_back(Int(res));
+    for (const char* points : col::kEquipSkillPoints) t.columns.push_back(Int(points, kPointsRange));
+    t.columns.push_back(Int(col::kOriginDef, kDefenceRange));
+    t.columns.push_back(Int(col::kFinalDef, kDefenceRange));
+    for (const char* res : col::kResistances) t.columns.push_back(Int(res, kResistanceRange));
     for (const char* id : col::kMaterialIds) t.columns.push_back(Int(id, 0));
-    for (const char* count : col::kMaterialNums) t.columns.push_back(Int(count, 0));
+    for (const char* count : col::kMaterialNums) {
+      t.columns.push_back(Int(count, kMaterialCountRange));
+    }
     t.columns.push_back(Int(col::kOccupatant, 0, 2));
     t.columns.push_back(Int(col::kUseSex, 0, 2));
     tables.push_back(std::move(t));
@@ -61,9 +71,10 @@ std::vector<TableLayout> CatalogueTables() {
   tables.push_back({col::kSkillTable,
                     {{col::kName, Kind::GbkText},
                      Int(col::kSkillRankId, 0, 149),
-                     Int(col::kSkillRankPoint),
+                     Int(col::kSkillRankPoint, kPointsRange),
                      {col::kKeyWord, Kind::GbkText}},
-                    false});
+                    false,
+                    true});
   tables.push_back(
       {col::kSkillRankTable,
        {Int(col::kId, 0, 149), {col::kName, Kind::GbkText}, {col::kKeyWord, Kind::GbkText}}});
@@ -72,9 +83,9 @@ std::vector<TableLayout> CatalogueTables() {
                      {col::kName, Kind::GbkText},
                      Int(col::kSlotNum, 1, 3),
                      Int(col::kDecoSkillIds[0], 0, 149),
-                     Int(col::kDecoSkillPoints[0]),
+                     Int(col::kDecoSkillPoints[0], kPointsRange),
                      Int(col::kDecoSkillIds[1], 0, 149),
-                     Int(col::kDecoSkillPoints[1])}});
+                     Int(col::kDecoSkillPoints[1], kPointsRange)}});
   tables.push_back({col::kDefStoneLevelTable, {Int(col::kId, 0), {col::kName, Kind::GbkText}}});
   tables.push_back({col::kMaterialTable, {Int(col::kId, 0), {col::kName, Kind::GbkText}}});
   return tables;
@@ -86,18 +97,6 @@ struct LoadedTable {
   const TableLayout* layout;
   std::vector<std::vector<Value>> rows;  // values in layout column order
 };
-
-std::vector<std::string> SplitFields(const std::string& line) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  while (true) {
-    size_t comma = line.find(',', start);
-    fields.push_back(line.substr(start, comma - start));
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return fields;
-}
 
 bool ParseInteger(const std::string& text, long long& value) {
   if (text.empty()) return false;
@@ -116,20 +115,31 @@ bool LoadTable(const std::filesystem::path& dir, const TableLayout& layout, Load
     error = where + ": cannot read the file";
     return false;
   }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    error = where + ": cannot read the file";
+    return false;
+  }
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  std::vector<CsvRecord> records;
+  std::string csvError;
+  if (!ParseCsv(text, records, csvError)) {
+    error = where + ":" + csvError;
+    return false;
+  }
+  if (records.empty()) {
+    error = where + ":1: the header row is missing";
+    return false;
+  }
   out.layout = &layout;
-  std::string line;
-  int lineNo = 0;
   std::vector<int> columnOfField;  // for each CSV field, the column it fills
   std::set<long long> ids;
-  while (std::getline(in, line)) {
-    ++lineNo;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string at = where + ":" + std::to_string(lineNo);
-    if (lineNo == 1) {
-      if (line.size() >= 3 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-      std::vector<std::string> header = SplitFields(line);
+  std::set<std::string> names;
+  for (CsvRecord& record : records) {
+    const std::string at = where + ":" + std::to_string(record.Line);
+    if (&record == &records.front()) {
       std::vector<bool> seen(layout.columns.size(), false);
-      for (const std::string& name : header) {
+      for (const std::string& name : record.Fields) {
         int found = -1;
         for (size_t c = 0; c < layout.columns.size(); ++c) {
           if (layout.columns[c].name == name) found = static_cast<int>(c);
@@ -153,8 +163,8 @@ bool LoadTable(const std::filesystem::path& dir, const TableLayout& layout, Load
       }
       continue;
     }
-    if (line.empty()) continue;
-    std::vector<std::string> fields = SplitFields(line);
+    std::vector<std::string>& fields = record.Fields;
+    if (fields.size() == 1 && fields[0].empty()) continue;  // a blank line
     if (fields.size() != columnOfField.size()) {
       error = at + ": expected " + std::to_string(columnOfField.size()) + " fields, found " +
               std::to_string(fields.size());
@@ -186,6 +196,11 @@ bool LoadTable(const std::filesystem::path& dir, const TableLayout& layout, Load
           error = columnAt + "\"" + fields[f] + "\" cannot be written in GBK";
           return false;
         }
+        if (column.name == catalogue_columns::kName && layout.uniqueName &&
+            !names.insert(gbk).second) {
+          error = columnAt + "\"" + fields[f] + "\" appears twice";
+          return false;
+        }
         row[columnOfField[f]] = gbk;
       } else {
         std::string unused;
@@ -197,10 +212,6 @@ bool LoadTable(const std::filesystem::path& dir, const TableLayout& layout, Load
       }
     }
     out.rows.push_back(std::move(row));
-  }
-  if (lineNo == 0) {
-    error = where + ":1: the header row is missing";
-    return false;
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #include "store/user_rows.h"
 
 #include "store/atoi.h"
+#include "store/value_ranges.h"
 
 namespace vexa {
 
@@ -9,9 +10,9 @@ StoneSpec StoneSpecOf(const CQueryResult& charmRow) {
   stone.StoneLevel = charmRow.GetField("StoneLevel");
   stone.SlotNum = AtoI(charmRow.GetField("SlotNum"));
   stone.SkillRankID1 = AtoI(charmRow.GetField("SkillRankID1"));
-  stone.SkillRankPoint1 = AtoI(charmRow.GetField("SkillRankPoint1"));
+  stone.SkillRankPoint1 = kPointsRange.Clamp(AtoI(charmRow.GetField("SkillRankPoint1")));
   stone.SkillRankID2 = AtoI(charmRow.GetField("SkillRankID2"));
-  stone.SkillRankPoint2 = AtoI(charmRow.GetField("SkillRankPoint2"));
+  stone.SkillRankPoint2 = kPointsRange.Clamp(AtoI(charmRow.GetField("SkillRankPoint2")));
   return stone;
 }
 
@@ -62,9 +63,9 @@ std::vector<SavedBuildRow> SavedBuildRowsOf(CQueryResult& buildRows) {
     build.Points2Text = buildRows.GetField("StoneSkillRank2Point");
     build.Stone.SlotNum = AtoI(build.SlotText);
     build.Stone.SkillRankID1 = AtoI(buildRows.GetField("StoneSkillRank1ID"));
-    build.Stone.SkillRankPoint1 = AtoI(build.Points1Text);
+    build.Stone.SkillRankPoint1 = kPointsRange.Clamp(AtoI(build.Points1Text));
     build.Stone.SkillRankID2 = AtoI(buildRows.GetField("StoneSkillRank2ID"));
-    build.Stone.SkillRankPoint2 = AtoI(build.Points2Text);
+    build.Stone.SkillRankPoint2 = kPointsRange.Clamp(AtoI(build.Points2Text));
     build.WeaponSlotNum = AtoI(buildRows.GetField("WeaponSlotNum"));
     build.UseSex = AtoI(buildRows.GetField("UseSex"));
     build.UseOccupation = AtoI(buildRows.GetField("UseOccupation"));

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "store/csv_reader.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
 #include "test_support.h"
@@ -109,6 +110,34 @@ TEST(CatalogueImportTest, MalformedSourceIsRefusedWithItsPlaceAndWritesNothing) 
       {"Equip_Arm", std::string(kEquipHeader) + equipRow + equipRow,
        "Equip_Arm.csv:3: column \"ID\": ID 1 appears twice"},
       {"Material", U8(u8"ID,Name\n1,\U0001F600\n"), "Material.csv:2: column \"Name\": "},
+      // Values outside the ranges the system works with.
+      {"Skill", "Name,SkillRankID,SkillRankPoint,KeyWord\nx,1,1000,k\n",
+       "Skill.csv:2: column \"SkillRankPoint\": 1000 is outside -999..999"},
+      {"Equip_Head",
+       std::string(kEquipHeader) +
+           U8(u8"1,头,3,2,5,7,0,0,0,2147483647,-1,0,0,0,10,30,1,2,-3,0,0,1,0,0,0,2,0,0,0,1,0\n"),
+       "column \"SkillRankPoint1\": 2147483647 is outside -999..999"},
+      {"Equip_Body",
+       std::string(kEquipHeader) +
+           U8(u8"1,身,3,2,5,7,0,0,0,3,-1,0,0,0,100000,30,1,2,-3,0,0,1,0,0,0,2,0,0,0,1,0\n"),
+       "column \"OriginDef\": 100000 is outside 0..99999"},
+      {"Equip_Arm",
+       std::string(kEquipHeader) +
+           U8(u8"1,腕,3,2,5,7,0,0,0,3,-1,0,0,0,10,30,-2147483648,2,-3,0,0,1,0,0,0,2,0,0,0,1,0\n"),
+       "column \"ResFire\": -2147483648 is outside -999..999"},
+      {"Deco",
+       "ID,Name,SlotNum,SkillRankID1,SkillRankPoint1,SkillRankID2,SkillRankPoint2\n3,d,1,5,1,7,"
+       "-1000\n",
+       "column \"SkillRankPoint2\": -1000 is outside -999..999"},
+      // A skill named twice would read as conflicting with itself.
+      {"Skill", U8(u8"Name,SkillRankID,SkillRankPoint,KeyWord\n攻击强化,5,10,a\n攻击强化,5,15,b\n"),
+       U8(u8"Skill.csv:3: column \"Name\": \"攻击强化\" appears twice")},
+      // CSV as CSV: quotes open and close fields, nothing else may hold a quote or a NUL byte.
+      {"Material", "ID,Name\n1,a\"b\n", "Material.csv:2: field 2: a quote inside an unquoted field"},
+      {"Material", "ID,Name\n1,\"ab\"c\n", "Material.csv:2: field 2: text after a closing quote"},
+      {"Material", "ID,Name\n1,\"ab\n", "field 2: a quoted field is not closed"},
+      {"Material", std::string("ID,Name\n1,a\0b\n", 14), "Material.csv:2: field 2: a NUL byte"},
+      {"SkillRank", std::string("ID,Name,KeyWord\n5,\"a\0\",k\n", 25), "a NUL byte"},
       {"Material", "", "Material.csv:1: the header row is missing"},
   };
   for (const Case& c : cases) {
@@ -122,6 +151,52 @@ TEST(CatalogueImportTest, MalformedSourceIsRefusedWithItsPlaceAndWritesNothing) 
     EXPECT_NE(error.find(c.table + ".csv"), std::string::npos) << error;
     EXPECT_TRUE(std::filesystem::is_empty(out.path())) << c.expected;
   }
+}
+
+TEST(CsvReaderTest, ReadsFieldsAsRfc4180WritesThem) {
+  struct Case {
+    std::string text;
+    std::vector<std::vector<std::string>> fields;
+    std::vector<int> lines;
+  };
+  const Case cases[] = {
+      {"", {}, {}},
+      {"a,b\r\nc,d", {{"a", "b"}, {"c", "d"}}, {1, 2}},
+      {"a,b\n\nc,\n", {{"a", "b"}, {""}, {"c", ""}}, {1, 2, 3}},
+      {"\"x, y\",\"say \"\"hi\"\"\"\n", {{"x, y", "say \"hi\""}}, {1}},
+      {"\"two\nlines\",z\nnext\n", {{"two\nlines", "z"}, {"next"}}, {1, 3}},
+      {"\"\",,\"\"\n", {{"", "", ""}}, {1}},
+      {"a\rb,c\n", {{"a\rb", "c"}}, {1}},
+  };
+  for (const Case& c : cases) {
+    std::vector<CsvRecord> records;
+    std::string error;
+    ASSERT_TRUE(ParseCsv(c.text, records, error)) << c.text << ": " << error;
+    std::vector<std::vector<std::string>> fields;
+    std::vector<int> lines;
+    for (const CsvRecord& r : records) {
+      fields.push_back(r.Fields);
+      lines.push_back(r.Line);
+    }
+    EXPECT_EQ(fields, c.fields) << c.text;
+    EXPECT_EQ(lines, c.lines) << c.text;
+  }
+  std::vector<CsvRecord> records;
+  std::string error;
+  EXPECT_FALSE(ParseCsv("a\n\"open\nstill open", records, error));
+  EXPECT_EQ(error, "3: field 1: a quoted field is not closed");
+}
+
+// A name holding a comma comes as a quoted field and is stored without its quotes.
+TEST(CatalogueImportTest, QuotedFieldsAreStoredWithoutTheirQuotes) {
+  TempDir source, out;
+  auto files = ValidSource();
+  files["Material"] = U8(u8"ID,Name\n1,\"铁矿石,上等\"\n2,\"说\"\"好\"\"\"\n");
+  WriteSource(source.path(), files);
+  std::string error;
+  ASSERT_TRUE(BuildCatalogue(source.path(), out.path() + "test.db", error)) << error;
+  EXPECT_EQ(SelectRows(out.path() + "test.db", "select Name from Material order by ID"),
+            (std::vector<std::string>{"铁矿石,上等", "说\"好\""}));
 }
 
 TEST(CatalogueImportTest, FailedBuildKeepsThePreviousCatalogue) {

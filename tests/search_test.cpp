@@ -1,6 +1,8 @@
 // The whole search: candidates, the level-by-level combination, evaluation and the worker.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <filesystem>
 #include <random>
 #include <set>
@@ -278,6 +280,76 @@ TEST_F(SearchTest, PlansFallBackToTheSearchOrderWhenTheReorderedSkillsFindNone) 
                                        {"攻击强化", "会心强化"});
   EXPECT_EQ(chosen, (std::vector<std::string>{"会心强化", "攻击强化"}));  // keeps the new order
   EXPECT_EQ(plans, (std::vector<DecoPlanEntries>{{{1, 1}, {2, 2}}}));
+}
+
+// Points, defence and resistances near the int limits, in the catalogue and in a charm, give
+// exactly what the largest values the system works with give: no sum overflows.
+TEST(ValueRangeTest, ExtremeValuesSearchLikeTheLargestTheSystemTakes) {
+  struct Outcome {
+    IdList ids;
+    std::vector<std::string> rows;
+    int examined = 0;
+    std::vector<DecoPlanEntries> plans;
+  };
+  // `high` and `low` stand for the largest and smallest points, defence and resistances.
+  auto run = [](int high, int low, int defence) {
+    TempDir dir;
+    {
+      CatalogueBuilder b(dir.path());
+      b.AddSkill("攻击强化", 1, 10, "gjqh").AddSkill("会心强化", 2, 10, "hxqh");
+      auto piece = [&](int part, int id, test::Points points, bool extremes) {
+        CatalogueBuilder::Armour a;
+        a.part = part;
+        a.id = id;
+        a.slotCount = 1;
+        a.points = std::move(points);
+        a.originDef = extremes ? defence : 5;
+        a.res[0] = extremes ? low : 1;
+        a.res[4] = extremes ? high : 1;
+        b.AddArmour(a);
+      };
+      piece(0, 1, {{1, high}, {2, 1}}, true);
+      piece(0, 2, {{1, 3}, {2, 3}}, false);
+      piece(0, 3, {{1, 5}, {2, low}}, false);
+      piece(1, 1, {{2, high}}, true);
+      piece(1, 2, {{BODY_DOUBLER_SYSTEM, 1}}, true);
+      for (int part : {2, 3, 4}) piece(part, 1, {{1, 2}, {2, 2}}, true);
+      b.AddDeco(1, "攻击珠", 1, 1, high, 2, low).AddDeco(2, "会心珠", 1, 2, 1);
+    }
+    MessageRecorder recorder;
+    CMatchDatabase db(dir.path());
+    EXPECT_EQ(db.Execute(Connection::UserData,
+                         "insert into DefStone values(1, 'c', 1, 3, 1, " + std::to_string(high) +
+                             ", 2, " + std::to_string(low) + ", 1)"),
+              0);
+    CMatchEngine engine(db);
+    MatchCondition condition = Condition({"攻击强化", "会心强化"}, 2);
+    condition.UseStone = 1;
+    auto listener = test::RunSearch(engine, condition);
+    Outcome out;
+    out.ids = Ids(listener->results);
+    for (const MatchResult& result : listener->results) {
+      const ResultRow row = MakeResultRow(db.Catalogue(), result);
+      std::string text = std::to_string(row.OriginDef);
+      for (int r : row.Resistances) text += " " + std::to_string(r);
+      out.rows.push_back(text);
+    }
+    out.examined = engine.ExaminedCount();
+    if (!listener->results.empty()) {
+      out.plans = engine.PlanDecorations(listener->results[0], engine.Lists().Stone, 2,
+                                         {"攻击强化", "会心强化"});
+    }
+    EXPECT_TRUE(recorder.messages().empty());
+    return out;
+  };
+  const Outcome largest = run(999, -999, 99999);
+  ASSERT_FALSE(largest.ids.empty());
+  EXPECT_EQ(largest.rows.front(), "499995 -4995 0 0 0 4995");
+  const Outcome extreme = run(INT_MAX, INT_MIN, INT_MAX);
+  EXPECT_EQ(extreme.ids, largest.ids);
+  EXPECT_EQ(extreme.rows, largest.rows);
+  EXPECT_EQ(extreme.examined, largest.examined);
+  EXPECT_EQ(extreme.plans, largest.plans);
 }
 
 TEST(CandidatesTest, FiltersFixedPiecesArenaAndCharm) {

@@ -1,0 +1,69 @@
+#include "store/csv_reader.h"
+
+namespace vexa {
+
+bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, std::string& error) {
+  records.clear();
+  int line = 1;
+  size_t i = 0;
+  auto fail = [&](const char* what) {
+    const size_t field = records.empty() ? 1 : records.back().Fields.size();
+    error = std::to_string(line) + ": field " + std::to_string(field) + ": " + what;
+    return false;
+  };
+  auto atLineEnd = [&](size_t at) {
+    return at == text.size() || text[at] == '\n' || (text[at] == '\r' && at + 1 < text.size() &&
+                                                     text[at + 1] == '\n');
+  };
+  // Steps over the line break at `i` (CRLF or LF), if any.
+  auto skipLineEnd = [&] {
+    if (i < text.size() && text[i] == '\r') ++i;
+    if (i < text.size() && text[i] == '\n') ++i;
+    ++line;
+  };
+
+  while (i < text.size()) {
+    records.push_back({line, {}});
+    while (true) {
+      std::string& field = records.back().Fields.emplace_back();
+      if (i < text.size() && text[i] == '"') {
+        ++i;
+        while (true) {
+          if (i == text.size()) return fail("a quoted field is not closed");
+          const char c = text[i];
+          if (c == '\0') return fail("a NUL byte");
+          if (c == '"') {
+            if (i + 1 < text.size() && text[i + 1] == '"') {
+              field += '"';
+              i += 2;
+              continue;
+            }
+            ++i;
+            break;
+          }
+          if (c == '\n') ++line;
+          field += c;
+          ++i;
+        }
+        if (i < text.size() && text[i] != ',' && !atLineEnd(i)) {
+          return fail("text after a closing quote");
+        }
+      } else {
+        while (i < text.size() && text[i] != ',' && !atLineEnd(i)) {
+          if (text[i] == '"') return fail("a quote inside an unquoted field");
+          if (text[i] == '\0') return fail("a NUL byte");
+          field += text[i++];
+        }
+      }
+      if (i < text.size() && text[i] == ',') {
+        ++i;
+        continue;
+      }
+      skipLineEnd();
+      break;
+    }
+  }
+  return true;
+}
+
+}  // namespace vexa
