@@ -1,7 +1,10 @@
 // The shared widgets: row colours of the list, the balloon's closing rules, the link label and
 // the checks on outside addresses.
+#include <httplib.h>
+
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -9,6 +12,10 @@
 #include "widgets/cool_list_ctrl.h"
 #include "widgets/explorer.h"
 #include "widgets/hyper_link.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
 
 namespace vexa {
 
@@ -155,6 +162,87 @@ class WidgetsTest : public QObject {
         {"https://", false},
     };
     for (const auto& c : cases) QCOMPARE(IsWebAddress(QUrl(QString::fromUtf8(c.address))), c.web);
+  }
+
+  // Pages are bounded in size and time, and a page of one endless word is shown broken into
+  // lines instead of freezing the window.
+  void theWebViewBoundsWhatItReadsAndShows() {
+    const std::string oneWord(200 * 1024, 'a');
+    httplib::Server server;
+    server.Get("/small", [](const httplib::Request&, httplib::Response& r) {
+      r.set_content("<p>hello <b>world</b></p>", "text/html");
+    });
+    server.Get("/word", [&](const httplib::Request&, httplib::Response& r) {
+      r.set_content("<p>" + oneWord + "</p>", "text/html");
+    });
+    server.Get("/announced", [](const httplib::Request&, httplib::Response& r) {
+      r.set_content(std::string(1024 * 1024, 'x'), "text/html");
+    });
+    // Chunked: no size announced, more sent than the limit.
+    server.Get("/endless", [](const httplib::Request&, httplib::Response& r) {
+      r.set_chunked_content_provider("text/html", [](size_t offset, httplib::DataSink& sink) {
+        const std::string chunk(64 * 1024, 'y');
+        if (offset > 64 * 1024 * 1024) return false;
+        sink.write(chunk.data(), chunk.size());
+        return true;
+      });
+    });
+    server.Get("/stalled", [](const httplib::Request&, httplib::Response& r) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      r.set_content("late", "text/plain");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+
+    CExplorer1 view;
+    view.resize(400, 300);
+    view.show();
+    CExplorer1::Limits limits;
+    limits.TotalMs = 500;
+    view.SetLimits(limits);
+    auto load = [&view](const QString& address) {
+      QSignalSpy complete(&view, &CExplorer1::DocumentComplete);
+      view.Navigate(address);
+      return complete.wait(10000);
+    };
+    QVERIFY(load(base + QStringLiteral("/small")));
+    QCOMPARE(view.toPlainText(), QStringLiteral("hello world"));
+
+    QVERIFY(load(base + QStringLiteral("/word")));
+    QString shown = view.toPlainText();
+    QVERIFY(shown.contains(QChar(0x200B)));
+    QCOMPARE(shown.remove(QChar(0x200B)), QString::fromStdString(oneWord));
+
+    for (const char* path : {"/announced", "/endless"}) {
+      QVERIFY(load(base + QString::fromLatin1(path)));
+      QVERIFY2(view.toPlainText().startsWith(QStringLiteral("页面太大（超过256KB），不予显示")),
+               qPrintable(view.toPlainText().left(80)));
+    }
+    QVERIFY(load(base + QStringLiteral("/stalled")));
+    QVERIFY(view.toPlainText().startsWith(QStringLiteral("页面暂时无法打开")));
+
+    server.stop();
+    serving.join();
+  }
+
+  void longRunsBreakOutsideSurrogatePairs() {
+    QTextDocument document;
+    // 63 letters, then characters outside the BMP: a break must not split a pair.
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    QString text = QString(63, QLatin1Char('a'));
+    for (int i = 0; i < 40; ++i) text += emoji;
+    text += QStringLiteral(" short words stay as they are");
+    document.setPlainText(text);
+    BreakLongRuns(document);
+    const QString broken = document.toPlainText();
+    QVERIFY(broken.contains(QChar(0x200B)));
+    for (int i = 0; i + 1 < broken.size(); ++i) {
+      QVERIFY(!(broken[i].isHighSurrogate() && !broken[i + 1].isLowSurrogate()));
+    }
+    QString restored = broken;
+    QCOMPARE(restored.remove(QChar(0x200B)), text);
+    QVERIFY(broken.endsWith(QStringLiteral(" short words stay as they are")));
   }
 };
 
