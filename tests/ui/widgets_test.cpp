@@ -192,15 +192,20 @@ class WidgetsTest : public QObject {
       r.set_content("late", "text/plain");
     });
     const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread serving([&] { server.listen_after_bind(); });
+    // Stopped and joined also when a check fails and leaves the function early.
+    struct Serving {
+      httplib::Server& server;
+      std::thread thread;
+      ~Serving() {
+        server.stop();
+        thread.join();
+      }
+    } serving{server, std::thread([&] { server.listen_after_bind(); })};
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
 
     CExplorer1 view;
     view.resize(400, 300);
     view.show();
-    CExplorer1::Limits limits;
-    limits.TotalMs = 500;
-    view.SetLimits(limits);
     auto load = [&view](const QString& address) {
       QSignalSpy complete(&view, &CExplorer1::DocumentComplete);
       view.Navigate(address);
@@ -219,11 +224,11 @@ class WidgetsTest : public QObject {
       QVERIFY2(view.toPlainText().startsWith(QStringLiteral("页面太大（超过256KB），不予显示")),
                qPrintable(view.toPlainText().left(80)));
     }
+    CExplorer1::Limits limits;
+    limits.TotalMs = 500;
+    view.SetLimits(limits);
     QVERIFY(load(base + QStringLiteral("/stalled")));
     QVERIFY(view.toPlainText().startsWith(QStringLiteral("页面暂时无法打开")));
-
-    server.stop();
-    serving.join();
   }
 
   void longRunsBreakOutsideSurrogatePairs() {
