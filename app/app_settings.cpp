@@ -5,8 +5,8 @@
 namespace vexa {
 namespace {
 
-QString Address(const std::string& config, const char* key, const char* fallback) {
-  return QString::fromStdString(ReadIniString(config, "Config", key, fallback));
+QString Address(const IniFile& config, const char* key, const char* fallback) {
+  return QString::fromStdString(config.Get("Config", key, fallback));
 }
 
 }  // namespace
@@ -14,12 +14,13 @@ QString Address(const std::string& config, const char* key, const char* fallback
 AppSettings AppSettings::Load(const std::string& programDir) {
   AppSettings settings;
   settings.ConfigPath = programDir + "config.ini";
-  const std::string& c = settings.ConfigPath;
+  const IniFile c = IniFile::Read(settings.ConfigPath);
   settings.ClientDownload = Address(c, "ClientDownloadUrl", "https://talq.example.com/download/");
   settings.GameZone = Address(c, "GameZoneUrl", "https://talq.example.com/");
   settings.Forum = Address(c, "ForumUrl", "https://bbs.talq.example.com/forum-talq-1.html");
   settings.Feedback = Address(c, "FeedbackUrl", "https://talq.example.com/feedback/");
   settings.Article = Address(c, "ArticleUrl", "https://talq.example.com/news/matcher.html");
+  settings.Stored = c;
   return settings;
 }
 

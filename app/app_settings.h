@@ -1,8 +1,11 @@
-// The outside addresses of the program, read from config.ini (section Config) with defaults.
+// The outside addresses of the program and what the last run kept, read from config.ini
+// (section Config) with defaults.
 #pragma once
 
 #include <QString>
 #include <string>
+
+#include "store/ini_file.h"
 
 namespace vexa {
 
@@ -13,8 +16,11 @@ struct AppSettings {
   QString Forum;
   QString Feedback;
   QString Article;  // the page the matching page's web view shows
+  // Every key of config.ini as read at start, for what the pages and the window kept.
+  IniFile Stored;
 
-  // Reads the settings of the program directory `programDir` (ending with '/').
+  // Reads the settings of the program directory `programDir` (ending with '/'), reading
+  // config.ini once.
   static AppSettings Load(const std::string& programDir);
 };
 

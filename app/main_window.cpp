@@ -58,7 +58,8 @@ CVexaEquipMatcherDlg::CVexaEquipMatcherDlg(CMatchDatabase& db, AppSettings setti
   layout->setMenuBar(menus_);
   layout->addWidget(tabs_);
 
-  CEquipMatcherDlg::Settings pageSettings{settings_.ConfigPath, settings_.Article};
+  const auto pageSettings =
+      CEquipMatcherDlg::Settings::From(settings_.Stored, settings_.ConfigPath, settings_.Article);
   matcher_ = new CEquipMatcherDlg(db, pageSettings);
   matcher_->setObjectName(QStringLiteral("matchingPage"));
   filter_ = new CEquipFilterDlg(db);
@@ -83,7 +84,7 @@ QSize CVexaEquipMatcherDlg::InitialSize() const {
   // The size of the last run, else the template's; never more than the screen offers.
   QSize size = DialogSize(this, 649, 441) + QSize(0, menus_->sizeHint().height());
   const QStringList stored =
-      QString::fromStdString(ReadIniString(settings_.ConfigPath, "Config", "WindowSize", ""))
+      QString::fromStdString(settings_.Stored.Get("Config", "WindowSize", ""))
           .split(QLatin1Char('x'));
   if (stored.size() == 2 && stored[0].toInt() >= 200 && stored[1].toInt() >= 200) {
     size = QSize(stored[0].toInt(), stored[1].toInt());

@@ -317,9 +317,16 @@ QLayout* CEquipMatcherDlg::BuildDetailsArea() {
   return below;
 }
 
+CEquipMatcherDlg::Settings CEquipMatcherDlg::Settings::From(const IniFile& stored,
+                                                            const std::string& configPath,
+                                                            const QString& articleAddress) {
+  return {configPath, articleAddress, stored.Get("Config", "ResultColumns", ""),
+          stored.Get("Config", "First", "notExist", 8) == "notExist"};
+}
+
 void CEquipMatcherDlg::RestoreColumnWidths() {
-  const std::string stored = ReadIniString(settings_.ConfigPath, "Config", "ResultColumns", "");
-  const QStringList widths = QString::fromStdString(stored).split(QLatin1Char(','));
+  const QStringList widths =
+      QString::fromStdString(settings_.ResultColumns).split(QLatin1Char(','));
   if (widths.size() != results_->columnCount()) return;
   for (int c = 0; c < widths.size(); ++c) {
     const int width = widths[c].toInt();
@@ -344,10 +351,10 @@ void CEquipMatcherDlg::Refresh() {
 }
 
 void CEquipMatcherDlg::FirstRunCheck() {
-  const std::string first = ReadIniString(settings_.ConfigPath, "Config", "First", "notExist", 8);
-  if (first != "notExist") return;
+  if (!settings_.FirstRun) return;
   QTimer::singleShot(kSkillTipDelayMs, this, &CEquipMatcherDlg::ShowSkillTip);
   // A failed write only means the hint comes again at the next start.
+  settings_.FirstRun = false;
   WriteIniString(settings_.ConfigPath, "Config", "First", "0");
 }
 

@@ -21,6 +21,7 @@
 #include "engine/match_engine.h"
 #include "pages/quick_jump.h"
 #include "pages/share_flow.h"
+#include "store/ini_file.h"
 #include "store/shared_types.h"
 #include "widgets/balloon_msg.h"
 
@@ -49,8 +50,17 @@ class CEquipMatcherDlg : public QWidget {
   Q_OBJECT
  public:
   struct Settings {
-    std::string ConfigPath;  // config.ini, for the first-run check
-    QString ArticleAddress;  // the article page of the web view; empty for none
+    std::string ConfigPath;     // config.ini, where the page keeps the column widths
+    QString ArticleAddress;     // the article page of the web view; empty for none
+    std::string ResultColumns;  // the column widths as stored; empty for the defaults
+    bool FirstRun = false;      // give the first-run hint (and note that it was given)
+
+    // The page's settings as `stored` (config.ini at `configPath`) holds them.
+    static Settings From(const IniFile& stored, const std::string& configPath,
+                         const QString& articleAddress);
+    static Settings Read(const std::string& configPath, const QString& articleAddress) {
+      return From(IniFile::Read(configPath), configPath, articleAddress);
+    }
   };
 
   CEquipMatcherDlg(CMatchDatabase& db, Settings settings, QWidget* parent = nullptr);

@@ -26,14 +26,12 @@ bool IsHostName(const std::string& host) {
 
 ShareSettings ShareSettings::Load(const std::string& configPath) {
   ShareSettings settings;
-  const std::string host =
-      ReadIniString(configPath, kSection, "ShareServiceHost", settings.Host, 255);
+  const IniFile config = IniFile::Read(configPath);
+  const std::string host = config.Get(kSection, "ShareServiceHost", settings.Host, 255);
   if (IsHostName(host)) settings.Host = host;
-  const int port =
-      AtoI(ReadIniString(configPath, kSection, "ShareServicePort", std::to_string(settings.Port)));
+  const int port = AtoI(config.Get(kSection, "ShareServicePort", std::to_string(settings.Port)));
   if (port >= 1 && port <= 65535) settings.Port = port;
-  settings.ProbeAddress =
-      ReadIniString(configPath, kSection, "ShareProbeAddress", settings.ProbeAddress, 64);
+  settings.ProbeAddress = config.Get(kSection, "ShareProbeAddress", settings.ProbeAddress, 64);
   return settings;
 }
 

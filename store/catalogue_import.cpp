@@ -16,6 +16,7 @@
 #include "store/catalogue_columns.h"
 #include "store/csv_reader.h"
 #include "store/encoding.h"
+#include "store/file_replace.h"
 #include "store/shared_types.h"
 #include "store/value_ranges.h"
 
@@ -281,21 +282,18 @@ bool BuildCatalogue(const std::string& sourceDir, const std::string& outPath, st
   for (size_t t = 0; t < kTables.size(); ++t) {
     if (!LoadTable(sourceDir, kTables[t], loaded[t], error)) return false;
   }
-  // Written beside the target and moved over it only when complete, so a failed build never
-  // leaves a half-written catalogue behind.
-  const std::string temporary = outPath + ".partial";
-  std::error_code ec;
-  std::filesystem::remove(temporary, ec);
+  // Written beside the target and moved over it only when complete and on the disk, so a
+  // failed or cut-off build never leaves a half-written catalogue behind.
+  const std::string target = ResolveLinks(outPath);
+  RemoveLeftoverTemporaries(target);
+  std::string temporary;
+  if (!CreateTemporaryFor(target, temporary, error)) return false;
   if (!WriteDatabase(temporary, loaded, error)) {
+    std::error_code ec;
     std::filesystem::remove(temporary, ec);
     return false;
   }
-  std::filesystem::rename(temporary, outPath, ec);
-  if (ec) {
-    error = outPath + ": cannot replace the file: " + ec.message();
-    std::filesystem::remove(temporary, ec);
-    return false;
-  }
+  if (!CommitReplacement(temporary, target, error)) return false;
   return true;
 }
 

@@ -1,10 +1,11 @@
 #include "store/ini_file.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "store/file_replace.h"
 
 namespace vexa {
 namespace {
@@ -71,19 +72,34 @@ bool ReadLines(const std::string& path, std::vector<Line>& lines) {
 
 }  // namespace
 
-std::string ReadIniString(const std::string& path, const std::string& section,
-                          const std::string& key, const std::string& fallback, size_t maxChars) {
+IniFile IniFile::Read(const std::string& path) {
+  IniFile file;
   std::vector<Line> lines;
-  if (!ReadLines(path, lines)) return fallback.substr(0, maxChars);
-  bool inSection = false;
+  if (!ReadLines(path, lines)) return file;
+  const std::string* section = nullptr;
   for (const Line& line : lines) {
     if (line.IsSection) {
-      inSection = SameName(line.Name, section);
-    } else if (inSection && line.IsKey && SameName(line.Name, key)) {
-      return line.Value.substr(0, maxChars);
+      section = &line.Name;
+    } else if (section && line.IsKey) {
+      file.entries_.push_back({*section, line.Name, line.Value});
+    }
+  }
+  return file;
+}
+
+std::string IniFile::Get(const std::string& section, const std::string& key,
+                         const std::string& fallback, size_t maxChars) const {
+  for (const Entry& entry : entries_) {
+    if (SameName(entry.Section, section) && SameName(entry.Key, key)) {
+      return entry.Value.substr(0, maxChars);
     }
   }
   return fallback.substr(0, maxChars);
+}
+
+std::string ReadIniString(const std::string& path, const std::string& section,
+                          const std::string& key, const std::string& fallback, size_t maxChars) {
+  return IniFile::Read(path).Get(section, key, fallback, maxChars);
 }
 
 bool WriteIniString(const std::string& path, const std::string& section, const std::string& key,
@@ -132,22 +148,8 @@ bool WriteIniString(const std::string& path, const std::string& section, const s
     if (crlf && (line.Text.empty() || line.Text.back() != '\r')) out << '\r';
     out << '\n';
   }
-  const std::string temporary = path + ".partial";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    file << out.str();
-    file.flush();
-    if (!file) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  std::string error;
+  return ReplaceFile(path, out.str(), error);
 }
 
 }  // namespace vexa

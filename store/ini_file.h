@@ -9,18 +9,40 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace vexa {
 
-// The value of `key` in `section` of the file at `path`, cut to `maxChars` bytes; `fallback`
-// when the file, the section or the key is missing (an empty value is a value).
+// The keys of a settings file as read at one moment: a loader that needs several keys reads
+// the file once.
+class IniFile {
+ public:
+  // A missing or unreadable file reads as one without keys.
+  static IniFile Read(const std::string& path);
+
+  // The value of `key` in `section`, cut to `maxChars` bytes; `fallback` when the section or
+  // the key is missing (an empty value is a value).
+  std::string Get(const std::string& section, const std::string& key,
+                  const std::string& fallback, size_t maxChars = 4096) const;
+
+ private:
+  struct Entry {
+    std::string Section;
+    std::string Key;
+    std::string Value;
+  };
+  std::vector<Entry> entries_;  // in file order; the first of equal keys counts
+};
+
+// IniFile::Read(path).Get(...), for a single key.
 std::string ReadIniString(const std::string& path, const std::string& section,
                           const std::string& key, const std::string& fallback,
                           size_t maxChars = 4096);
 
 // Sets `key` in `section` to `value`, creating the file, the section or the key as needed and
-// keeping every other line. The file is replaced as a whole, so a failed write leaves the old
-// one. Returns false when the file could not be read or written.
+// keeping every other line. The file is replaced atomically (ReplaceFile), so a failed write
+// or a crash leaves the old one, with its mode; a symbolic link is followed and its target
+// replaced. Returns false when the file could not be read or written.
 bool WriteIniString(const std::string& path, const std::string& section, const std::string& key,
                     const std::string& value);
 

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "store/encoding.h"
+#include "store/file_replace.h"
 #include "store/gbk_literals.h"
 #include "store/report.h"
 
@@ -150,6 +151,8 @@ CMatchDatabase::CMatchDatabase(std::string programDir) : programDir_(std::move(p
   if (!programDir_.empty() && programDir_.back() != '/') programDir_ += '/';
   // Paths are handed to SQLite as the bytes they came as: the file system's names are bytes,
   // whatever encoding they were written in.
+  // Settings writes cut off by a crash leave temporaries; they are never read, only removed.
+  RemoveLeftoverTemporaries(programDir_ + "config.ini");
   userData_ = Open(programDir_ + "user.db", OpenMode::CreateIfMissing);
   if (userData_) CreateUserDatabase();
   catalogueFile_ = Open(programDir_ + "test.db", OpenMode::ReadOnly);

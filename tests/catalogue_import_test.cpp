@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -209,6 +210,35 @@ TEST(CatalogueImportTest, FailedBuildKeepsThePreviousCatalogue) {
   EXPECT_NE(error.find("Material.csv"), std::string::npos);
   EXPECT_EQ(SelectRows(out.path() + "test.db", "select count(*) from Material"),
             (std::vector<std::string>{"1"}));
+}
+
+// A rebuilt catalogue keeps the mode of the one it replaces and a link to it; temporaries a
+// cut-off build left are removed, other files are not.
+TEST(CatalogueImportTest, RebuildKeepsModeAndLinkAndClearsLeftovers) {
+  namespace fs = std::filesystem;
+  TempDir source, out;
+  WriteSource(source.path(), ValidSource());
+  std::string error;
+  const std::string real = out.path() + "catalogue-v2.db";
+  const std::string link = out.path() + "test.db";
+  ASSERT_TRUE(BuildCatalogue(source.path(), real, error)) << error;
+  fs::permissions(real, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::create_symlink("catalogue-v2.db", link);
+  for (const char* leftover : {"catalogue-v2.db.partial-9-0", "catalogue-v2.db.partial-9-0-journal",
+                               "catalogue-v2.db.bak"}) {
+    std::ofstream(out.path() + leftover) << "left";
+  }
+  ASSERT_TRUE(BuildCatalogue(source.path(), link, error)) << error;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(out.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"catalogue-v2.db", "catalogue-v2.db.bak", "test.db"}));
+  EXPECT_EQ(SelectRows(link, "select count(*) from Material"), (std::vector<std::string>{"1"}));
 }
 
 }  // namespace

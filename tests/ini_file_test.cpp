@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -76,6 +79,50 @@ TEST(IniFileTest, FailedWriteLeavesTheFileAndSaysSo) {
   std::filesystem::create_directory(dir.path() + "config.ini");
   EXPECT_FALSE(WriteIniString(dir.path() + "config.ini", "Config", "First", "0"));
   EXPECT_EQ(ReadIniString(dir.path() + "config.ini", "Config", "First", "notExist", 8), "notExist");
+}
+
+// Replacing the file keeps what the player set up around it: the mode, a symbolic link to a
+// file kept elsewhere; and leaves no temporary behind.
+TEST(IniFileTest, WritesKeepModeAndLinksAndLeaveNoTemporary) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  const std::string shared = dir.path() + "shared.ini";
+  const std::string config = dir.path() + "config.ini";
+  WriteAll(shared, "[Config]\r\nFirst=1\r\n");
+  fs::permissions(shared, fs::perms::owner_read | fs::perms::group_read);
+  fs::create_symlink("shared.ini", config);  // relative, as links usually are
+
+  ASSERT_TRUE(WriteIniString(config, "Config", "First", "0"));
+  EXPECT_TRUE(fs::is_symlink(config));
+  EXPECT_EQ(ReadAll(shared), "[Config]\r\nFirst=0\r\n");
+  EXPECT_EQ(fs::status(shared).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"config.ini", "shared.ini"}));
+
+  // A link to a file not made yet makes it.
+  fs::create_symlink("later.ini", dir.path() + "other.ini");
+  ASSERT_TRUE(WriteIniString(dir.path() + "other.ini", "Config", "First", "0"));
+  EXPECT_TRUE(fs::is_symlink(dir.path() + "other.ini"));
+  EXPECT_EQ(ReadAll(dir.path() + "later.ini"), "[Config]\nFirst=0\n");
+}
+
+TEST(IniFileTest, OneReadServesEveryKey) {
+  test::TempDir dir;
+  const std::string path = dir.path() + "config.ini";
+  WriteAll(path, "Loose=1\n[Config]\nA = 1 \n[Other]\nA=2\n[config]\nB=3\nA=4\n");
+  const IniFile config = IniFile::Read(path);
+  std::filesystem::remove(path);  // everything below comes from the one read
+  EXPECT_EQ(config.Get("Config", "A", "-"), "1");
+  EXPECT_EQ(config.Get("CONFIG", "b", "-"), "3");  // a section may come twice
+  EXPECT_EQ(config.Get("Other", "A", "-"), "2");
+  EXPECT_EQ(config.Get("Config", "Loose", "-"), "-");  // keys before any section belong to none
+  EXPECT_EQ(config.Get("Config", "A", "-", 0), "");
+  EXPECT_EQ(IniFile::Read(path).Get("Config", "A", "fallback"), "fallback");
 }
 
 }  // namespace

@@ -46,6 +46,20 @@ TEST(MatchDatabaseTest, FirstStartCreatesUserDatabaseWithItsFourTables) {
   EXPECT_TRUE(SelectRows(user, "select * from DefStone").empty());
 }
 
+// Temporaries of settings writes cut off by a crash are removed at start; nothing else is.
+TEST(MatchDatabaseTest, StartRemovesLeftoverSettingsTemporaries) {
+  TempDir dir;
+  MakeCatalogue(dir.path());
+  for (const char* name : {"config.ini.partial", "config.ini.partial-77-3", "config.ini.bak"}) {
+    std::ofstream(dir.path() + name) << "left";
+  }
+  MessageRecorder recorder;
+  CMatchDatabase db(dir.path());
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "config.ini.partial"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "config.ini.partial-77-3"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "config.ini.bak"));
+}
+
 TEST(MatchDatabaseTest, ExistingUserDatabaseIsOpenedNotRecreated) {
   TempDir dir;
   MakeCatalogue(dir.path());

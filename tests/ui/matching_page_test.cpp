@@ -35,7 +35,7 @@ class MatchingPageTest : public QObject {
 
   std::unique_ptr<CEquipMatcherDlg> MakePage(UiFixture& f) {
     auto page = std::make_unique<CEquipMatcherDlg>(
-        *f.db, CEquipMatcherDlg::Settings{f.ConfigPath(), QString()});
+        *f.db, CEquipMatcherDlg::Settings::Read(f.ConfigPath(), QString()));
     page->resize(1200, 800);  // a window grown on a large screen
     page->show();
     return page;

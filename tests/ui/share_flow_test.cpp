@@ -51,7 +51,7 @@ class ShareFlowTest : public QObject {
 
   static std::unique_ptr<CEquipMatcherDlg> SearchedPage(UiFixture& f) {
     auto page = std::make_unique<CEquipMatcherDlg>(
-        *f.db, CEquipMatcherDlg::Settings{f.ConfigPath(), QString()});
+        *f.db, CEquipMatcherDlg::Settings::Read(f.ConfigPath(), QString()));
     page->show();
     Pick(Picker(page.get(), 0), "攻击强化");
     Pick(Picker(page.get(), 1), "会心强化");
