@@ -29,6 +29,31 @@ endfunction()
 # in the code as written (u8"" literals stay UTF-8). The user interface and the command-line
 # tool keep the compiler's UTF-8: they show texts at the edge. Each core source that writes a
 # Chinese literal includes store/gbk_literals.h, which refuses to compile without this flag.
+#
+# clang takes no execution character set but UTF-8. For it (the fuzz build) the target's sources
+# are converted to GBK before compiling; clang keeps the bytes of string literals as they are.
+# No GBK character of the sources has a backslash or a quote as its second byte, so the
+# converted sources read the same.
 function(vexa_gbk_literals target)
-  target_compile_options(${target} PRIVATE -fexec-charset=GBK)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -fexec-charset=GBK)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(converted_sources "")
+  foreach(source ${sources})
+    get_filename_component(absolute "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+    get_filename_component(name "${source}" NAME)
+    set(converted "${CMAKE_CURRENT_BINARY_DIR}/gbk_sources/${target}/${name}")
+    add_custom_command(OUTPUT "${converted}"
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_CURRENT_BINARY_DIR}/gbk_sources/${target}"
+      COMMAND iconv -f UTF-8 -t GBK "${absolute}" -o "${converted}"
+      DEPENDS "${absolute}"
+      VERBATIM)
+    list(APPEND converted_sources "${converted}")
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${converted_sources})
+  target_compile_options(${target} PRIVATE -Wno-invalid-source-encoding)
+  target_compile_definitions(${target} PRIVATE VEXA_SOURCES_IN_GBK)
 endfunction()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: a normal build, then the same suite under
-# AddressSanitizer + UndefinedBehaviorSanitizer.
+# AddressSanitizer + UndefinedBehaviorSanitizer, the thread tests under ThreadSanitizer, and
+# each fuzz target for a short fixed time on its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -22,3 +23,24 @@ echo "== Worker and shared-connection tests with ThreadSanitizer =="
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_TSAN=ON -DVEXA_BUILD_BENCH=OFF
 cmake --build build-tsan -j "$jobs" --target search_test match_database_test
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -R '^(search_test|match_database_test)$'
+
+echo "== Fuzz targets (libFuzzer, AddressSanitizer + UndefinedBehaviorSanitizer) =="
+fuzz_seconds=${VEXA_FUZZ_SECONDS:-20}
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_FUZZ=ON
+cmake --build build-fuzz -j "$jobs"
+mkdir -p build-fuzz/findings
+for target in fuzz_catalogue_csv fuzz_deco_proposal fuzz_encoding fuzz_ini fuzz_search; do
+  # New inputs go to a scratch corpus; the seeds in the tree are only read.
+  scratch=$(mktemp -d)
+  echo "-- $target for ${fuzz_seconds}s"
+  status=0
+  build-fuzz/bin/$target -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+    -artifact_prefix=build-fuzz/findings/ "$scratch" "tests/fuzz/corpus/$target" \
+    > "build-fuzz/$target.log" 2>&1 || status=$?
+  grep -E '^(stat::number_of_executed_units|Done )|ERROR|SUMMARY|runtime error' "build-fuzz/$target.log" || true
+  rm -rf "$scratch"
+  if [ "$status" -ne 0 ]; then
+    echo "$target found a fault (exit $status); the input is in build-fuzz/findings/" >&2
+    exit 1
+  fi
+done

@@ -7,6 +7,10 @@
 // them and compile their own literals as UTF-8.
 #pragma once
 
+// Sources converted to GBK before compiling (the clang build) carry their literals as GBK
+// bytes already; this header itself stays UTF-8, so its check is for the compiler flag only.
+#ifndef VEXA_SOURCES_IN_GBK
 static_assert(sizeof("中") == 3 && static_cast<unsigned char>("中"[0]) == 0xD6 &&
                   static_cast<unsigned char>("中"[1]) == 0xD0,
               "core sources are compiled with GBK string literals (vexa_gbk_literals)");
+#endif
