@@ -394,6 +394,27 @@ TEST(MatchDatabaseTest, LockedUserDatabaseReportsAndLosesNothing) {
   EXPECT_EQ(fixed.RowCount(), 1u);
 }
 
+// Another process writing user.db for a moment is waited for: the change goes through.
+TEST(MatchDatabaseTest, BriefLockOfAnotherProcessIsWaitedOut) {
+  TempDir dir;
+  MakeCatalogue(dir.path());
+  MessageRecorder recorder;
+  CMatchDatabase db(dir.path());
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir.path() + "user.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread release([other] {
+    usleep(300 * 1000);  // <chrono> cannot be compiled with GBK literals
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  EXPECT_EQ(db.AddToExceptList(3, 9), 0);
+  release.join();
+  sqlite3_close(other);
+  EXPECT_TRUE(recorder.messages().empty());
+  EXPECT_EQ(SelectRows(dir.path() + "user.db", "select EquipID from ExceptList"),
+            (std::vector<std::string>{"9"}));
+}
+
 TEST(MatchDatabaseTest, ProgramDirectoryWithChineseNameOpensBothFiles) {
   TempDir dir(U8(u8"配装器 数据"));
   CatalogueBuilder(dir.path()).AddSkill("攻击强化", 1, 10, "gjqh");
