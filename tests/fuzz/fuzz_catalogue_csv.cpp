@@ -14,15 +14,10 @@ const char* const kTables[] = {"Equip_Head", "Equip_Body", "Equip_Arm", "Equip_W
                                "Equip_Leg",  "Skill",      "SkillRank", "Deco",
                                "DefStoneLevel", "Material"};
 
-const char* const kEquip =
-    "ID,Name,RareLevel,SlotNum,SkillRankID1,SkillRankID2,SkillRankID3,SkillRankID4,SkillRankID5,"
-    "SkillRankPoint1,SkillRankPoint2,SkillRankPoint3,SkillRankPoint4,SkillRankPoint5,OriginDef,"
-    "FinalDef,ResFire,ResWater,ResIce,ResBold,ResDragon,MaterialID1,MaterialID2,MaterialID3,"
-    "MaterialID4,MaterialNum1,MaterialNum2,MaterialNum3,MaterialNum4,Occupatant,UseSex\n"
-    "1,piece,3,2,5,7,0,0,0,3,-1,0,0,0,10,30,1,2,-3,0,0,1,0,0,0,2,0,0,0,1,0\n";
+const char* const kEquipRow = "1,piece,3,2,5,7,0,0,0,3,-1,0,0,0,10,30,1,2,-3,0,0,1,0,0,0,2,0,0,0,1,0\n";
 
 std::string ValidText(const std::string& table) {
-  if (table.starts_with("Equip_")) return kEquip;
+  if (table.starts_with("Equip_")) return std::string(vexa::fuzz::kEquipHeader) + kEquipRow;
   if (table == "Skill") return "Name,SkillRankID,SkillRankPoint,KeyWord\nattack,5,10,gjqh\n";
   if (table == "SkillRank") return "ID,Name,KeyWord\n5,atk,gj\n7,def,fy\n";
   if (table == "Deco") {

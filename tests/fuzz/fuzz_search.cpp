@@ -17,12 +17,6 @@ namespace {
 
 using namespace vexa;
 
-const char* const kEquipHeader =
-    "ID,Name,RareLevel,SlotNum,SkillRankID1,SkillRankID2,SkillRankID3,SkillRankID4,SkillRankID5,"
-    "SkillRankPoint1,SkillRankPoint2,SkillRankPoint3,SkillRankPoint4,SkillRankPoint5,OriginDef,"
-    "FinalDef,ResFire,ResWater,ResIce,ResBold,ResDragon,MaterialID1,MaterialID2,MaterialID3,"
-    "MaterialID4,MaterialNum1,MaterialNum2,MaterialNum3,MaterialNum4,Occupatant,UseSex\n";
-
 const char* const kSkills[] = {"attack", "weak", "crit", "guard"};
 
 // The schema and the skills, made once with the importer.
@@ -31,7 +25,7 @@ const std::string& BaseCatalogue() {
     const std::string source = fuzz::ScratchDir() + "base-source/";
     std::filesystem::create_directories(source);
     for (const char* part : {"Equip_Head", "Equip_Body", "Equip_Arm", "Equip_Wst", "Equip_Leg"}) {
-      fuzz::WriteFile(source + part + ".csv", kEquipHeader);
+      fuzz::WriteFile(source + part + ".csv", fuzz::kEquipHeader);
     }
     fuzz::WriteFile(source + "Skill.csv",
                     "Name,SkillRankID,SkillRankPoint,KeyWord\nattack,1,10,a\nweak,1,-10,w\n"

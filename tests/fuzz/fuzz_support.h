@@ -26,6 +26,13 @@ inline void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
 }
 
+// The header row of an armour table's CSV source.
+inline constexpr const char* kEquipHeader =
+    "ID,Name,RareLevel,SlotNum,SkillRankID1,SkillRankID2,SkillRankID3,SkillRankID4,SkillRankID5,"
+    "SkillRankPoint1,SkillRankPoint2,SkillRankPoint3,SkillRankPoint4,SkillRankPoint5,OriginDef,"
+    "FinalDef,ResFire,ResWater,ResIce,ResBold,ResDragon,MaterialID1,MaterialID2,MaterialID3,"
+    "MaterialID4,MaterialNum1,MaterialNum2,MaterialNum3,MaterialNum4,Occupatant,UseSex\n";
+
 // Messages would flood the output; every one is still produced and passed here.
 inline void SilenceReports() {
   static const bool installed = [] {
