@@ -286,6 +286,7 @@ TEST_F(FaultInjectionTest, EveryUserDataChangeIsStoredWholeOrNotAtAll) {
 
 // The first start creates user.db; cut anywhere, the next start has all four tables.
 TEST_F(FaultInjectionTest, FirstStartCutAnywhereHealsAtTheNextStart) {
+  int cuts = 0;
   for (long long n = 0;; ++n) {
     TempDir dir;
     const std::string path = Prepare(dir, false);
@@ -305,8 +306,11 @@ TEST_F(FaultInjectionTest, FirstStartCutAnywhereHealsAtTheNextStart) {
               (std::vector<std::string>{"DefStone", "ExceptList", "FavorMatch", "FixedList"}))
         << "cut after " << n << " writes";
     if (!reached) break;
+    ++cuts;
     ASSERT_LT(n, 200);
   }
+  std::printf("first start: %d cuts, each healed at the next start\n", cuts);
+  EXPECT_GT(cuts, 0);
 }
 
 }  // namespace
