@@ -11,9 +11,9 @@ QString Address(const IniFile& config, const char* key, const char* fallback) {
 
 }  // namespace
 
-AppSettings AppSettings::Load(const std::string& programDir) {
+AppSettings AppSettings::Load(const std::string& configPath) {
   AppSettings settings;
-  settings.ConfigPath = programDir + "config.ini";
+  settings.ConfigPath = configPath;
   const IniFile c = IniFile::Read(settings.ConfigPath);
   settings.ClientDownload = Address(c, "ClientDownloadUrl", "https://talq.example.com/download/");
   settings.GameZone = Address(c, "GameZoneUrl", "https://talq.example.com/");

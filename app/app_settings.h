@@ -19,9 +19,8 @@ struct AppSettings {
   // Every key of config.ini as read at start, for what the pages and the window kept.
   IniFile Stored;
 
-  // Reads the settings of the program directory `programDir` (ending with '/'), reading
-  // config.ini once.
-  static AppSettings Load(const std::string& programDir);
+  // Reads the settings file `configPath` (config.ini) once.
+  static AppSettings Load(const std::string& configPath);
 };
 
 }  // namespace vexa

@@ -23,4 +23,22 @@ std::string DataDirArgument(const std::vector<std::string>& arguments) {
   return dir;
 }
 
+bool HasArgument(const std::vector<std::string>& arguments, const std::string& option) {
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == option) return true;
+  }
+  return false;
+}
+
+std::string DesktopUsage() {
+  return "Usage: VexaEquipMatcher [--data-dir DIR] [Qt options]\n"
+         "The armour-build planner's desktop program.\n\n"
+         "  --data-dir DIR  keep test.db, user.db and config.ini in DIR\n"
+         "                  (default: beside the program, or for an installed program the\n"
+         "                  installed catalogue with user.db and config.ini in\n"
+         "                  $XDG_DATA_HOME and $XDG_CONFIG_HOME)\n"
+         "  --version       print the version and the files in use\n"
+         "  --help          print this text\n";
+}
+
 }  // namespace vexa

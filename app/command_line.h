@@ -11,4 +11,10 @@ namespace vexa {
 // in another encoding than UTF-8 must still reach the file system unchanged.
 std::string DataDirArgument(const std::vector<std::string>& arguments);
 
+// Whether `option` is among the arguments (after the program's name).
+bool HasArgument(const std::vector<std::string>& arguments, const std::string& option);
+
+// What --help prints.
+std::string DesktopUsage();
+
 }  // namespace vexa

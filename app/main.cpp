@@ -1,6 +1,7 @@
 // The desktop program: the database first, then the one window.
 #include <QApplication>
 #include <QFontDatabase>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,18 +31,28 @@ void ChooseFont(QApplication& app) {
 int main(int argc, char** argv) {
   // The raw bytes, before Qt decodes (and may alter) the arguments.
   const std::vector<std::string> arguments(argv, argv + argc);
+  // The data files lie beside the program, in the user's directories for an installed one, or
+  // in the folder --data-dir names.
+  const vexa::DataPaths paths =
+      vexa::ChooseDataPaths(vexa::DataDirArgument(arguments), vexa::CMatchDatabase::ExecutableDir(),
+                            vexa::DataEnvironment::FromProcess());
+  if (vexa::HasArgument(arguments, "--help")) {
+    std::printf("%s", vexa::DesktopUsage().c_str());
+    return 0;
+  }
+  if (vexa::HasArgument(arguments, "--version")) {
+    std::printf("VexaEquipMatcher %s\n%s\n", VEXA_VERSION, vexa::DescribeDataPaths(paths).c_str());
+    return 0;
+  }
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("VexaEquipMatcher"));
   ChooseFont(app);
   vexa::InstallChineseTranslations(app);
   vexa::InstallMessageBoxes();
 
-  // The data files lie beside the program unless --data-dir names another directory.
-  std::string programDir = vexa::DataDirArgument(arguments);
-  if (programDir.empty()) programDir = vexa::CMatchDatabase::ExecutableDir();
-  auto db = std::make_unique<vexa::CMatchDatabase>(programDir);
+  auto db = std::make_unique<vexa::CMatchDatabase>(paths);
 
-  vexa::CVexaEquipMatcherDlg window(*db, vexa::AppSettings::Load(programDir));
+  vexa::CVexaEquipMatcherDlg window(*db, vexa::AppSettings::Load(paths.Config));
   window.show();
   return app.exec();
 }

@@ -18,6 +18,7 @@
 #include "pages/equip_matcher_page.h"
 #include "pages/favourites_page.h"
 #include "store/ini_file.h"
+#include "store/match_database.h"
 #include "widgets/dialog_units.h"
 #include "widgets/explorer.h"
 
@@ -47,7 +48,7 @@ QIcon ProgramIcon() {
 
 CVexaEquipMatcherDlg::CVexaEquipMatcherDlg(CMatchDatabase& db, AppSettings settings,
                                            QWidget* parent)
-    : QWidget(parent, Qt::Window), settings_(std::move(settings)) {
+    : QWidget(parent, Qt::Window), settings_(std::move(settings)), paths_(db.Paths()) {
   setWindowTitle(ProgramTitle());
   setWindowIcon(ProgramIcon());
   BuildMenus();
@@ -148,7 +149,7 @@ void CVexaEquipMatcherDlg::ShowCharmPage(int index) {
 void CVexaEquipMatcherDlg::ShowAbout() {
   QDialog about(this);
   about.setWindowTitle(QStringLiteral("关于 ") + ProgramTitle());
-  about.setFixedSize(DialogSize(&about, 235, 55));
+  about.setFixedSize(DialogSize(&about, 300, 92));
   auto* icon = new QLabel(&about);
   icon->setPixmap(ProgramIcon().pixmap(32, 32));
   PlaceInDialogUnits(icon, 11, 14, 21, 20);
@@ -158,9 +159,23 @@ void CVexaEquipMatcherDlg::ShowAbout() {
   PlaceInDialogUnits(year, 40, 21, 140, 10);
   auto* publisher = new QLabel(QStringLiteral("BrenloTalq 玩家工具组"), &about);
   PlaceInDialogUnits(publisher, 40, 34, 140, 10);
+  // The files in use, shortened in the middle to fit; whole in the tooltip and when copied.
+  auto* files = new QLabel(&about);
+  PlaceInDialogUnits(files, 11, 50, 280, 36);
+  const QString whole = QStringLiteral("游戏数据：%1\n用户数据：%2\n设置文件：%3")
+                            .arg(QString::fromLocal8Bit(paths_.Catalogue.c_str()),
+                                 QString::fromLocal8Bit(paths_.UserData.c_str()),
+                                 QString::fromLocal8Bit(paths_.Config.c_str()));
+  QStringList shortened;
+  for (const QString& line : whole.split(QLatin1Char('\n'))) {
+    shortened << files->fontMetrics().elidedText(line, Qt::ElideMiddle, files->width());
+  }
+  files->setText(shortened.join(QLatin1Char('\n')));
+  files->setToolTip(whole);
+  files->setObjectName(QStringLiteral("aboutFiles"));
   auto* ok = new QPushButton(QStringLiteral("确定"), &about);
   ok->setDefault(true);
-  PlaceInDialogUnits(ok, 178, 7, 50, 14);
+  PlaceInDialogUnits(ok, 243, 7, 50, 14);
   connect(ok, &QPushButton::clicked, &about, &QDialog::accept);
   about.exec();
 }

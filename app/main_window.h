@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "app/app_settings.h"
+#include "store/data_paths.h"
 #include "pages/page_index.h"
 
 class QTabWidget;
@@ -39,6 +40,7 @@ class CVexaEquipMatcherDlg : public QWidget {
   QSize InitialSize() const;
 
   AppSettings settings_;
+  DataPaths paths_;  // the files in use, for the about box
   QMenuBar* menus_ = nullptr;
   QTabWidget* tabs_ = nullptr;
   CEquipMatcherDlg* matcher_ = nullptr;

@@ -10,6 +10,7 @@
 #include "cli/list_commands.h"
 #include "cli/share_command.h"
 #include "store/catalogue_import.h"
+#include "store/data_paths.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
 #include "store/report.h"
@@ -17,6 +18,12 @@
 int main(int argc, char** argv) {
   CLI::App app{"Armour-build planner: search builds and inspect the game catalogue."};
   app.require_subcommand(1);
+  const std::string programDir = vexa::CMatchDatabase::ExecutableDir();
+  app.set_version_flag("--version", [&programDir] {
+    const vexa::DataPaths paths =
+        vexa::ChooseDataPaths("", programDir, vexa::DataEnvironment::FromProcess());
+    return std::string("vexa-match ") + VEXA_VERSION + "\n" + vexa::DescribeDataPaths(paths);
+  });
 
   std::string dataDir;
   auto addDataDir = [&dataDir](CLI::App* command) { vexa::cli::AddDataDir(command, dataDir); };
@@ -85,8 +92,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  const std::string dir = dataDir.empty() ? vexa::CMatchDatabase::ExecutableDir() : dataDir;
-  vexa::CMatchDatabase db(dir);
+  vexa::CMatchDatabase db(
+      vexa::ChooseDataPaths(dataDir, programDir, vexa::DataEnvironment::FromProcess()));
   // A file that could not be opened has been reported; nothing here works without both.
   if (!db.IsOpen(vexa::Connection::Catalogue) || !db.IsOpen(vexa::Connection::UserData)) {
     return 1;

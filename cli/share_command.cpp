@@ -51,7 +51,7 @@ int ShareCommand::Run(CMatchDatabase& db) const {
   request.Stone = build->Row.Stone;
   request.WeaponSlots = build->Row.WeaponSlotNum;
   request.Plan = build->Plan;
-  const ShareSettings settings = ShareSettings::Load(db.GetProgramDir() + "config.ini");
+  const ShareSettings settings = ShareSettings::Load(db.Paths().Config);
   if (dryRun_) {
     request.HardwareAddress = HardwareAddressOf(settings.ProbeAddress);
     const std::string body = BuildShareForm(db, request);

@@ -147,15 +147,27 @@ void CMatchDatabase::ConnectionCloser::operator()(sqlite3* db) const {
   sqlite3_close(db);
 }
 
-CMatchDatabase::CMatchDatabase(std::string programDir) : programDir_(std::move(programDir)) {
-  if (!programDir_.empty() && programDir_.back() != '/') programDir_ += '/';
+CMatchDatabase::CMatchDatabase(const std::string& programDir)
+    : CMatchDatabase(DataPathsIn(programDir)) {}
+
+CMatchDatabase::CMatchDatabase(DataPaths paths) : paths_(std::move(paths)) {
+  if (paths_.MakeFolders) {
+    // The per-user directories, private to the player as the XDG rules ask.
+    for (const std::string* file : {&paths_.UserData, &paths_.Config}) {
+      const std::filesystem::path folder = std::filesystem::path(*file).parent_path();
+      std::error_code ec;  // a folder that cannot be made shows in the open below
+      if (std::filesystem::create_directories(folder, ec)) {
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+      }
+    }
+  }
   // Paths are handed to SQLite as the bytes they came as: the file system's names are bytes,
   // whatever encoding they were written in.
   // Settings writes cut off by a crash leave temporaries; they are never read, only removed.
-  RemoveLeftoverTemporaries(programDir_ + "config.ini");
-  userData_ = Open(programDir_ + "user.db", OpenMode::CreateIfMissing);
+  RemoveLeftoverTemporaries(paths_.Config);
+  userData_ = Open(paths_.UserData, OpenMode::CreateIfMissing);
   if (userData_) CreateUserDatabase();
-  catalogueFile_ = Open(programDir_ + "test.db", OpenMode::ReadOnly);
+  catalogueFile_ = Open(paths_.Catalogue, OpenMode::ReadOnly);
   catalogue_.Load(*this);
 }
 

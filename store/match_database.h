@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "store/catalogue.h"
+#include "store/data_paths.h"
 #include "store/query_result.h"
 #include "store/shared_types.h"
 
@@ -39,13 +40,15 @@ using SqlValue = std::variant<long long, std::string>;
 
 class CMatchDatabase {
  public:
-  // Opens the database files in `programDir` (a directory path as the file system's bytes,
-  // ending with '/'): creates user.db when it is missing and makes sure of its four tables (in
+  // Opens the database files of `paths` (paths as the file system's bytes; the per-user folders
+  // are made first when the paths ask for it): creates user.db when it is missing and makes sure of its four tables (in
   // one transaction, keeping every stored row), opens test.db read only (it is never created)
   // and reads the catalogue. A file that cannot be opened or is no database is reported once,
   // naming the file and the cause, and is left closed: reads of it then fail without a further
   // message, changes of it report that nothing was stored. Construction always completes.
-  explicit CMatchDatabase(std::string programDir);
+  explicit CMatchDatabase(DataPaths paths);
+  // All three files in `programDir`.
+  explicit CMatchDatabase(const std::string& programDir);
   ~CMatchDatabase();
   CMatchDatabase(const CMatchDatabase&) = delete;
   CMatchDatabase& operator=(const CMatchDatabase&) = delete;
@@ -54,7 +57,8 @@ class CMatchDatabase {
   // plays no part.
   static std::string ExecutableDir();
 
-  const std::string& GetProgramDir() const { return programDir_; }
+  // The files of this run.
+  const DataPaths& Paths() const { return paths_; }
 
   // Whether the file of `conn` was opened and read as a database.
   bool IsOpen(Connection conn) const { return Handle(conn) != nullptr; }
@@ -179,7 +183,7 @@ class CMatchDatabase {
                    const std::string& points2Text, std::vector<SqlValue>& values);
   int AddToList(const char* listTable, const char* otherTable, int part, int id);
 
-  std::string programDir_;
+  DataPaths paths_;
   ConnectionHandle catalogueFile_;
   ConnectionHandle userData_;
   GameCatalogue catalogue_;

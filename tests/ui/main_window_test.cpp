@@ -30,7 +30,7 @@ class MainWindowTest : public QObject {
   Q_OBJECT
 
   static AppSettings Settings(const UiFixture& f) {
-    AppSettings settings = AppSettings::Load(f.dir.path());
+    AppSettings settings = AppSettings::Load(f.ConfigPath());
     settings.Article.clear();  // no network in tests
     return settings;
   }
@@ -58,7 +58,7 @@ class MainWindowTest : public QObject {
     test::TempDir dir;
     test::MessageRecorder recorder;
     CMatchDatabase db(dir.path());
-    AppSettings settings = AppSettings::Load(dir.path());
+    AppSettings settings = AppSettings::Load(dir.path() + "config.ini");
     settings.Article.clear();
     CVexaEquipMatcherDlg window(db, settings);
     window.show();
@@ -162,6 +162,7 @@ class MainWindowTest : public QObject {
     window.show();
     QString title;
     QStringList lines;
+    QString files;
     QTimer::singleShot(0, [&] {
       auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       if (!about) return;
@@ -169,12 +170,16 @@ class MainWindowTest : public QObject {
       for (QLabel* label : about->findChildren<QLabel*>()) {
         if (!label->text().isEmpty()) lines << label->text();
       }
+      files = Find<QLabel>(about, "aboutFiles")->toolTip();
       about->findChild<QPushButton*>()->click();
     });
     window.ShowAbout();
     QCOMPARE(title, QString::fromUtf8("关于 BrenloTalq配装器（1.0版）"));
     QVERIFY(lines.contains(QString::fromUtf8("BrenloTalq配装器（1.0版）")));
-    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.size(), 4);  // title, year, publisher, the files in use
+    const QString dir = QString::fromStdString(f.dir.path());
+    QCOMPARE(files, QString::fromUtf8("游戏数据：%1test.db\n用户数据：%1user.db\n设置文件：%1config.ini")
+                        .arg(dir));
   }
 
   void everyTabChoiceRefreshesItsPage() {

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   const int servicePort = service.Bind(serviceError);
   service.ServeInBackground();
   f.WriteConfig("[Config]\r\nShareServicePort=" + std::to_string(servicePort) + "\r\n");
-  vexa::AppSettings settings = vexa::AppSettings::Load(f.dir.path());
+  vexa::AppSettings settings = vexa::AppSettings::Load(f.ConfigPath());
   if (argc <= 2) settings.Article.clear();
   vexa::CVexaEquipMatcherDlg window(*f.db, settings);
   window.show();
