@@ -1,4 +1,4 @@
-// Searches on the shipped catalogue: time per search plus what the search did (examined
+// Searches on the shipped catalogue and on a catalogue where nothing dominates: time per search plus what the search did (examined
 // count, frontier per level, builds evaluated, plans created, results) and the peak memory of
 // the process. Run: build/bin/search_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -26,7 +26,7 @@ class Listener : public MatchListener {
 };
 
 // One database for all searches: a scratch directory with the shipped test.db and a charm.
-CMatchDatabase& Database() {
+CMatchDatabase& ShippedDatabase() {
   static std::unique_ptr<CMatchDatabase> db = [] {
     std::string dir = (std::filesystem::temp_directory_path() / "vexa-bench-XXXXXX").string();
     if (!mkdtemp(dir.data())) std::abort();
@@ -41,6 +41,18 @@ CMatchDatabase& Database() {
   return *db;
 }
 
+// The benchmark catalogue where nothing dominates (bench/generate_wide_catalogue.py), no charm.
+CMatchDatabase& WideDatabase() {
+  static std::unique_ptr<CMatchDatabase> db = [] {
+    std::string dir = (std::filesystem::temp_directory_path() / "vexa-bench-XXXXXX").string();
+    if (!mkdtemp(dir.data())) std::abort();
+    dir += "/";
+    std::filesystem::copy_file(std::string(VEXA_WIDE_DIR) + "test.db", dir + "test.db");
+    return std::make_unique<CMatchDatabase>(dir);
+  }();
+  return *db;
+}
+
 constexpr int kAutoSlots = -1;  // 自动: each build with the fewest weapon slots it needs
 
 struct Search {
@@ -48,6 +60,7 @@ struct Search {
   std::vector<std::string> skills;
   int weaponSlots;  // or kAutoSlots
   bool charm;
+  bool wide = false;  // on the catalogue where nothing dominates
 };
 
 const std::vector<Search>& Searches() {
@@ -91,12 +104,29 @@ const std::vector<Search>& Searches() {
        {"防御极限强化", "耐火极限强化", "剑气极限强化", "耐雷强化", "潜伏强化", "广域强化"},
        3,
        false},
+      // Wide levels: five low-threshold skills that many pieces carry, nothing dominating.
+      {"wide: 5 skills, 2 weapon slots",
+       {"技能1初", "技能2初", "技能3初", "技能4初", "技能5初"},
+       2,
+       false,
+       true},
+      {"wide: 5 skills, 3 weapon slots",
+       {"技能1初", "技能2初", "技能3初", "技能4初", "技能5初"},
+       3,
+       false,
+       true},
+      {"wide: 6 skills, 3 weapon slots",
+       {"技能1初", "技能2初", "技能3初", "技能4初", "技能5初", "技能6初"},
+       3,
+       false,
+       true},
+      {"wide: 3 skills, 1 weapon slot", {"技能1初", "技能2初", "技能3初"}, 1, false, true},
   };
   return kSearches;
 }
 
 void RunSearch(benchmark::State& state, const Search& search) {
-  CMatchDatabase& db = Database();
+  CMatchDatabase& db = search.wide ? WideDatabase() : ShippedDatabase();
   CMatchEngine engine(db);
   MatchCondition condition;
   condition.SkillNames = search.skills;
@@ -114,6 +144,8 @@ void RunSearch(benchmark::State& state, const Search& search) {
   for (size_t level = 0; level < stats.Levels.size(); ++level) {
     state.counters["frontier" + std::to_string(level)] =
         static_cast<double>(stats.Levels[level].Frontier);
+    state.counters["level" + std::to_string(level)] =
+        static_cast<double>(stats.Levels[level].Records);
   }
   state.counters["evaluated"] = static_cast<double>(stats.BuildsEvaluated);
   state.counters["fitted"] = static_cast<double>(stats.Evaluation.Fitted);

@@ -95,6 +95,11 @@ bool CombinationSearch::Run(int& examinedCount) {
     bool completed = true;
     long long frontier = 0;
     if (level + 1 < kLevelOrder.size()) {
+      // Room for every record the level can make (within reason), so the arena is not copied
+      // as it grows; pages are only taken as records are written.
+      constexpr size_t kMostReserved = size_t{1} << 22;
+      next.reserve(std::min(kMostReserved, std::max<size_t>(current_.size(), 1) *
+                                               std::max<size_t>(candidates_[part].size(), 1)));
       DominanceTree tree(next, count_, thresholds_);
       completed = ExtendLevel(part, root, examinedCount,
                               [&tree](const PartialBuild& record) { tree.Insert(record); });

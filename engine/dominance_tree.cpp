@@ -6,6 +6,11 @@
 namespace vexa {
 namespace {
 
+// Below this many top-level records a scan costs less than keeping the index.
+constexpr size_t kIndexFrom = 128;
+
+void LanesOf(const void* key, int16_t (&lanes)[16]) { std::memcpy(lanes, key, sizeof(lanes)); }
+
 template <typename V>
 bool AnyLane(V mask) {
   uint64_t words[sizeof(V) / sizeof(uint64_t)];
@@ -96,18 +101,31 @@ void DominanceTree::InsertPacked(const PartialBuild& candidate, Lanes c) {
   // The top level holds no two records where one covers the other, so a record that covers
   // the candidate and one that the candidate dominates never both exist: the first coverer,
   // if any, is where the candidate goes, and otherwise it takes over every record it dominates.
+  if (!index_ && !indexGivenUp_ && top_.size() >= kIndexFrom) BuildIndex();
+  int16_t lanes[16];
+  static_assert(sizeof(Lanes) == sizeof(lanes));
+  LanesOf(&c, lanes);
   dominated_.clear();
-  for (size_t i = 0; i < top_.size(); ++i) {
-    const TopEntry& entry = top_[i];
-    if (entry.Record == PartialBuild::kNone) continue;
-    // Lanes where the entry is below the candidate, and where it is above.
-    const bool anyBelow = AnyLane(entry.Key.Low < c.Low) || AnyLane(entry.Key.High < c.High);
-    if (!anyBelow) {
-      InsertThroughLists(nullptr, entry.Record, candidate);
+  if (index_) {
+    const size_t first = index_->FirstCovering(lanes);
+    if (first != TopLevelIndex::kNone) {
+      InsertThroughLists(nullptr, top_[first].Record, candidate);
       return;
     }
-    const bool anyAbove = AnyLane(entry.Key.Low > c.Low) || AnyLane(entry.Key.High > c.High);
-    if (!anyAbove) dominated_.push_back(i);
+    index_->CoveredBy(lanes, dominated_);
+  } else {
+    for (size_t i = 0; i < top_.size(); ++i) {
+      const TopEntry& entry = top_[i];
+      if (entry.Record == PartialBuild::kNone) continue;
+      // Lanes where the entry is below the candidate, and where it is above.
+      const bool anyBelow = AnyLane(entry.Key.Low < c.Low) || AnyLane(entry.Key.High < c.High);
+      if (!anyBelow) {
+        InsertThroughLists(nullptr, entry.Record, candidate);
+        return;
+      }
+      const bool anyAbove = AnyLane(entry.Key.Low > c.Low) || AnyLane(entry.Key.High > c.High);
+      if (!anyAbove) dominated_.push_back(i);
+    }
   }
 
   PartialBuild stored = candidate;
@@ -117,12 +135,35 @@ void DominanceTree::InsertPacked(const PartialBuild& candidate, Lanes c) {
     arena_[index].Sibling = PartialBuild::kNone;
     AppendDominated(arena_, stored, index);
     top_[i].Record = PartialBuild::kNone;
+    if (index_) index_->Remove(i);
   }
   removed_ += dominated_.size();
   const auto index = static_cast<uint32_t>(arena_.size());
   arena_.push_back(stored);
   top_.push_back({c, index});
-  if (removed_ > 64 && removed_ * 2 > top_.size()) Compact();
+  if (index_ && !index_->Add(lanes)) {
+    index_.reset();  // the points spread too far: scanning from here on
+    indexGivenUp_ = true;
+  }
+  // The index keeps positions, so the top level is compacted only while there is none.
+  if (!index_ && removed_ > 64 && removed_ * 2 > top_.size()) Compact();
+}
+
+void DominanceTree::BuildIndex() {
+  std::vector<int> used;
+  for (int k = 0; k < count_; ++k) used.push_back(k);
+  used.push_back(kMaxRequestedSkills);  // the slot total
+  index_ = std::make_unique<TopLevelIndex>(std::move(used));
+  for (size_t i = 0; i < top_.size(); ++i) {
+    int16_t lanes[16];
+    LanesOf(&top_[i].Key, lanes);
+    if (!index_->Add(lanes)) {
+      index_.reset();
+      indexGivenUp_ = true;
+      return;
+    }
+    if (top_[i].Record == PartialBuild::kNone) index_->Remove(i);
+  }
 }
 
 void DominanceTree::InsertThroughLists(PartialBuild* outsideRoot, uint32_t nodeIndex,
@@ -176,6 +217,7 @@ void DominanceTree::Compact() {
 void DominanceTree::UseListsOnly() {
   root_ = Root();
   packed_ = false;
+  index_.reset();
   top_.clear();
   removed_ = 0;
 }

@@ -14,9 +14,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/match_condition.h"
+#include "engine/top_level_index.h"
 #include "store/shared_types.h"
 
 namespace vexa {
@@ -72,6 +74,8 @@ class DominanceTree {
   // Gives up the packed top level: links it into root_ and inserts through the lists from now on.
   void UseListsOnly();
   void Compact();
+  // Builds the index over the top level as it stands (dead entries keep their positions).
+  void BuildIndex();
 
   // The plain insertion through the Dominated lists, starting at `outsideRoot` when given,
   // otherwise at the arena record `nodeIndex`.
@@ -86,6 +90,10 @@ class DominanceTree {
   std::vector<TopEntry> top_;
   size_t removed_ = 0;
   std::vector<size_t> dominated_;  // scratch: top entries the candidate dominates
+  // Once the top level is wide, the index answers what the scan would; null before that and
+  // after the points spread too far for it (the scan then goes on).
+  std::unique_ptr<TopLevelIndex> index_;
+  bool indexGivenUp_ = false;
   PartialBuild root_;              // the top level while the tree inserts through the lists
 };
 

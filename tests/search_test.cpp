@@ -67,13 +67,21 @@ TEST(DominanceTest, PackedTopLevelBuildsTheSameTreeAsPlainInsertion) {
     int count;
     int spread;     // points drawn from -spread..spread
     int hugeEvery;  // every n-th record gets points beyond 16 bits (0: never)
+    size_t minTop;  // the widest the top level must end up: over 128 uses the index
   };
   const Case cases[] = {
-      {"two skills, many ties", {10, -10}, 2, 3, 0},
-      {"six skills", {10, 15, -10, 20, 10, 15}, 6, 6, 0},
-      {"eight skills", {10, 10, 10, 10, 10, 10, 10, 10}, 8, 2, 0},
-      {"a zero threshold", {10, 0, -10}, 3, 3, 0},
-      {"points beyond 16 bits", {10, -10, 15}, 3, 4, 97},
+      {"two skills, many ties", {10, -10}, 2, 3, 0, 2},
+      {"six skills", {10, 15, -10, 20, 10, 15}, 6, 6, 0, 129},
+      {"eight skills", {10, 10, 10, 10, 10, 10, 10, 10}, 8, 2, 0, 129},
+      {"a zero threshold", {10, 0, -10}, 3, 3, 0, 2},
+      {"points beyond 16 bits", {10, -10, 15}, 3, 4, 97, 2},
+      // Wide: most records trade points against slots, as on a catalogue where nothing
+      // dominates; the index answers from the 128th top-level record on.
+      {"six skills, wide", {10, 10, 10, 10, 10, -10}, 6, 3, 0, 300},
+      // Points that spread over more values than the index keeps: it gives up midway and the
+      // scan goes on.
+      {"spread past the index", {10, 10, 10}, 3, 900, 0, 129},
+      {"beyond 16 bits once wide", {10, 10, 10, 10}, 4, 5, 1500, 129},
   };
   std::mt19937 random(12345);
   for (const Case& c : cases) {
@@ -118,7 +126,7 @@ TEST(DominanceTest, PackedTopLevelBuildsTheSameTreeAsPlainInsertion) {
     for (uint32_t r = treeRoot.FirstDominated; r != PartialBuild::kNone; r = treeArena[r].Sibling) {
       ++top;
     }
-    EXPECT_GT(top, 1u) << c.label;  // the cases exercise a real frontier
+    EXPECT_GE(top, c.minTop) << c.label;  // the cases exercise a real frontier
   }
 }
 

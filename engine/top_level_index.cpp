@@ -1,0 +1,105 @@
+#include "engine/top_level_index.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace vexa {
+
+bool TopLevelIndex::Add(const int16_t* key) {
+  // Refuse before changing anything.
+  for (size_t l = 0; l < lanes_.size(); ++l) {
+    const Lane& lane = values_[l];
+    const int v = key[lanes_[l]];
+    const int low = lane.High < lane.Low ? v : std::min(lane.Low, v);
+    const int high = lane.High < lane.Low ? v : std::max(lane.High, v);
+    if (high - low + 1 > kMaxSpread) return false;
+  }
+  const size_t position = size_++;
+  const uint64_t bit = uint64_t{1} << (position % 64);
+  if (alive_.size() * 64 < size_) {
+    // Every bitset has as many words as the live set, so the questions read them unchecked.
+    alive_.push_back(0);
+    for (Lane& lane : values_) {
+      for (Bits& set : lane.AtLeast) set.Words.push_back(0);
+    }
+  }
+  alive_[position / 64] |= bit;
+  for (size_t l = 0; l < lanes_.size(); ++l) {
+    Lane& lane = values_[l];
+    const int v = key[lanes_[l]];
+    if (lane.High < lane.Low) {
+      lane.Low = lane.High = v;
+      lane.AtLeast.assign(1, Bits{std::vector<uint64_t>(alive_.size(), 0), 0});
+    } else if (v < lane.Low) {
+      // Every record so far has at least any value below the old lowest (but not those still
+      // to come).
+      Bits all{std::vector<uint64_t>(alive_.size(), 0), position};
+      std::fill_n(all.Words.begin(), position / 64, ~uint64_t{0});
+      if (position % 64) all.Words[position / 64] = (uint64_t{1} << (position % 64)) - 1;
+      lane.AtLeast.insert(lane.AtLeast.begin(), static_cast<size_t>(lane.Low - v), all);
+      lane.Low = v;
+    } else if (v > lane.High) {
+      lane.AtLeast.resize(static_cast<size_t>(v - lane.Low + 1),
+                          Bits{std::vector<uint64_t>(alive_.size(), 0), 0});
+      lane.High = v;
+    }
+    for (int value = lane.Low; value <= v; ++value) {
+      Bits& set = lane.AtLeast[static_cast<size_t>(value - lane.Low)];
+      set.Words[position / 64] |= bit;
+      ++set.Count;
+    }
+  }
+  return true;
+}
+
+size_t TopLevelIndex::FirstCovering(const int16_t* key) const {
+  Sets sets;
+  for (size_t l = 0; l < lanes_.size(); ++l) {
+    const Lane& lane = values_[l];
+    const int v = key[lanes_[l]];
+    if (lane.High < lane.Low || v > lane.High) return kNone;  // nobody reaches v
+    if (v <= lane.Low) continue;                             // everybody does
+    sets.Add(lane.AtLeast[static_cast<size_t>(v - lane.Low)]);
+  }
+  sets.MostSelectiveFirst(false);
+  for (size_t w = 0; w < alive_.size(); ++w) {
+    uint64_t m = alive_[w];
+    for (size_t s = 0; s < sets.count && m; ++s) m &= sets.set[s][w];
+    if (m) return w * 64 + static_cast<size_t>(std::countr_zero(m));
+  }
+  return kNone;
+}
+
+void TopLevelIndex::CoveredBy(const int16_t* key, std::vector<size_t>& positions) const {
+  positions.clear();
+  Sets above;  // records with more than the key's value
+  for (size_t l = 0; l < lanes_.size(); ++l) {
+    const Lane& lane = values_[l];
+    const int v = key[lanes_[l]];
+    if (lane.High < lane.Low || v >= lane.High) continue;  // nobody has more
+    if (v < lane.Low) return;                              // everybody has more
+    above.Add(lane.AtLeast[static_cast<size_t>(v + 1 - lane.Low)]);
+  }
+  above.MostSelectiveFirst(true);
+  for (size_t w = 0; w < alive_.size(); ++w) {
+    uint64_t m = alive_[w];
+    for (size_t s = 0; s < above.count && m; ++s) m &= ~above.set[s][w];
+    while (m) {
+      positions.push_back(w * 64 + static_cast<size_t>(std::countr_zero(m)));
+      m &= m - 1;
+    }
+  }
+}
+
+void TopLevelIndex::Sets::MostSelectiveFirst(bool complemented) {
+  // A set that clears most bits first ends most words early. Counts include records that
+  // have left, which only makes the order approximate, never the answer different.
+  std::sort(order, order + count, [&](size_t a, size_t b) {
+    return complemented ? counts[a] > counts[b] : counts[a] < counts[b];
+  });
+  const uint64_t* sorted[kMax];
+  for (size_t i = 0; i < count; ++i) sorted[i] = set[order[i]];
+  std::copy(sorted, sorted + count, set);
+}
+
+}  // namespace vexa

@@ -1,0 +1,76 @@
+// TopLevelIndex: answers the two questions an insertion asks of a dominance tree's top level,
+// "which is the first record that covers this key" and "which records does this key cover",
+// without comparing the key with every record.
+//
+// Keys are small vectors of 16-bit lanes where more is better. For each lane and each value v
+// between the lowest and the highest value the lane has held, one bitset marks the records
+// (by their position in insertion order) whose value is at least v. The records covering a key
+// are then the AND over the lanes of "at least the key's value", and the records a key covers
+// the AND of the complements of "at least the key's value plus one"; the first set bit of the
+// first answer is the first coverer in insertion order. A lane whose values spread over more
+// than kMaxSpread values makes the index give up (Add returns false): the tree then scans.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vexa {
+
+class TopLevelIndex {
+ public:
+  static constexpr int kMaxSpread = 1024;
+  static constexpr size_t kNone = SIZE_MAX;
+
+  // `lanes`: the positions of the keys that take part (at most 16).
+  explicit TopLevelIndex(std::vector<int> lanes)
+      : lanes_(std::move(lanes)), values_(lanes_.size()) {}
+
+  // Records `key` as the record at position Size(); false (and nothing recorded) when a lane's
+  // spread would grow past kMaxSpread.
+  bool Add(const int16_t* key);
+  // The record at `position` has left the top level.
+  void Remove(size_t position) { alive_[position / 64] &= ~(uint64_t{1} << (position % 64)); }
+  size_t Size() const { return size_; }
+
+  // The first live record whose every lane is at least `key`'s; kNone when there is none.
+  size_t FirstCovering(const int16_t* key) const;
+  // The live records whose every lane is at most `key`'s, in insertion order.
+  void CoveredBy(const int16_t* key, std::vector<size_t>& positions) const;
+
+ private:
+  struct Bits {
+    std::vector<uint64_t> Words;  // as many as alive_ has
+    size_t Count = 0;             // records ever added to it
+  };
+  struct Lane {
+    int Low = 0;
+    int High = -1;  // empty: no value yet
+    std::vector<Bits> AtLeast;  // [v - Low]: records with value >= v
+  };
+
+  // The bitsets one question combines, at most one per lane.
+  struct Sets {
+    static constexpr size_t kMax = 16;
+    const uint64_t* set[kMax];
+    size_t counts[kMax];
+    size_t order[kMax];
+    size_t count = 0;
+    void Add(const Bits& bits) {
+      set[count] = bits.Words.data();
+      counts[count] = bits.Count;
+      order[count] = count;
+      ++count;
+    }
+    // Puts first the set that clears the most: the smallest, or for complemented use the
+    // largest.
+    void MostSelectiveFirst(bool complemented);
+  };
+
+  std::vector<int> lanes_;
+  std::vector<Lane> values_;
+  std::vector<uint64_t> alive_;
+  size_t size_ = 0;
+};
+
+}  // namespace vexa
