@@ -42,43 +42,7 @@ class ShareBodyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CatalogueBuilder b(dir_.path());
-    b.AddSystem(1, "攻击", "gj").AddSystem(2, "会心", "hx").AddSystem(3, "耐火", "nh");
-    b.AddSkill("攻击强化", 1, 10, "gjqh").AddSkill("会心强化", 2, 10, "hxqh");
-    b.AddSkill("耐火弱化", 3, -5, "nhrh");
-    CatalogueBuilder::Armour body;
-    body.part = kBody;
-    body.id = 5;
-    body.name = U8(u8"铁甲");
-    body.slotCount = 1;
-    body.points = {{1, 4}, {2, 2}};
-    body.originDef = 10;
-    body.res[0] = 1;
-    body.res[4] = -1;
-    body.materials[0] = 1;
-    body.materialNums[0] = 2;
-    b.AddArmour(body);
-    CatalogueBuilder::Armour arm;  // repeats the body's skills
-    arm.part = kArm;
-    arm.id = 3;
-    arm.name = U8(u8"护腕");
-    arm.slotCount = 1;
-    arm.points = {{BODY_DOUBLER_SYSTEM, 1}};
-    arm.originDef = 5;
-    arm.materials[0] = 1;
-    arm.materialNums[0] = 1;
-    arm.materials[1] = 2;  // not in the catalogue: 未知
-    arm.materialNums[1] = 3;
-    b.AddArmour(arm);
-    CatalogueBuilder::Armour head;
-    head.part = kHead;
-    head.id = 1;
-    head.name = U8(u8"头盔");
-    head.points = {{3, -7}};
-    head.originDef = 3;
-    b.AddArmour(head);
-    b.AddDeco(5, "攻击珠", 1, 1, 1, 2, -1);
-    b.AddMaterial(1, "铁矿石");
-    b.AddGrade(3, "王者护石");
+    test::AddDoublerBuild(b);
   }
   ShareRequest Request() const {
     ShareRequest request;

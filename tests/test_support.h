@@ -96,4 +96,10 @@ class CatalogueBuilder {
   sqlite3* db_ = nullptr;
 };
 
+// One build's pieces for the build details and the share request: head 1 (耐火 -7), body 5
+// (攻击 4, 会心 2, one slot, materials), arm 3 (repeats the body's skills, two materials of which
+// material 2 is not in the catalogue), decoration 5 (攻击 +1, 会心 -1), grade 3, and the skill
+// systems and skills of 攻击, 会心 and 耐火.
+void AddDoublerBuild(CatalogueBuilder& b);
+
 }  // namespace vexa::test
