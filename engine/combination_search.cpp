@@ -9,13 +9,6 @@ namespace {
 
 constexpr int kZeroPoints[kSkillSystemLimit] = {};
 
-// The number of records in the Dominated list that starts at `first`.
-size_t ListLength(const std::vector<PartialBuild>& arena, uint32_t first) {
-  size_t length = 0;
-  for (uint32_t r = first; r != PartialBuild::kNone; r = arena[r].Sibling) ++length;
-  return length;
-}
-
 }  // namespace
 
 CombinationSearch::CombinationSearch(const SkillPointTables& tables,
@@ -45,10 +38,8 @@ bool CombinationSearch::IsDoubler(int part, int id) const {
   return tables_.IsBodyDoubler(part, id);
 }
 
-template <typename Store>
-bool CombinationSearch::ExtendLevel(int part, const PartialBuild& root, int& examinedCount,
-                                    Store&& store) const {
-  const bool firstLevel = root.FirstDominated == PartialBuild::kNone;
+bool CombinationSearch::ExtendLevel(int part, int& examinedCount, ParetoFrontier& next) const {
+  const bool firstLevel = current_.empty();
   for (int id : candidates_[part]) {
     PartialBuild a;
     a.EquipIDs[part] = id;
@@ -57,11 +48,10 @@ bool CombinationSearch::ExtendLevel(int part, const PartialBuild& root, int& exa
     a.SlotTotal = Slots(part, id);
 
     if (firstLevel) {
-      store(a);
+      next.Offer(a);
     } else {
       const bool doubler = IsDoubler(part, id);
-      for (uint32_t p = root.FirstDominated; p != PartialBuild::kNone; p = current_[p].Sibling) {
-        const PartialBuild& previous = current_[p];
+      for (const PartialBuild& previous : current_) {
         PartialBuild b;
         b.EquipIDs = previous.EquipIDs;
         b.EquipIDs[part] = id;
@@ -74,7 +64,7 @@ bool CombinationSearch::ExtendLevel(int part, const PartialBuild& root, int& exa
         b.SlotTotal = previous.SlotTotal + a.SlotTotal;
         ++examinedCount;
         if (examinedCount % 500 == 0 && progress_) progress_(examinedCount);
-        store(b);
+        next.Offer(b);
         if (Stopped()) break;
       }
     }
@@ -83,43 +73,53 @@ bool CombinationSearch::ExtendLevel(int part, const PartialBuild& root, int& exa
   return true;
 }
 
+bool CombinationSearch::CountLastLevel(int& examinedCount) {
+  if (current_.empty()) return !Stopped();  // every leg alone: no extension steps
+  const long long steps =
+      static_cast<long long>(current_.size()) * candidates_[kLevelOrder.back()].size();
+  const long long end = examinedCount + steps;
+  if (progress_) {
+    for (long long at = (examinedCount / 500 + 1) * 500LL; at <= end; at += 500) {
+      examinedCount = static_cast<int>(at);
+      progress_(examinedCount);
+      if (Stopped()) return false;
+    }
+  }
+  examinedCount = static_cast<int>(end);
+  return !Stopped();
+}
+
+std::array<int, kPartCount> CombinationSearch::Build(size_t i) const {
+  std::array<int, kPartCount> ids{};
+  if (!current_.empty()) ids = current_[i % lastBases_].EquipIDs;
+  ids[kLevelOrder.back()] = candidates_[kLevelOrder.back()][i / lastBases_];
+  return ids;
+}
+
 bool CombinationSearch::Run(int& examinedCount) {
   examinedCount = 0;
   current_.clear();
-  PartialBuild root;  // the last completed level's tree root: no records yet
-  std::vector<PartialBuild> next;
-
-  for (size_t level = 0; level < kLevelOrder.size(); ++level) {
+  lastBases_ = 0;
+  for (size_t level = 0; level + 1 < kLevelOrder.size(); ++level) {
     const int part = kLevelOrder[level];
-    next.clear();
-    bool completed = true;
-    long long frontier = 0;
-    if (level + 1 < kLevelOrder.size()) {
-      // Room for every record the level can make (within reason), so the arena is not copied
-      // as it grows; pages are only taken as records are written.
-      constexpr size_t kMostReserved = size_t{1} << 22;
-      next.reserve(std::min(kMostReserved, std::max<size_t>(current_.size(), 1) *
-                                               std::max<size_t>(candidates_[part].size(), 1)));
-      DominanceTree tree(next, count_, thresholds_);
-      completed = ExtendLevel(part, root, examinedCount,
-                              [&tree](const PartialBuild& record) { tree.Insert(record); });
-      root = tree.Root();
-      frontier = static_cast<long long>(ListLength(next, root.FirstDominated));
-    } else {
-      // Every record of the last level is evaluated and none is extended, so a tree would
-      // decide nothing: the records are kept in creation order without ranking them.
-      next.reserve(std::max<size_t>(ListLength(current_, root.FirstDominated), 1) *
-                   candidates_[part].size());
-      completed = ExtendLevel(part, root, examinedCount,
-                              [&next](const PartialBuild& record) { next.push_back(record); });
-      root = PartialBuild{};
-    }
-    current_.swap(next);
-    levels_[level] = {part, static_cast<long long>(current_.size()), frontier};
+    ParetoFrontier next(count_, thresholds_);
+    const bool completed = ExtendLevel(part, examinedCount, next);
+    current_ = next.TakeRecords();
+    levels_[level] = {part, next.Offered(), static_cast<long long>(current_.size())};
     if (!completed || Stopped()) {
       current_.clear();
       return false;
     }
+  }
+  // Every build of the last level is judged and none is extended, so the level is not ranked.
+  const int leg = kLevelOrder.back();
+  const bool completed = CountLastLevel(examinedCount);
+  lastBases_ = std::max<size_t>(current_.size(), 1);
+  levels_.back() = {leg, static_cast<long long>(BuildCount()), 0};
+  if (!completed) {
+    current_.clear();
+    lastBases_ = 0;
+    return false;
   }
   return true;
 }

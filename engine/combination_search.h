@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/dominance_tree.h"
+#include "engine/pareto_frontier.h"
 #include "engine/match_condition.h"
 #include "store/shared_types.h"
 
@@ -19,8 +19,8 @@ struct SkillPointTables;
 struct LevelStats {
   int Part = 0;
   long long Records = 0;   // records created at this level
-  long long Frontier = 0;  // records on the top level of its tree (0 at the last level,
-                           // whose records are not ranked)
+  long long Frontier = 0;  // records on its Pareto frontier (0 at the last level, whose
+                           // records are not ranked)
 };
 
 // Order in which the parts are combined: the body first, so that body-doubling pieces added
@@ -35,20 +35,25 @@ class CombinationSearch {
                     const std::array<std::vector<int>, kPartCount>& candidates,
                     const std::atomic<bool>& stop, std::function<void(int)> progress);
 
-  // Builds every level. Afterwards Builds() holds every record of the last level in creation
-  // order (all combinations of the previous frontier with every leg candidate). Increments
-  // `examinedCount` once per extension step. Returns false when stopped.
+  // Builds every level. Increments `examinedCount` once per extension step. Returns false
+  // when stopped.
   bool Run(int& examinedCount);
 
-  const std::vector<PartialBuild>& Builds() const { return current_; }
+  // The complete builds of the last level, in creation order: each leg candidate (outer) with
+  // each record of the waist frontier (inner). They are only judged, never ranked or
+  // extended, so they are not stored: build `i` is made when asked for.
+  size_t BuildCount() const { return lastBases_ * candidates_[kLevelOrder.back()].size(); }
+  std::array<int, kPartCount> Build(size_t i) const;
   const std::array<LevelStats, kPartCount>& Levels() const { return levels_; }
 
  private:
-  // Calls `store` with every record of the level of `part`: each candidate alone on the first
-  // level, otherwise each candidate combined with each record of the frontier below `root`.
-  // Returns false when stopped.
-  template <typename Store>
-  bool ExtendLevel(int part, const PartialBuild& root, int& examinedCount, Store&& store) const;
+  // Offers `next` every record of the level of `part`: each candidate alone on the first
+  // level (or after a level without records), otherwise each candidate combined with each
+  // record of the previous frontier. Returns false when stopped.
+  bool ExtendLevel(int part, int& examinedCount, ParetoFrontier& next) const;
+  // Counts the last level's extension steps as if they were taken one by one, with their
+  // progress calls. Returns false when stopped.
+  bool CountLastLevel(int& examinedCount);
 
   const int* PointsRow(int part, int id) const;
   int Slots(int part, int id) const;
@@ -62,7 +67,8 @@ class CombinationSearch {
   const std::array<std::vector<int>, kPartCount>& candidates_;
   const std::atomic<bool>& stop_;
   std::function<void(int)> progress_;
-  std::vector<PartialBuild> current_;
+  std::vector<PartialBuild> current_;  // the frontier of the last level that was ranked
+  size_t lastBases_ = 0;  // records the last level's builds start from (1: none, every leg alone)
   std::array<LevelStats, kPartCount> levels_{};
 };
 

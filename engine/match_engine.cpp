@@ -56,12 +56,12 @@ void CMatchEngine::SearchWorker(MatchListener* page) {
   stats_.Levels = search.Levels();
   if (!completed) return;  // stopped: nothing is posted
 
-  std::vector<MatchResult> results = EvaluateBuilds(search.Builds(), page);
+  std::vector<MatchResult> results = EvaluateBuilds(search, page);
   if (stop_.load()) return;
   if (page) page->OnMatchFinished(std::move(results));
 }
 
-std::vector<MatchResult> CMatchEngine::EvaluateBuilds(const std::vector<PartialBuild>& builds,
+std::vector<MatchResult> CMatchEngine::EvaluateBuilds(const CombinationSearch& search,
                                                       MatchListener* page) {
   BuildEvaluator evaluator(*tables_, skills_, lists_.RelevantDecos, lists_.Stone,
                            condition_.WeaponSlotNum);
@@ -80,15 +80,17 @@ std::vector<MatchResult> CMatchEngine::EvaluateBuilds(const std::vector<PartialB
                bySlots[condition_.AutoWeaponSlots ? 0 : condition_.WeaponSlotNum].size()) >=
            kMaxResults;
   };
-  for (const PartialBuild& build : builds) {
+  const size_t count = search.BuildCount();
+  for (size_t i = 0; i < count; ++i) {
     if (full()) break;
+    const std::array<int, kPartCount> ids = search.Build(i);
     ++examinedCount_;
     if (examinedCount_ % 200 == 0 && page) page->OnMatchProgress(examinedCount_);
     ++stats_.BuildsEvaluated;
-    if (evaluator.Evaluate(build.EquipIDs)) {
+    if (evaluator.Evaluate(ids)) {
       int slots = condition_.WeaponSlotNum;
       for (int tried = 0; tried < static_cast<int>(fewer.size()); ++tried) {
-        if (fewer[tried].Evaluate(build.EquipIDs)) {
+        if (fewer[tried].Evaluate(ids)) {
           slots = tried;
           break;
         }
@@ -97,7 +99,7 @@ std::vector<MatchResult> CMatchEngine::EvaluateBuilds(const std::vector<PartialB
       if (static_cast<int>(bucket.size()) < kMaxResults) {
         MatchResult result;
         for (int part = 0; part < kPartCount; ++part) {
-          result.EquipIDs[part] = std::to_string(build.EquipIDs[part]);
+          result.EquipIDs[part] = std::to_string(ids[part]);
         }
         result.WeaponSlots = slots;
         bucket.push_back(std::move(result));

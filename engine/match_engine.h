@@ -92,8 +92,7 @@ class CMatchEngine {
   // Evaluates the complete builds in order until kMaxResults are accepted or the search stops.
   // With automatic weapon slots: the kMaxResults builds that need the fewest, each with the
   // fewest it works with, fewest first (builds that need as many keep their order).
-  std::vector<MatchResult> EvaluateBuilds(const std::vector<PartialBuild>& builds,
-                                          MatchListener* page);
+  std::vector<MatchResult> EvaluateBuilds(const CombinationSearch& search, MatchListener* page);
   // An evaluator for the given skills with the relevant decorations of the last search.
   BuildEvaluator MakeEvaluator(const StoneSpec& stone, int weaponSlotNum,
                                const std::vector<std::string>& skillNames);

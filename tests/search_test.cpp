@@ -9,12 +9,13 @@
 
 #include "engine/candidates.h"
 #include "engine/combination_search.h"
-#include "engine/dominance_tree.h"
+#include "engine/pareto_frontier.h"
 #include "engine/evaluation.h"
 #include "engine/explanation.h"
 #include "engine/results.h"
 #include "engine/skill_point_tables.h"
 #include "engine_fixture.h"
+#include "reference_dominance_tree.h"
 
 namespace vexa {
 namespace {
@@ -27,10 +28,9 @@ using test::TempDir;
 
 using IdList = std::vector<std::vector<std::string>>;
 
-TEST(DominanceTest, FrontierKeepsTheFirstOfEqualsAndMovesDominatedBelow) {
-  std::vector<PartialBuild> arena;
-  const std::array<int, kMaxRequestedSkills> thresholds{10, -10};
-  DominanceTree tree(arena, 2, thresholds, DominanceTree::TopLevel::Lists);
+// A small level, offered in order: the frontier keeps the first of equal records and drops
+// what a later record dominates; the plain tree puts both below the records that cover them.
+TEST(DominanceTest, FrontierKeepsTheFirstOfEqualsAndDropsWhatIsDominated) {
   auto make = [](int id, int a, int b, int slots) {
     PartialBuild p;
     p.EquipIDs[1] = id;
@@ -39,44 +39,67 @@ TEST(DominanceTest, FrontierKeepsTheFirstOfEqualsAndMovesDominatedBelow) {
     p.SlotTotal = slots;
     return p;
   };
-  tree.Insert(make(1, 5, 0, 1));
-  tree.Insert(make(2, 5, 0, 1));   // equal: below 1
-  tree.Insert(make(3, 4, -2, 1));  // incomparable
-  tree.Insert(make(4, 6, -2, 2));  // dominates 1 and 3
-  const PartialBuild root = tree.Root();
-  std::vector<int> top;
-  for (uint32_t r = root.FirstDominated; r != PartialBuild::kNone; r = arena[r].Sibling) {
-    top.push_back(arena[r].EquipIDs[1]);
+  const std::vector<PartialBuild> level = {
+      make(1, 5, 0, 1),
+      make(2, 5, 0, 1),   // equal to 1
+      make(3, 4, -2, 1),  // incomparable with 1
+      make(4, 6, -2, 2),  // dominates 1 and 3
+      make(5, 7, 3, 0),   // incomparable with 4
+  };
+  auto ids = [](const std::vector<PartialBuild>& records) {
+    std::vector<int> out;
+    for (const PartialBuild& p : records) out.push_back(p.EquipIDs[1]);
+    return out;
+  };
+  struct Case {
+    const char* label;
+    std::array<int, kMaxRequestedSkills> thresholds;
+    std::vector<int> frontier;
+  };
+  const Case cases[] = {
+      {"more of the first, less of the second", {10, -10}, {4, 5}},
+      // Only equal points count on a zero threshold: 4 still dominates 3, which has its -2
+      // there, but no longer 1.
+      {"a zero threshold", {10, 0}, {1, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    ParetoFrontier frontier(2, c.thresholds);
+    test::ReferenceDominanceTree plain(2, c.thresholds);
+    for (const PartialBuild& p : level) {
+      frontier.Offer(p);
+      plain.Insert(p);
+    }
+    EXPECT_EQ(frontier.Offered(), 5) << c.label;
+    EXPECT_EQ(ids(frontier.TakeRecords()), c.frontier) << c.label;
+    EXPECT_EQ(ids(plain.Frontier()), c.frontier) << c.label;
   }
-  EXPECT_EQ(top, (std::vector<int>{4}));
-  ASSERT_EQ(arena.size(), 4u);
-  std::vector<int> below4;
-  for (uint32_t r = arena[3].FirstDominated; r != PartialBuild::kNone; r = arena[r].Sibling) {
-    below4.push_back(arena[r].EquipIDs[1]);
-  }
-  EXPECT_EQ(below4, (std::vector<int>{1, 3}));
-  EXPECT_EQ(arena[arena[0].FirstDominated].EquipIDs[1], 2);
+  // In the plain tree 2 sits below 1, and 1 and 3 below 4.
+  test::ReferenceDominanceTree plain(2, {10, -10});
+  for (const PartialBuild& p : level) plain.Insert(p);
+  EXPECT_EQ(plain.Below(0), (std::vector<size_t>{1}));
+  EXPECT_EQ(plain.Below(3), (std::vector<size_t>{0, 2}));
 }
 
-// The tree keeps its top level packed; the tree it builds must be the one the plain insertion
-// builds, record for record, whatever the mix of ties, dominance and value ranges.
-TEST(DominanceTest, PackedTopLevelBuildsTheSameTreeAsPlainInsertion) {
+// The frontier compares packed points, with an index once it is wide; it must be the top level
+// of the plain tree, record for record, whatever the mix of ties, dominance and value ranges.
+TEST(DominanceTest, FrontierIsTheTopLevelOfThePlainInsertion) {
   struct Case {
     const char* label;
     std::array<int, kMaxRequestedSkills> thresholds;
     int count;
     int spread;     // points drawn from -spread..spread
     int hugeEvery;  // every n-th record gets points beyond 16 bits (0: never)
-    size_t minTop;  // the widest the top level must end up: over 128 uses the index
+    size_t minTop;  // the widest the frontier must end up: over 128 uses the index
   };
   const Case cases[] = {
       {"two skills, many ties", {10, -10}, 2, 3, 0, 2},
       {"six skills", {10, 15, -10, 20, 10, 15}, 6, 6, 0, 129},
       {"eight skills", {10, 10, 10, 10, 10, 10, 10, 10}, 8, 2, 0, 129},
       {"a zero threshold", {10, 0, -10}, 3, 3, 0, 2},
+      {"a zero threshold, wide", {10, 10, 0, 10, -10}, 5, 3, 0, 129},
       {"points beyond 16 bits", {10, -10, 15}, 3, 4, 97, 2},
       // Wide: most records trade points against slots, as on a catalogue where nothing
-      // dominates; the index answers from the 128th top-level record on.
+      // dominates; the index answers from the 128th frontier record on.
       {"six skills, wide", {10, 10, 10, 10, 10, -10}, 6, 3, 0, 300},
       // Points that spread over more values than the index keeps: it gives up midway and the
       // scan goes on.
@@ -87,9 +110,8 @@ TEST(DominanceTest, PackedTopLevelBuildsTheSameTreeAsPlainInsertion) {
   for (const Case& c : cases) {
     std::uniform_int_distribution<int> points(-c.spread, c.spread);
     std::uniform_int_distribution<int> slots(0, 4);
-    std::vector<PartialBuild> plainArena, treeArena;
-    DominanceTree plain(plainArena, c.count, c.thresholds, DominanceTree::TopLevel::Lists);
-    DominanceTree tree(treeArena, c.count, c.thresholds);
+    test::ReferenceDominanceTree plain(c.count, c.thresholds);
+    ParetoFrontier frontier(c.count, c.thresholds);
     for (int i = 0; i < 3000; ++i) {
       PartialBuild p;
       p.EquipIDs[0] = i;
@@ -105,28 +127,24 @@ TEST(DominanceTest, PackedTopLevelBuildsTheSameTreeAsPlainInsertion) {
         p.SlotTotal = c.count * c.spread - better;
       }
       plain.Insert(p);
-      tree.Insert(p);
+      frontier.Offer(p);
     }
-    const PartialBuild plainRoot = plain.Root();
-    const PartialBuild treeRoot = tree.Root();
-    EXPECT_EQ(treeRoot.FirstDominated, plainRoot.FirstDominated) << c.label;
-    EXPECT_EQ(treeRoot.LastDominated, plainRoot.LastDominated) << c.label;
-    ASSERT_EQ(treeArena.size(), plainArena.size()) << c.label;
+    EXPECT_EQ(frontier.Offered(), static_cast<long long>(plain.Size())) << c.label;
+    const std::vector<PartialBuild> expected = plain.Frontier();
+    const std::vector<PartialBuild> actual = frontier.TakeRecords();
+    ASSERT_EQ(actual.size(), expected.size()) << c.label;
     size_t differing = 0;
-    for (size_t r = 0; r < plainArena.size(); ++r) {
-      const PartialBuild& a = plainArena[r];
-      const PartialBuild& b = treeArena[r];
-      if (a.EquipIDs != b.EquipIDs || a.FirstDominated != b.FirstDominated ||
-          a.LastDominated != b.LastDominated || a.Sibling != b.Sibling) {
+    for (size_t r = 0; r < expected.size(); ++r) {
+      const PartialBuild& a = expected[r];
+      const PartialBuild& b = actual[r];
+      if (a.EquipIDs != b.EquipIDs || a.SkillPoints != b.SkillPoints ||
+          a.SlotTotal != b.SlotTotal) {
         ++differing;
       }
     }
     EXPECT_EQ(differing, 0u) << c.label;
-    size_t top = 0;
-    for (uint32_t r = treeRoot.FirstDominated; r != PartialBuild::kNone; r = treeArena[r].Sibling) {
-      ++top;
-    }
-    EXPECT_GE(top, c.minTop) << c.label;  // the cases exercise a real frontier
+    EXPECT_GE(actual.size(), c.minTop) << c.label;  // the cases exercise a real frontier
+    EXPECT_TRUE(frontier.TakeRecords().empty()) << c.label;
   }
 }
 

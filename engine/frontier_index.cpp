@@ -1,11 +1,11 @@
-#include "engine/top_level_index.h"
+#include "engine/frontier_index.h"
 
 #include <algorithm>
 #include <bit>
 
 namespace vexa {
 
-bool TopLevelIndex::Add(const int16_t* key) {
+bool FrontierIndex::Add(const int16_t* key) {
   // Refuse before changing anything.
   for (size_t l = 0; l < lanes_.size(); ++l) {
     const Lane& lane = values_[l];
@@ -52,7 +52,7 @@ bool TopLevelIndex::Add(const int16_t* key) {
   return true;
 }
 
-size_t TopLevelIndex::FirstCovering(const int16_t* key) const {
+size_t FrontierIndex::FirstCovering(const int16_t* key) const {
   Sets sets;
   for (size_t l = 0; l < lanes_.size(); ++l) {
     const Lane& lane = values_[l];
@@ -70,7 +70,7 @@ size_t TopLevelIndex::FirstCovering(const int16_t* key) const {
   return kNone;
 }
 
-void TopLevelIndex::CoveredBy(const int16_t* key, std::vector<size_t>& positions) const {
+void FrontierIndex::CoveredBy(const int16_t* key, std::vector<size_t>& positions) const {
   positions.clear();
   Sets above;  // records with more than the key's value
   for (size_t l = 0; l < lanes_.size(); ++l) {
@@ -91,7 +91,7 @@ void TopLevelIndex::CoveredBy(const int16_t* key, std::vector<size_t>& positions
   }
 }
 
-void TopLevelIndex::Sets::MostSelectiveFirst(bool complemented) {
+void FrontierIndex::Sets::MostSelectiveFirst(bool complemented) {
   // A set that clears most bits first ends most words early. Counts include records that
   // have left, which only makes the order approximate, never the answer different.
   std::sort(order, order + count, [&](size_t a, size_t b) {

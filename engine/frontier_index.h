@@ -1,4 +1,4 @@
-// TopLevelIndex: answers the two questions an insertion asks of a dominance tree's top level,
+// FrontierIndex: answers the two questions an offer asks of a Pareto frontier,
 // "which is the first record that covers this key" and "which records does this key cover",
 // without comparing the key with every record.
 //
@@ -8,7 +8,7 @@
 // are then the AND over the lanes of "at least the key's value", and the records a key covers
 // the AND of the complements of "at least the key's value plus one"; the first set bit of the
 // first answer is the first coverer in insertion order. A lane whose values spread over more
-// than kMaxSpread values makes the index give up (Add returns false): the tree then scans.
+// than kMaxSpread values makes the index give up (Add returns false): the frontier then scans.
 #pragma once
 
 #include <cstddef>
@@ -17,19 +17,19 @@
 
 namespace vexa {
 
-class TopLevelIndex {
+class FrontierIndex {
  public:
   static constexpr int kMaxSpread = 1024;
   static constexpr size_t kNone = SIZE_MAX;
 
   // `lanes`: the positions of the keys that take part (at most 16).
-  explicit TopLevelIndex(std::vector<int> lanes)
+  explicit FrontierIndex(std::vector<int> lanes)
       : lanes_(std::move(lanes)), values_(lanes_.size()) {}
 
   // Records `key` as the record at position Size(); false (and nothing recorded) when a lane's
   // spread would grow past kMaxSpread.
   bool Add(const int16_t* key);
-  // The record at `position` has left the top level.
+  // The record at `position` has left the frontier.
   void Remove(size_t position) { alive_[position / 64] &= ~(uint64_t{1} << (position % 64)); }
   size_t Size() const { return size_; }
 
