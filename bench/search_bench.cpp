@@ -148,6 +148,7 @@ void RunSearch(benchmark::State& state, const Search& search) {
         static_cast<double>(stats.Levels[level].Records);
   }
   state.counters["evaluated"] = static_cast<double>(stats.BuildsEvaluated);
+  state.counters["hopeless"] = static_cast<double>(stats.Evaluation.Hopeless);
   state.counters["fitted"] = static_cast<double>(stats.Evaluation.Fitted);
   state.counters["plans"] = static_cast<double>(stats.Evaluation.PlansCreated);
   state.counters["results"] = static_cast<double>(listener.results.size());

@@ -219,6 +219,15 @@ bool BuildEvaluator::Hopeless(const BuildShape& shape, const FitState& state) co
 bool BuildEvaluator::Evaluate(const std::array<int, kPartCount>& equipIds) {
   const BuildShape shape = ShapeOf(equipIds);
   if (shape.AllActive) return true;
+  FitState start;
+  start.Holders = shape.Holders;
+  start.BodyFree = shape.BodySlots;
+  // Most builds of a wide search fall short by more than their slots can hold: that bound is
+  // cheaper than the cache, and the fitting would answer with it first anyway.
+  if (Hopeless(shape, start)) {
+    ++stats_.Hopeless;
+    return false;
+  }
 
   ShapeKey key;
   for (int k = 0; k < count_; ++k) key.Values[k] = shape.Have[k];
@@ -233,9 +242,6 @@ bool BuildEvaluator::Evaluate(const std::array<int, kPartCount>& equipIds) {
     return cached->second;
   }
   ++stats_.Fitted;
-  FitState start;
-  start.Holders = shape.Holders;
-  start.BodyFree = shape.BodySlots;
   const bool accepted = SearchBody(shape, 0, start);
   cache_.emplace(key, accepted);
   return accepted;

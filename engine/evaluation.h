@@ -36,6 +36,7 @@ struct BuildShape {
 
 struct EvaluationStats {
   long long PlansCreated = 0;  // partial and complete fillings made while fitting
+  long long Hopeless = 0;      // builds whose slots cannot hold what they lack
   long long Fitted = 0;        // builds that needed fitting (not answered from the cache)
   long long CacheHits = 0;     // builds answered by an earlier build of the same shape
 };
