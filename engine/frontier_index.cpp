@@ -17,10 +17,11 @@ bool FrontierIndex::Add(const int16_t* key) {
   const size_t position = size_++;
   const uint64_t bit = uint64_t{1} << (position % 64);
   if (alive_.size() * 64 < size_) {
-    // Every bitset has as many words as the live set, so the questions read them unchecked.
-    alive_.push_back(0);
+    // Every bitset has as many words as the live set, a whole number of blocks, so the
+    // questions read them unchecked.
+    alive_.resize(alive_.size() + kBlock, 0);
     for (Lane& lane : values_) {
-      for (Bits& set : lane.AtLeast) set.Words.push_back(0);
+      for (Bits& set : lane.AtLeast) set.Words.resize(alive_.size(), 0);
     }
   }
   alive_[position / 64] |= bit;
@@ -62,10 +63,21 @@ size_t FrontierIndex::FirstCovering(const int16_t* key) const {
     sets.Add(lane.AtLeast[static_cast<size_t>(v - lane.Low)]);
   }
   sets.MostSelectiveFirst(false);
-  for (size_t w = 0; w < alive_.size(); ++w) {
-    uint64_t m = alive_[w];
-    for (size_t s = 0; s < sets.count && m; ++s) m &= sets.set[s][w];
-    if (m) return w * 64 + static_cast<size_t>(std::countr_zero(m));
+  // A block of words at a time, without a branch per word: a block that a set empties ends.
+  for (size_t w = 0; w < alive_.size(); w += kBlock) {
+    uint64_t m[kBlock];
+    std::copy_n(alive_.data() + w, kBlock, m);
+    bool any = true;
+    for (size_t s = 0; s < sets.count && any; ++s) {
+      const uint64_t* set = sets.set[s] + w;
+      uint64_t all = 0;
+      for (size_t j = 0; j < kBlock; ++j) all |= (m[j] &= set[j]);
+      any = all != 0;
+    }
+    if (!any) continue;
+    for (size_t j = 0; j < kBlock; ++j) {
+      if (m[j]) return (w + j) * 64 + static_cast<size_t>(std::countr_zero(m[j]));
+    }
   }
   return kNone;
 }
@@ -81,12 +93,21 @@ void FrontierIndex::CoveredBy(const int16_t* key, std::vector<size_t>& positions
     above.Add(lane.AtLeast[static_cast<size_t>(v + 1 - lane.Low)]);
   }
   above.MostSelectiveFirst(true);
-  for (size_t w = 0; w < alive_.size(); ++w) {
-    uint64_t m = alive_[w];
-    for (size_t s = 0; s < above.count && m; ++s) m &= ~above.set[s][w];
-    while (m) {
-      positions.push_back(w * 64 + static_cast<size_t>(std::countr_zero(m)));
-      m &= m - 1;
+  for (size_t w = 0; w < alive_.size(); w += kBlock) {
+    uint64_t m[kBlock];
+    std::copy_n(alive_.data() + w, kBlock, m);
+    bool any = true;
+    for (size_t s = 0; s < above.count && any; ++s) {
+      const uint64_t* set = above.set[s] + w;
+      uint64_t all = 0;
+      for (size_t j = 0; j < kBlock; ++j) all |= (m[j] &= ~set[j]);
+      any = all != 0;
+    }
+    if (!any) continue;
+    for (size_t j = 0; j < kBlock; ++j) {
+      for (uint64_t bits = m[j]; bits; bits &= bits - 1) {
+        positions.push_back((w + j) * 64 + static_cast<size_t>(std::countr_zero(bits)));
+      }
     }
   }
 }

@@ -39,6 +39,9 @@ class FrontierIndex {
   void CoveredBy(const int16_t* key, std::vector<size_t>& positions) const;
 
  private:
+  // Words the questions take at a time.
+  static constexpr size_t kBlock = 16;
+
   struct Bits {
     std::vector<uint64_t> Words;  // as many as alive_ has
     size_t Count = 0;             // records ever added to it
