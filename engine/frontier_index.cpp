@@ -113,14 +113,20 @@ void FrontierIndex::CoveredBy(const int16_t* key, std::vector<size_t>& positions
 }
 
 void FrontierIndex::Sets::MostSelectiveFirst(bool complemented) {
-  // A set that clears most bits first ends most words early. Counts include records that
-  // have left, which only makes the order approximate, never the answer different.
-  std::sort(order, order + count, [&](size_t a, size_t b) {
-    return complemented ? counts[a] > counts[b] : counts[a] < counts[b];
-  });
-  const uint64_t* sorted[kMax];
-  for (size_t i = 0; i < count; ++i) sorted[i] = set[order[i]];
-  std::copy(sorted, sorted + count, set);
+  // A set that clears most bits first ends most blocks early. Counts include records that
+  // have left, which only makes the order approximate, never the answer different. An
+  // insertion sort: there are at most sixteen.
+  for (size_t i = 1; i < count; ++i) {
+    const uint64_t* s = set[i];
+    const size_t c = counts[i];
+    size_t j = i;
+    for (; j > 0 && (complemented ? counts[j - 1] < c : counts[j - 1] > c); --j) {
+      set[j] = set[j - 1];
+      counts[j] = counts[j - 1];
+    }
+    set[j] = s;
+    counts[j] = c;
+  }
 }
 
 }  // namespace vexa

@@ -57,12 +57,10 @@ class FrontierIndex {
     static constexpr size_t kMax = 16;
     const uint64_t* set[kMax];
     size_t counts[kMax];
-    size_t order[kMax];
     size_t count = 0;
     void Add(const Bits& bits) {
       set[count] = bits.Words.data();
       counts[count] = bits.Count;
-      order[count] = count;
       ++count;
     }
     // Puts first the set that clears the most: the smallest, or for complemented use the
