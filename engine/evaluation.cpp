@@ -10,6 +10,15 @@ namespace {
 
 int ClampSlots(int slots) { return std::clamp(slots, 0, kMaxSlots); }
 
+// From the most one decoration of each size (1..3) gives, the most a holder with 0..3 free
+// slots gives: one decoration, or smaller ones side by side.
+template <typename T>
+std::array<T, 4> BestPerHolder(const std::array<T, 4>& bySize) {
+  static_assert(kMaxSlots == 3);
+  return {T{}, bySize[1], std::max(bySize[2], 2 * bySize[1]),
+          std::max({bySize[3], bySize[2] + bySize[1], 3 * bySize[1]})};
+}
+
 }  // namespace
 
 int TakeHolder(std::array<int, 4>& h, int size) {
@@ -76,7 +85,7 @@ BuildEvaluator::BuildEvaluator(const SkillPointTables& tables, std::vector<Reque
   for (int d : relevantDecos) {
     if (d >= 0 && d < kSearchDecoLimit) AddDecoration(tables, d);
   }
-  ComputeCombinedBound();
+  ComputeBounds();
   CopyArmour(tables);
   AddCharm(stone);
 }
@@ -94,36 +103,40 @@ void BuildEvaluator::AddDecoration(const SkillPointTables& tables, int d) {
     if (info.SkillRankID1 == system) deco.Adds[k] += tables.DecoPoints[d][info.SkillRankID1];
     if (info.SkillRankID2 == system) deco.Adds[k] += tables.DecoPoints[d][info.SkillRankID2];
   }
-  const int size = std::max(deco.Size, 1);
-  for (int k = 0; k < count_; ++k) {
-    if (deco.Adds[k] > 0) {
-      raisePerSlot_[k] = std::max(raisePerSlot_[k], (deco.Adds[k] + size - 1) / size);
-    } else if (deco.Adds[k] < 0) {
-      lowerPerSlot_[k] = std::max(lowerPerSlot_[k], (-deco.Adds[k] + size - 1) / size);
-    }
-  }
   decos_.push_back(deco);
 }
 
-void BuildEvaluator::ComputeCombinedBound() {
+void BuildEvaluator::ComputeBounds() {
+  // The best single decoration of each size first, then what a holder of each size takes.
+  std::array<PerHolder, kMaxRequestedSkills> raiseBy{}, lowerBy{};
   for (const Deco& deco : decos_) {
-    const double size = std::max(deco.Size, 1);
     for (int k = 0; k < count_; ++k) {
+      int& raise = raiseBy[k][deco.Size];
+      int& lower = lowerBy[k][deco.Size];
+      raise = std::max(raise, deco.Adds[k]);
+      lower = std::max(lower, -deco.Adds[k]);
       if (skills_[k].Threshold > 0 && deco.Adds[k] > 0) {
-        bestRaisePerSlot_[k] = std::max(bestRaisePerSlot_[k], deco.Adds[k] / size);
+        bestRaisePerSlot_[k] =
+            std::max(bestRaisePerSlot_[k], static_cast<double>(deco.Adds[k]) / deco.Size);
       }
     }
   }
+  for (int k = 0; k < count_; ++k) {
+    raiseIn_[k] = BestPerHolder(raiseBy[k]);
+    lowerIn_[k] = BestPerHolder(lowerBy[k]);
+    if (bestRaisePerSlot_[k] > 0.0) raiseUnit_[k] = 1.0 / bestRaisePerSlot_[k];
+  }
+  std::array<double, 4> unitsBy{};
   for (const Deco& deco : decos_) {
-    const double size = std::max(deco.Size, 1);
     double units = 0.0;
     for (int k = 0; k < count_; ++k) {
       if (bestRaisePerSlot_[k] > 0.0 && deco.Adds[k] > 0) {
-        units += deco.Adds[k] / size / bestRaisePerSlot_[k];
+        units += deco.Adds[k] / bestRaisePerSlot_[k];
       }
     }
-    unitsPerSlot_ = std::max(unitsPerSlot_, units);
+    unitsBy[deco.Size] = std::max(unitsBy[deco.Size], units);
   }
+  unitsIn_ = BestPerHolder(unitsBy);
 }
 
 void BuildEvaluator::CopyArmour(const SkillPointTables& tables) {
@@ -200,20 +213,26 @@ bool BuildEvaluator::PassesFinalCheck(const BuildShape& shape, const FitState& s
 }
 
 bool BuildEvaluator::Hopeless(const BuildShape& shape, const FitState& state) const {
-  const long long capacity =
-      state.Holders[1] + 2LL * state.Holders[2] + 3LL * state.Holders[3] +
-      static_cast<long long>(std::max(state.BodyFree, 0)) * (shape.Doublers + 1);
+  // What the free holders and the body's free slots (which count once more per doubler) can
+  // take, from a table of what one holder of each size takes.
+  const int body = std::clamp(state.BodyFree, 0, kMaxSlots);
+  const long long mult = shape.Doublers + 1;
+  auto room = [&](const auto& in) {
+    return state.Holders[1] * in[1] + state.Holders[2] * in[2] + state.Holders[3] * in[3] +
+           mult * in[body];
+  };
   double units = 0.0;
   for (int k = 0; k < count_; ++k) {
     const long long points = static_cast<long long>(shape.Have[k]) + state.Points[k];
     const int threshold = skills_[k].Threshold;
     if (threshold == 0) return true;
-    if (threshold > 0 && points + raisePerSlot_[k] * capacity < threshold) return true;
-    if (threshold < 0 && points - lowerPerSlot_[k] * capacity > threshold) return true;
-    if (threshold > 0 && points < threshold) units += (threshold - points) / bestRaisePerSlot_[k];
+    if (threshold > 0 && points + room(raiseIn_[k]) < threshold) return true;
+    if (threshold < 0 && points - room(lowerIn_[k]) > threshold) return true;
+    if (threshold > 0 && points < threshold) units += (threshold - points) * raiseUnit_[k];
   }
   // A small margin keeps rounding from ever rejecting a build that fits exactly.
-  return units > unitsPerSlot_ * static_cast<double>(capacity) * (1.0 + 1e-9) + 1e-9;
+  const double supplied = room(unitsIn_);
+  return units > supplied * (1.0 + 1e-9) + 1e-9;
 }
 
 bool BuildEvaluator::Evaluate(const std::array<int, kPartCount>& equipIds) {
@@ -229,8 +248,18 @@ bool BuildEvaluator::Evaluate(const std::array<int, kPartCount>& equipIds) {
     return false;
   }
 
+  // Points past a threshold that no decoration can move back do not change what the fitting
+  // can do, so such builds share one key.
   ShapeKey key;
-  for (int k = 0; k < count_; ++k) key.Values[k] = shape.Have[k];
+  for (int k = 0; k < count_; ++k) {
+    const int threshold = skills_[k].Threshold;
+    int have = shape.Have[k];
+    if (threshold > 0 && lowerIn_[k][1] == 0 && lowerIn_[k][kMaxSlots] == 0) {
+      have = std::min(have, threshold);
+    }
+    if (threshold < 0 && raiseIn_[k][kMaxSlots] == 0) have = std::max(have, threshold);
+    key.Values[k] = have;
+  }
   key.Values[kMaxRequestedSkills + 0] = shape.Holders[1];
   key.Values[kMaxRequestedSkills + 1] = shape.Holders[2];
   key.Values[kMaxRequestedSkills + 2] = shape.Holders[3];

@@ -87,7 +87,7 @@ class BuildEvaluator {
 
   // Construction, step by step.
   void AddDecoration(const SkillPointTables& tables, int decoId);
-  void ComputeCombinedBound();
+  void ComputeBounds();
   void CopyArmour(const SkillPointTables& tables);
   void AddCharm(const StoneSpec& stone);
 
@@ -115,15 +115,18 @@ class BuildEvaluator {
   std::array<std::vector<uint8_t>, kPartCount> equipSlots_;
   std::array<std::vector<uint8_t>, kPartCount> doubler_;
   std::array<int, kMaxRequestedSkills> charmPoints_{};
-  // Most points one slot can add to (raise) or take from (lower) each position, rounded up.
-  std::array<int, kMaxRequestedSkills> raisePerSlot_{};
-  std::array<int, kMaxRequestedSkills> lowerPerSlot_{};
-  // The same bound taken over all positive skills together: the shortfall of each, measured in
-  // slots of its best decoration, summed, cannot exceed what the free slots hold times the most
-  // such units one slot of any decoration supplies (above 1 only for decorations that raise two
-  // requested skills at once).
+  // Most points the decorations can add to (raise) or take from (lower) each position in one
+  // holder with 0..3 free slots, one decoration or several side by side.
+  using PerHolder = std::array<int, 4>;  // by free slots, as BuildShape::Holders
+  std::array<PerHolder, kMaxRequestedSkills> raiseIn_{};
+  std::array<PerHolder, kMaxRequestedSkills> lowerIn_{};
+  // The same bound taken over all positive skills together: a shortfall measured in units of
+  // the best raise one slot gives it. The shortfalls' units, summed, cannot exceed the most
+  // units the free holders supply (one decoration supplies more than its size only when it
+  // raises two requested skills at once).
   std::array<double, kMaxRequestedSkills> bestRaisePerSlot_{};
-  double unitsPerSlot_ = 0.0;
+  std::array<double, kMaxRequestedSkills> raiseUnit_{};  // 1 / bestRaisePerSlot_, or 0
+  std::array<double, 4> unitsIn_{};
   int charmSlots_ = 0;
   int weaponSlots_ = 0;
   std::unordered_map<ShapeKey, bool, ShapeKeyHash> cache_;

@@ -10,6 +10,7 @@
 #include "engine/skill_point_tables.h"
 #include "engine_fixture.h"
 #include "store/atoi.h"
+#include "store/catalogue.h"
 
 namespace vexa {
 namespace {
@@ -235,6 +236,87 @@ TEST(EvaluationAgreementTest, DepthFirstAndListFormsAgreeOnTheShippedCatalogue) 
   }
   EXPECT_GT(accepted, 0);
   EXPECT_LT(accepted, checked);
+  EXPECT_TRUE(recorder.messages().empty());
+}
+
+// The bounds that cut the depth-first search short must never cut off a plan. On a small
+// random catalogue whose decorations come in every size, cost or add points in a second skill,
+// with body doublers and skills set just within what the slots can hold, both forms accept
+// the same builds.
+TEST(EvaluationAgreementTest, DepthFirstAndListFormsAgreeNearWhatTheSlotsHold) {
+  TempDir dir;
+  MessageRecorder recorder;
+  std::mt19937 rng(2026);
+  {
+    CatalogueBuilder b(dir.path());
+    const char* systems[] = {"甲", "乙", "丙", "丁"};
+    for (int s = 1; s <= 4; ++s) {
+      b.AddSystem(s, systems[s - 1], "s" + std::to_string(s));
+      // Two skills per system; the last system's second skill is a negative one.
+      b.AddSkill(std::string(systems[s - 1]) + "一", s, 6, "a" + std::to_string(s));
+      b.AddSkill(std::string(systems[s - 1]) + "二", s, s == 4 ? -4 : 11, "b" + std::to_string(s));
+    }
+    b.AddSystem(BODY_DOUBLER_SYSTEM, "躯干倍化", "qg");
+    auto uniform = [&rng](int low, int high) {
+      return std::uniform_int_distribution<int>(low, high)(rng);
+    };
+    int deco = 0;
+    auto addDeco = [&](int size, int system, int points, int other, int otherPoints) {
+      ++deco;
+      b.AddDeco(deco, "珠" + std::to_string(deco), size, system, points, other, otherPoints);
+    };
+    for (int s = 1; s <= 4; ++s) {
+      const int other = s % 4 + 1;
+      const int one = uniform(1, 2);
+      addDeco(1, s, one, 0, 0);
+      const int two = uniform(2, 4);
+      addDeco(2, s, two, other, uniform(-2, 0));
+      const int three = uniform(3, 6);
+      addDeco(3, s, three, other, uniform(-1, 2));
+    }
+    for (int part = 0; part < kPartCount; ++part) {
+      for (int id = 1; id <= 8; ++id) {
+        const int system = uniform(1, 4);
+        test::Points points = {{system, uniform(-1, 4)}};
+        if (id % 2) {
+          const int second = system % 4 + 1;
+          points.push_back({second, uniform(0, 3)});
+        }
+        const int slots = uniform(0, 3);
+        b.AddPiece(part, id, slots, points);
+      }
+      if (part != kBody) b.AddPiece(part, 9, uniform(0, 2), {{BODY_DOUBLER_SYSTEM, 1}});
+    }
+  }
+  CMatchDatabase db(dir.path());
+  const auto tables = test::TablesOf(db);
+  const std::vector<std::vector<std::string>> skillSets = {
+      {"甲一", "乙一"},       {"甲二", "乙一", "丙一"}, {"甲二", "乙二"},
+      {"丙二", "丁二"},       {"甲一", "乙一", "丙一", "丁一"},
+      {"甲二", "丙一", "丁二"}, {"乙二", "丙二", "甲一", "丁一"}};
+  int accepted = 0, fitted = 0, checked = 0;
+  for (const auto& names : skillSets) {
+    const auto skills = ResolveSkills(db.Catalogue(), names);
+    for (int weapon = 0; weapon <= 3; ++weapon) {
+      const StoneSpec charm{"1", weapon % 3, skills[0].System, 2, skills[1].System, -1};
+      BuildEvaluator evaluator(*tables, skills, FindRelevantDecos(*tables, skills), charm, weapon);
+      for (int b = 0; b < 150; ++b) {
+        std::array<int, 5> ids{};
+        for (int& id : ids) id = 1 + static_cast<int>(rng() % 9);
+        const bool fast = evaluator.Evaluate(ids);
+        const bool active = evaluator.ShapeOf(ids).AllActive;
+        const bool listed = active || !evaluator.PlanDecorations(ids).empty();
+        EXPECT_EQ(fast, listed) << names.size() << " skills, weapon " << weapon << ", build "
+                                << b;
+        accepted += fast;
+        fitted += fast && !active;
+        ++checked;
+      }
+    }
+  }
+  // The cases reach both sides of the line, and many builds need decorations to get there.
+  EXPECT_GT(fitted, checked / 10);
+  EXPECT_LT(accepted, checked * 9 / 10);
   EXPECT_TRUE(recorder.messages().empty());
 }
 
