@@ -102,7 +102,11 @@ bool CombinationSearch::Run(int& examinedCount) {
   lastBases_ = 0;
   for (size_t level = 0; level + 1 < kLevelOrder.size(); ++level) {
     const int part = kLevelOrder[level];
-    ParetoFrontier next(count_, thresholds_);
+    // Room for every record the level can make (within reason): pages are only taken as
+    // records are written.
+    constexpr size_t kMostExpected = size_t{1} << 22;
+    const size_t offers = std::max<size_t>(current_.size(), 1) * candidates_[part].size();
+    ParetoFrontier next(count_, thresholds_, std::min(offers, kMostExpected));
     const bool completed = ExtendLevel(part, examinedCount, next);
     current_ = next.TakeRecords();
     levels_[level] = {part, next.Offered(), static_cast<long long>(current_.size())};

@@ -2,8 +2,17 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 
 namespace vexa {
+
+FrontierIndex::Bits FrontierIndex::NewBits(size_t count) const {
+  Bits bits;
+  bits.Words.reserve(std::max(wordsReserved_, alive_.size()));
+  bits.Words.assign(alive_.size(), 0);
+  bits.Count = count;
+  return bits;
+}
 
 bool FrontierIndex::Add(const int16_t* key) {
   // Refuse before changing anything.
@@ -30,18 +39,24 @@ bool FrontierIndex::Add(const int16_t* key) {
     const int v = key[lanes_[l]];
     if (lane.High < lane.Low) {
       lane.Low = lane.High = v;
-      lane.AtLeast.assign(1, Bits{std::vector<uint64_t>(alive_.size(), 0), 0});
+      lane.AtLeast.assign(1, NewBits(0));
     } else if (v < lane.Low) {
       // Every record so far has at least any value below the old lowest (but not those still
       // to come).
-      Bits all{std::vector<uint64_t>(alive_.size(), 0), position};
-      std::fill_n(all.Words.begin(), position / 64, ~uint64_t{0});
-      if (position % 64) all.Words[position / 64] = (uint64_t{1} << (position % 64)) - 1;
-      lane.AtLeast.insert(lane.AtLeast.begin(), static_cast<size_t>(lane.Low - v), all);
+      std::vector<Bits> below;
+      for (int value = v; value < lane.Low; ++value) {
+        Bits all = NewBits(position);
+        std::fill_n(all.Words.begin(), position / 64, ~uint64_t{0});
+        if (position % 64) all.Words[position / 64] = (uint64_t{1} << (position % 64)) - 1;
+        below.push_back(std::move(all));
+      }
+      lane.AtLeast.insert(lane.AtLeast.begin(), std::make_move_iterator(below.begin()),
+                          std::make_move_iterator(below.end()));
       lane.Low = v;
     } else if (v > lane.High) {
-      lane.AtLeast.resize(static_cast<size_t>(v - lane.Low + 1),
-                          Bits{std::vector<uint64_t>(alive_.size(), 0), 0});
+      while (lane.AtLeast.size() < static_cast<size_t>(v - lane.Low + 1)) {
+        lane.AtLeast.push_back(NewBits(0));
+      }
       lane.High = v;
     }
     for (int value = lane.Low; value <= v; ++value) {

@@ -22,9 +22,15 @@ class FrontierIndex {
   static constexpr int kMaxSpread = 1024;
   static constexpr size_t kNone = SIZE_MAX;
 
-  // `lanes`: the positions of the keys that take part (at most 16).
-  explicit FrontierIndex(std::vector<int> lanes)
-      : lanes_(std::move(lanes)), values_(lanes_.size()) {}
+  // `lanes`: the positions of the keys that take part (at most 16). Room is kept for
+  // `expectedSize` records, so that the bitsets are not copied as they grow (pages are only
+  // taken as bits are written).
+  FrontierIndex(std::vector<int> lanes, size_t expectedSize)
+      : lanes_(std::move(lanes)),
+        values_(lanes_.size()),
+        wordsReserved_((expectedSize + kBlock * 64 - 1) / (kBlock * 64) * kBlock) {
+    alive_.reserve(wordsReserved_);
+  }
 
   // Records `key` as the record at position Size(); false (and nothing recorded) when a lane's
   // spread would grow past kMaxSpread.
@@ -68,8 +74,13 @@ class FrontierIndex {
     void MostSelectiveFirst(bool complemented);
   };
 
+  // An empty bitset of the current length with room for the expected records.
+  Bits NewBits(size_t count) const;
+
   std::vector<int> lanes_;
   std::vector<Lane> values_;
+  // Words every bitset is made with room for.
+  size_t wordsReserved_;
   std::vector<uint64_t> alive_;
   size_t size_ = 0;
 };

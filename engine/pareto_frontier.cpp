@@ -22,8 +22,12 @@ bool AnyLane(V mask) {
 
 }  // namespace
 
-ParetoFrontier::ParetoFrontier(int count, const std::array<int, kMaxRequestedSkills>& thresholds)
-    : count_(count), thresholds_(thresholds) {
+ParetoFrontier::ParetoFrontier(int count, const std::array<int, kMaxRequestedSkills>& thresholds,
+                               size_t expectedOffers)
+    : count_(count), thresholds_(thresholds), expectedOffers_(expectedOffers) {
+  records_.reserve(expectedOffers);
+  live_.reserve(expectedOffers);
+  keys_.reserve(expectedOffers);
   // A threshold of 0 only ever compares equal, which the packed order cannot express.
   for (int k = 0; k < count_; ++k) {
     if (thresholds_[k] == 0) packed_ = false;
@@ -145,7 +149,7 @@ void ParetoFrontier::BuildIndex() {
   std::vector<int> used;
   for (int k = 0; k < count_; ++k) used.push_back(k);
   used.push_back(kMaxRequestedSkills);  // the slot total
-  index_ = std::make_unique<FrontierIndex>(std::move(used));
+  index_ = std::make_unique<FrontierIndex>(std::move(used), expectedOffers_);
   for (size_t i = 0; i < keys_.size(); ++i) {
     int16_t lanes[16];
     LanesOf(&keys_[i], lanes);

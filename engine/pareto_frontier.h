@@ -37,8 +37,10 @@ class ParetoFrontier {
  public:
   // Positions 0..count-1 of the records' SkillPoints are compared; a position with a positive
   // threshold prefers more points, a negative one fewer, and a zero one only ever compares
-  // equal. More slots are always better.
-  ParetoFrontier(int count, const std::array<int, kMaxRequestedSkills>& thresholds);
+  // equal. More slots are always better. Room is kept for `expectedOffers` records (pages are
+  // only taken as records are written), so the frontier is not copied as it grows.
+  ParetoFrontier(int count, const std::array<int, kMaxRequestedSkills>& thresholds,
+                 size_t expectedOffers = 0);
 
   // Offers a record: dropped when a frontier record covers it, otherwise appended to the
   // frontier, which loses the records it dominates.
@@ -87,6 +89,7 @@ class ParetoFrontier {
   // after the points spread too far for it (the scan then goes on).
   std::unique_ptr<FrontierIndex> index_;
   bool indexGivenUp_ = false;
+  size_t expectedOffers_;
 };
 
 }  // namespace vexa
