@@ -121,6 +121,7 @@ const std::vector<Search>& Searches() {
        false,
        true},
       {"wide: 3 skills, 1 weapon slot", {"技能1初", "技能2初", "技能3初"}, 1, false, true},
+      {"wide: 4 skills, 2 weapon slots", {"技能1初", "技能2初", "技能3初", "技能4初"}, 2, false, true},
   };
   return kSearches;
 }
