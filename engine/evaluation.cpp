@@ -214,24 +214,37 @@ bool BuildEvaluator::PassesFinalCheck(const BuildShape& shape, const FitState& s
 
 bool BuildEvaluator::Hopeless(const BuildShape& shape, const FitState& state) const {
   // What the free holders and the body's free slots (which count once more per doubler) can
-  // take, from a table of what one holder of each size takes.
+  // take, from a table of what one holder of each size takes. Points, holder counts and the
+  // tables are all small, so int sums cannot overflow.
+  const int h1 = state.Holders[1], h2 = state.Holders[2], h3 = state.Holders[3];
   const int body = std::clamp(state.BodyFree, 0, kMaxSlots);
-  const long long mult = shape.Doublers + 1;
-  auto room = [&](const auto& in) {
-    return state.Holders[1] * in[1] + state.Holders[2] * in[2] + state.Holders[3] * in[3] +
-           mult * in[body];
-  };
+  const int mult = shape.Doublers + 1;
   double units = 0.0;
   for (int k = 0; k < count_; ++k) {
-    const long long points = static_cast<long long>(shape.Have[k]) + state.Points[k];
+    const int points = shape.Have[k] + state.Points[k];
     const int threshold = skills_[k].Threshold;
-    if (threshold == 0) return true;
-    if (threshold > 0 && points + room(raiseIn_[k]) < threshold) return true;
-    if (threshold < 0 && points - room(lowerIn_[k]) > threshold) return true;
-    if (threshold > 0 && points < threshold) units += (threshold - points) * raiseUnit_[k];
+    if (threshold > 0) {
+      if (points >= threshold) continue;
+      const PerHolder& raise = raiseIn_[k];
+      if (points + h1 * raise[1] + h2 * raise[2] + h3 * raise[3] + mult * raise[body] <
+          threshold) {
+        return true;
+      }
+      units += (threshold - points) * raiseUnit_[k];
+    } else if (threshold < 0) {
+      if (points <= threshold) continue;
+      const PerHolder& lower = lowerIn_[k];
+      if (points - (h1 * lower[1] + h2 * lower[2] + h3 * lower[3] + mult * lower[body]) >
+          threshold) {
+        return true;
+      }
+    } else {
+      return true;  // a zero threshold is never reached
+    }
   }
   // A small margin keeps rounding from ever rejecting a build that fits exactly.
-  const double supplied = room(unitsIn_);
+  const double supplied = h1 * unitsIn_[1] + h2 * unitsIn_[2] + h3 * unitsIn_[3] +
+                          mult * unitsIn_[body];
   return units > supplied * (1.0 + 1e-9) + 1e-9;
 }
 
@@ -271,22 +284,23 @@ bool BuildEvaluator::Evaluate(const std::array<int, kPartCount>& equipIds) {
     return cached->second;
   }
   ++stats_.Fitted;
-  const bool accepted = SearchBody(shape, 0, start);
+  const bool accepted = SearchBody(shape, 0, start, true);
   cache_.emplace(key, accepted);
   return accepted;
 }
 
 // Body pass at `position`: the plan goes on unchanged, and so does every body filling made
 // from it for this position.
-bool BuildEvaluator::SearchBody(const BuildShape& shape, int position, const FitState& state) {
-  if (Hopeless(shape, state)) return false;
+bool BuildEvaluator::SearchBody(const BuildShape& shape, int position, const FitState& state,
+                                bool bounded) {
+  if (!bounded && Hopeless(shape, state)) return false;
   if (position == count_) {
     // The main pass fills holders only; what is left of the body stays empty.
     FitState main = state;
     main.BodyFree = 0;
     return SearchMain(shape, 0, main);
   }
-  if (SearchBody(shape, position + 1, state)) return true;
+  if (SearchBody(shape, position + 1, state, true)) return true;
   const int need = skills_[position].Threshold - shape.Have[position] - state.Points[position];
   if (AsksForDecorations(position, need) && state.BodyFree > 0) {
     return FillBody(shape, position, state, 0, need);
@@ -315,11 +329,12 @@ bool BuildEvaluator::FillBody(const BuildShape& shape, int position, const FitSt
 
 // Main pass at `position`: a plan that still needs points is replaced by its completions,
 // which the same position then looks at again.
-bool BuildEvaluator::SearchMain(const BuildShape& shape, int position, const FitState& state) {
+bool BuildEvaluator::SearchMain(const BuildShape& shape, int position, const FitState& state,
+                                bool bounded) {
   if (position == count_) return PassesFinalCheck(shape, state);
-  if (Hopeless(shape, state)) return false;
+  if (!bounded && Hopeless(shape, state)) return false;
   const int need = skills_[position].Threshold - shape.Have[position] - state.Points[position];
-  if (!AsksForDecorations(position, need)) return SearchMain(shape, position + 1, state);
+  if (!AsksForDecorations(position, need)) return SearchMain(shape, position + 1, state, true);
 
   return FillMain(shape, position, state, 0, need);
 }

@@ -99,11 +99,14 @@ class BuildEvaluator {
   bool Hopeless(const BuildShape& shape, const FitState& state) const;
 
   // Depth-first forms of the body pass and the main pass, stopping at the first plan that
-  // passes the final check. They visit exactly the plans the list form makes.
-  bool SearchBody(const BuildShape& shape, int position, const FitState& state);
+  // passes the final check. They visit exactly the plans the list form makes, less those the
+  // bound rules out. `bounded`: the state has already passed the bound.
+  bool SearchBody(const BuildShape& shape, int position, const FitState& state,
+                  bool bounded = false);
   bool FillBody(const BuildShape& shape, int position, const FitState& state, size_t start,
                 int need);
-  bool SearchMain(const BuildShape& shape, int position, const FitState& state);
+  bool SearchMain(const BuildShape& shape, int position, const FitState& state,
+                  bool bounded = false);
   bool FillMain(const BuildShape& shape, int position, const FitState& state, size_t start,
                 int need);
 
