@@ -173,27 +173,26 @@ bool BuildEvaluator::AsksForDecorations(int position, int need) const {
 }
 
 BuildShape BuildEvaluator::ShapeOf(const std::array<int, kPartCount>& equipIds) const {
+  static constexpr std::array<int, kMaxRequestedSkills> kNoPoints{};
   BuildShape shape;
   auto valid = [](int id) { return id >= 0 && id < kEquipIdLimit; };
-  const int body = valid(equipIds[kBody]) ? equipIds[kBody] : 0;
-  const bool hasBody = valid(equipIds[kBody]);
+  const int body = equipIds[kBody];
+  const auto& bodyPoints = valid(body) ? equipPoints_[kBody][body] : kNoPoints;
   for (int part = 0; part < kPartCount; ++part) {
     const int id = equipIds[part];
-    const int slots = valid(id) ? equipSlots_[part][id] : 0;
+    const bool present = valid(id);
+    const int slots = present ? equipSlots_[part][id] : 0;
     if (part == kBody) {
       shape.BodySlots = slots;
     } else {
       ++shape.Holders[slots];
     }
-    const bool doubler = part != kBody && valid(id) && doubler_[part][id];
-    if (doubler) ++shape.Doublers;
-    for (int k = 0; k < count_; ++k) {
-      if (doubler) {
-        shape.Have[k] += hasBody ? equipPoints_[kBody][body][k] : 0;
-      } else if (valid(id)) {
-        shape.Have[k] += equipPoints_[part][id][k];
-      }
-    }
+    const bool doubler = part != kBody && present && doubler_[part][id];
+    shape.Doublers += doubler;
+    // A body-doubling piece counts the body's points instead of its own. Every row has all
+    // the lanes, zero past the requested skills, so they are summed whole.
+    const auto& points = doubler ? bodyPoints : present ? equipPoints_[part][id] : kNoPoints;
+    for (int k = 0; k < kMaxRequestedSkills; ++k) shape.Have[k] += points[k];
   }
   ++shape.Holders[charmSlots_];
   ++shape.Holders[weaponSlots_];
