@@ -1,5 +1,6 @@
 #include "engine/pareto_frontier.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -94,7 +95,9 @@ void ParetoFrontier::Offer(const PartialBuild& candidate) {
 // candidate and one that the candidate dominates never both exist: the first question that
 // finds a coverer ends the offer.
 void ParetoFrontier::OfferPacked(const PartialBuild& candidate, Lanes c) {
-  if (!index_ && !indexGivenUp_ && records_.size() >= kIndexFrom) BuildIndex();
+  if (!indexGivenUp_ && (index_ ? index_->Size() >= rebuildAt_ : records_.size() >= kIndexFrom)) {
+    BuildIndex();
+  }
   int16_t lanes[16];
   static_assert(sizeof(Lanes) == sizeof(lanes));
   LanesOf(&c, lanes);
@@ -102,6 +105,7 @@ void ParetoFrontier::OfferPacked(const PartialBuild& candidate, Lanes c) {
   if (index_) {
     if (index_->FirstCovering(lanes) != FrontierIndex::kNone) return;
     index_->CoveredBy(lanes, dominated_);
+    for (size_t& position : dominated_) position = indexed_[position];
   } else {
     for (size_t i = 0; i < keys_.size(); ++i) {
       if (!live_[i]) continue;
@@ -115,9 +119,15 @@ void ParetoFrontier::OfferPacked(const PartialBuild& candidate, Lanes c) {
   }
   keys_.push_back(c);
   Append(candidate);
-  if (index_ && !index_->Add(lanes)) {
-    index_.reset();  // the points spread too far: scanning from here on
-    indexGivenUp_ = true;
+  if (index_) {
+    if (!index_->Add(lanes)) {
+      index_.reset();  // the points spread too far: scanning from here on
+      indexGivenUp_ = true;
+    } else {
+      indexOf_.resize(records_.size(), kNotIndexed);
+      indexOf_.back() = static_cast<uint32_t>(indexed_.size());
+      indexed_.push_back(static_cast<uint32_t>(records_.size() - 1));
+    }
   }
   // The index keeps positions, so the frontier is compacted only while there is none.
   if (!index_ && retired_ > 64 && retired_ * 2 > records_.size()) Compact();
@@ -138,7 +148,7 @@ void ParetoFrontier::OfferUnpacked(const PartialBuild& candidate) {
 void ParetoFrontier::Append(const PartialBuild& candidate) {
   for (size_t i : dominated_) {
     live_[i] = 0;
-    if (index_) index_->Remove(i);
+    if (index_) index_->Remove(indexOf_[i]);
   }
   retired_ += dominated_.size();
   records_.push_back(candidate);
@@ -146,11 +156,28 @@ void ParetoFrontier::Append(const PartialBuild& candidate) {
 }
 
 void ParetoFrontier::BuildIndex() {
+  // The index holds the live records strongest first (by the sum of their lanes): a candidate
+  // that is covered is most often covered by a strong record, which the question then meets
+  // in its first blocks. Records joining later are appended, and the index is built anew each
+  // time it has doubled.
+  std::vector<uint32_t> order;
+  std::vector<int> strength(records_.size());
+  for (size_t i = 0; i < records_.size(); ++i) {
+    if (!live_[i]) continue;
+    order.push_back(static_cast<uint32_t>(i));
+    int16_t lanes[16];
+    LanesOf(&keys_[i], lanes);
+    for (int16_t v : lanes) strength[i] += v;
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&strength](uint32_t a, uint32_t b) { return strength[a] > strength[b]; });
   std::vector<int> used;
   for (int k = 0; k < count_; ++k) used.push_back(k);
   used.push_back(kMaxRequestedSkills);  // the slot total
   index_ = std::make_unique<FrontierIndex>(std::move(used), expectedOffers_);
-  for (size_t i = 0; i < keys_.size(); ++i) {
+  indexed_.clear();
+  indexOf_.assign(records_.size(), kNotIndexed);
+  for (uint32_t i : order) {
     int16_t lanes[16];
     LanesOf(&keys_[i], lanes);
     if (!index_->Add(lanes)) {
@@ -158,8 +185,10 @@ void ParetoFrontier::BuildIndex() {
       indexGivenUp_ = true;
       return;
     }
-    if (!live_[i]) index_->Remove(i);
+    indexOf_[i] = static_cast<uint32_t>(indexed_.size());
+    indexed_.push_back(i);
   }
+  rebuildAt_ = std::max(2 * indexed_.size(), kIndexFrom);
 }
 
 void ParetoFrontier::Compact() {

@@ -8,7 +8,7 @@
 //
 // Nearly every offer is decided against thousands of frontier records when the requested skills
 // have little to do with each other. The frontier's points are therefore kept packed, compared
-// several lanes at a time, and once the frontier is wide an index answers "the first record
+// several lanes at a time, and once the frontier is wide an index answers "is there a record
 // covering this one" and "the records this one dominates" without comparing it with every
 // record. Points that do not fit the packed lanes (and skills whose threshold is 0, which only
 // ever compare equal) are compared one by one instead.
@@ -69,7 +69,7 @@ class ParetoFrontier {
   // Compares one by one from now on: for points beyond the packed lanes.
   void StopPacking();
   void Compact();
-  // Builds the index over the frontier as it stands (retired positions stay retired).
+  // Builds the index anew over the live records, strongest first.
   void BuildIndex();
   // +1 when `e` covers `c` (dominates or equals it), -1 when `c` dominates `e`, 0 otherwise.
   int Compare(const PartialBuild& e, const PartialBuild& c) const;
@@ -89,6 +89,12 @@ class ParetoFrontier {
   // after the points spread too far for it (the scan then goes on).
   std::unique_ptr<FrontierIndex> index_;
   bool indexGivenUp_ = false;
+  // The index's positions are not the frontier's: record of each index position, and index
+  // position of each record.
+  static constexpr uint32_t kNotIndexed = UINT32_MAX;
+  std::vector<uint32_t> indexed_;
+  std::vector<uint32_t> indexOf_;
+  size_t rebuildAt_ = 0;
   size_t expectedOffers_;
 };
 
