@@ -68,6 +68,19 @@ bool FrontierIndex::Add(const int16_t* key) {
   return true;
 }
 
+// A block of words at a time, without a branch per word: a block that a set empties ends.
+template <bool kComplemented>
+bool FrontierIndex::LiveIn(const Sets& sets, size_t w, uint64_t (&m)[kBlock]) const {
+  std::copy_n(alive_.data() + w, kBlock, m);
+  for (size_t s = 0; s < sets.count; ++s) {
+    const uint64_t* set = sets.set[s] + w;
+    uint64_t all = 0;
+    for (size_t j = 0; j < kBlock; ++j) all |= (m[j] &= kComplemented ? ~set[j] : set[j]);
+    if (!all) return false;
+  }
+  return true;
+}
+
 size_t FrontierIndex::FirstCovering(const int16_t* key) const {
   Sets sets;
   for (size_t l = 0; l < lanes_.size(); ++l) {
@@ -78,18 +91,9 @@ size_t FrontierIndex::FirstCovering(const int16_t* key) const {
     sets.Add(lane.AtLeast[static_cast<size_t>(v - lane.Low)]);
   }
   sets.MostSelectiveFirst(false);
-  // A block of words at a time, without a branch per word: a block that a set empties ends.
   for (size_t w = 0; w < alive_.size(); w += kBlock) {
     uint64_t m[kBlock];
-    std::copy_n(alive_.data() + w, kBlock, m);
-    bool any = true;
-    for (size_t s = 0; s < sets.count && any; ++s) {
-      const uint64_t* set = sets.set[s] + w;
-      uint64_t all = 0;
-      for (size_t j = 0; j < kBlock; ++j) all |= (m[j] &= set[j]);
-      any = all != 0;
-    }
-    if (!any) continue;
+    if (!LiveIn<false>(sets, w, m)) continue;
     for (size_t j = 0; j < kBlock; ++j) {
       if (m[j]) return (w + j) * 64 + static_cast<size_t>(std::countr_zero(m[j]));
     }
@@ -110,15 +114,7 @@ void FrontierIndex::CoveredBy(const int16_t* key, std::vector<size_t>& positions
   above.MostSelectiveFirst(true);
   for (size_t w = 0; w < alive_.size(); w += kBlock) {
     uint64_t m[kBlock];
-    std::copy_n(alive_.data() + w, kBlock, m);
-    bool any = true;
-    for (size_t s = 0; s < above.count && any; ++s) {
-      const uint64_t* set = above.set[s] + w;
-      uint64_t all = 0;
-      for (size_t j = 0; j < kBlock; ++j) all |= (m[j] &= ~set[j]);
-      any = all != 0;
-    }
-    if (!any) continue;
+    if (!LiveIn<true>(above, w, m)) continue;
     for (size_t j = 0; j < kBlock; ++j) {
       for (uint64_t bits = m[j]; bits; bits &= bits - 1) {
         positions.push_back((w + j) * 64 + static_cast<size_t>(std::countr_zero(bits)));

@@ -76,6 +76,10 @@ class FrontierIndex {
 
   // An empty bitset of the current length with room for the expected records.
   Bits NewBits(size_t count) const;
+  // Puts in `m` the live records of the block at word `w` that are in every set (or, when
+  // complemented, in none); false when there are none.
+  template <bool kComplemented>
+  bool LiveIn(const Sets& sets, size_t w, uint64_t (&m)[kBlock]) const;
 
   std::vector<int> lanes_;
   std::vector<Lane> values_;
