@@ -103,8 +103,8 @@ bool CombinationSearch::Run(int& examinedCount) {
   for (size_t level = 0; level + 1 < kLevelOrder.size(); ++level) {
     const int part = kLevelOrder[level];
     // Room for every record the level can make (within reason): pages are only taken as
-    // records are written.
-    constexpr size_t kMostExpected = size_t{1} << 22;
+    // records are written. A frontier is far smaller than the level, so the cap is rarely met.
+    constexpr size_t kMostExpected = size_t{1} << 20;
     const size_t offers = std::max<size_t>(current_.size(), 1) * candidates_[part].size();
     ParetoFrontier next(count_, thresholds_, std::min(offers, kMostExpected));
     const bool completed = ExtendLevel(part, examinedCount, next);

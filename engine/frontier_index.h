@@ -11,6 +11,7 @@
 // than kMaxSpread values makes the index give up (Add returns false): the frontier then scans.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -23,12 +24,13 @@ class FrontierIndex {
   static constexpr size_t kNone = SIZE_MAX;
 
   // `lanes`: the positions of the keys that take part (at most 16). Room is kept for
-  // `expectedSize` records, so that the bitsets are not copied as they grow (pages are only
-  // taken as bits are written).
+  // `expectedSize` records (up to kMostWordsReserved words), so that the bitsets are not
+  // copied as they grow; pages are only taken as bits are written.
   FrontierIndex(std::vector<int> lanes, size_t expectedSize)
       : lanes_(std::move(lanes)),
         values_(lanes_.size()),
-        wordsReserved_((expectedSize + kBlock * 64 - 1) / (kBlock * 64) * kBlock) {
+        wordsReserved_(std::min((expectedSize + kBlock * 64 - 1) / (kBlock * 64) * kBlock,
+                                kMostWordsReserved)) {
     alive_.reserve(wordsReserved_);
   }
 
@@ -47,6 +49,8 @@ class FrontierIndex {
  private:
   // Words the questions take at a time.
   static constexpr size_t kBlock = 16;
+  // Room kept in every bitset at most (65,536 records): there may be thousands of bitsets.
+  static constexpr size_t kMostWordsReserved = 1024;
 
   struct Bits {
     std::vector<uint64_t> Words;  // as many as alive_ has
