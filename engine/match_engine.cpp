@@ -1,11 +1,23 @@
 #include "engine/match_engine.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "engine/build_judge.h"
 #include "engine/skill_point_tables.h"
 #include "store/match_database.h"
 
 namespace vexa {
+namespace {
+
+void AddStats(EvaluationStats& sum, const EvaluationStats& more) {
+  sum.Hopeless += more.Hopeless;
+  sum.PlansCreated += more.PlansCreated;
+  sum.Fitted += more.Fitted;
+  sum.CacheHits += more.CacheHits;
+}
+
+}  // namespace
 
 CMatchEngine::CMatchEngine(CMatchDatabase& db)
     : db_(db), tables_(std::make_unique<SkillPointTables>()) {
@@ -63,51 +75,68 @@ void CMatchEngine::SearchWorker(MatchListener* page) {
 
 std::vector<MatchResult> CMatchEngine::EvaluateBuilds(const CombinationSearch& search,
                                                       MatchListener* page) {
-  BuildEvaluator evaluator(*tables_, skills_, lists_.RelevantDecos, lists_.Stone,
-                           condition_.WeaponSlotNum);
+  auto makeJudge = [this] {
+    return BuildJudge(*tables_, skills_, lists_.RelevantDecos, lists_.Stone,
+                      condition_.WeaponSlotNum, condition_.AutoWeaponSlots);
+  };
+  BuildJudge judge = makeJudge();
+  std::optional<BuildJudge> helperJudge;  // made once a round is worth sharing
   // With automatic weapon slots the list is the builds that need the fewest, so every build is
   // looked at (not only the first kMaxResults), each sorted by the fewest slots it works with;
   // a full bucket of builds needing none ends the work early.
-  std::vector<BuildEvaluator> fewer;  // with 0, 1 and 2 weapon slots
-  if (condition_.AutoWeaponSlots) {
-    for (int slots = 0; slots < kMaxSlots; ++slots) {
-      fewer.emplace_back(*tables_, skills_, lists_.RelevantDecos, lists_.Stone, slots);
-    }
-  }
   std::array<std::vector<MatchResult>, kMaxSlots + 1> bySlots;
   const auto full = [&bySlots, this] {
     return static_cast<int>(
                bySlots[condition_.AutoWeaponSlots ? 0 : condition_.WeaponSlotNum].size()) >=
            kMaxResults;
   };
+  // The builds are judged in rounds, the second half of a round on a helper thread, and the
+  // verdicts are then taken in build order exactly as if judged one by one: the same builds
+  // counted, the same progress, the same list. A round may judge builds past the end of the
+  // list; rounds start small so that a search that ends early wastes little.
+  constexpr size_t kFirstRound = 256, kLargestRound = 16384, kShareFrom = 512;
+  const bool twoCores = std::thread::hardware_concurrency() > 1;
   const size_t count = search.BuildCount();
-  for (size_t i = 0; i < count; ++i) {
-    if (full()) break;
-    const std::array<int, kPartCount> ids = search.Build(i);
-    ++examinedCount_;
-    if (examinedCount_ % 200 == 0 && page) page->OnMatchProgress(examinedCount_);
-    ++stats_.BuildsEvaluated;
-    if (evaluator.Evaluate(ids)) {
-      int slots = condition_.WeaponSlotNum;
-      for (int tried = 0; tried < static_cast<int>(fewer.size()); ++tried) {
-        if (fewer[tried].Evaluate(ids)) {
-          slots = tried;
-          break;
+  std::vector<int8_t> verdicts;
+  for (size_t begin = 0, round = kFirstRound; begin < count && !full();
+       begin += round, round = std::min(round * 2, kLargestRound)) {
+    const size_t end = std::min(count, begin + round);
+    verdicts.assign(end - begin, BuildJudge::kRejected);
+    const size_t split = twoCores && end - begin >= kShareFrom ? begin + (end - begin) / 2 : end;
+    std::thread helper;
+    if (split < end) {
+      if (!helperJudge) helperJudge.emplace(makeJudge());
+      helper = std::thread([&, split, end] {
+        JudgeBuilds(*helperJudge, search, split, end, verdicts.data() + (split - begin));
+      });
+    }
+    JudgeBuilds(judge, search, begin, split, verdicts.data());
+    if (helper.joinable()) helper.join();
+
+    for (size_t i = begin; i < end; ++i) {
+      if (full()) break;
+      ++examinedCount_;
+      if (examinedCount_ % 200 == 0 && page) page->OnMatchProgress(examinedCount_);
+      ++stats_.BuildsEvaluated;
+      const int8_t slots = verdicts[i - begin];
+      if (slots != BuildJudge::kRejected) {
+        std::vector<MatchResult>& bucket = bySlots[slots];
+        if (static_cast<int>(bucket.size()) < kMaxResults) {
+          MatchResult result;
+          const std::array<int, kPartCount> ids = search.Build(i);
+          for (int part = 0; part < kPartCount; ++part) {
+            result.EquipIDs[part] = std::to_string(ids[part]);
+          }
+          result.WeaponSlots = slots;
+          bucket.push_back(std::move(result));
         }
       }
-      std::vector<MatchResult>& bucket = bySlots[slots];
-      if (static_cast<int>(bucket.size()) < kMaxResults) {
-        MatchResult result;
-        for (int part = 0; part < kPartCount; ++part) {
-          result.EquipIDs[part] = std::to_string(ids[part]);
-        }
-        result.WeaponSlots = slots;
-        bucket.push_back(std::move(result));
-      }
+      if (stop_.load(std::memory_order_relaxed)) break;
     }
     if (stop_.load(std::memory_order_relaxed)) break;
   }
-  stats_.Evaluation = evaluator.Stats();
+  stats_.Evaluation = judge.Stats();
+  if (helperJudge) AddStats(stats_.Evaluation, helperJudge->Stats());
   std::vector<MatchResult> results;
   for (std::vector<MatchResult>& bucket : bySlots) {
     for (MatchResult& result : bucket) {
@@ -117,6 +146,14 @@ std::vector<MatchResult> CMatchEngine::EvaluateBuilds(const CombinationSearch& s
   }
   stats_.Accepted = static_cast<long long>(results.size());
   return results;
+}
+
+void CMatchEngine::JudgeBuilds(BuildJudge& judge, const CombinationSearch& search, size_t begin,
+                               size_t end, int8_t* verdicts) const {
+  for (size_t i = begin; i < end; ++i) {
+    if (stop_.load(std::memory_order_relaxed)) return;
+    verdicts[i - begin] = judge.Judge(search.Build(i));
+  }
 }
 
 BuildEvaluator CMatchEngine::MakeEvaluator(const StoneSpec& stone, int weaponSlotNum,

@@ -21,6 +21,7 @@
 
 namespace vexa {
 
+class BuildJudge;
 class CMatchDatabase;
 struct SkillPointTables;
 
@@ -93,6 +94,9 @@ class CMatchEngine {
   // With automatic weapon slots: the kMaxResults builds that need the fewest, each with the
   // fewest it works with, fewest first (builds that need as many keep their order).
   std::vector<MatchResult> EvaluateBuilds(const CombinationSearch& search, MatchListener* page);
+  // Puts the verdicts on builds begin..end-1 in `verdicts`; stops early when the search stops.
+  void JudgeBuilds(BuildJudge& judge, const CombinationSearch& search, size_t begin, size_t end,
+                   int8_t* verdicts) const;
   // An evaluator for the given skills with the relevant decorations of the last search.
   BuildEvaluator MakeEvaluator(const StoneSpec& stone, int weaponSlotNum,
                                const std::vector<std::string>& skillNames);

@@ -214,6 +214,42 @@ TEST_F(SearchTest, StopsAtFiveHundredAcceptedBuildsAndReportsProgress) {
             "搜索结果：>500  （下面最多显示500条，右击表格中的装备可查看详情）");
 }
 
+// Long lists are judged in rounds shared with a helper thread; the list must still be the
+// first 500 accepted builds in build order (leg candidates outer, the frontier inner), with the
+// count and progress of builds judged one by one.
+TEST_F(SearchTest, BuildsJudgedOnTwoThreadsKeepTheirOrder) {
+  for (int id = 1; id <= 40; ++id) builder_->AddPiece(1, id, 0, {{1, id}, {2, 40 - id}});
+  builder_->AddPiece(0, 1, 0, {{1, 1}}).AddPiece(2, 1, 0, {{1, 1}}).AddPiece(3, 1, 0, {{1, 1}});
+  // Leg L trades L points of 攻击 for 会心: bodies from L on take it, so that acceptance thins
+  // out along the list.
+  for (int id = 1; id <= 60; ++id) builder_->AddPiece(4, id, 0, {{1, -id}, {2, id}});
+  CMatchEngine& engine = Open();
+  const MatchCondition condition = Condition({"攻三", "会三"});
+  auto listener = test::RunSearch(engine, condition);
+
+  std::vector<std::vector<std::string>> expected;
+  int walked = 0;
+  for (int leg = 1; leg <= 60 && expected.size() < 500; ++leg) {
+    for (int body = 1; body <= 40 && expected.size() < 500; ++body) {
+      MatchResult build;
+      build.EquipIDs = {"1", std::to_string(body), "1", "1", std::to_string(leg)};
+      ++walked;
+      if (engine.EvaluateBuild(build, StoneSpec{}, 0, condition.SkillNames)) {
+        expected.push_back({build.EquipIDs.begin(), build.EquipIDs.end()});
+      }
+    }
+  }
+  ASSERT_EQ(expected.size(), 500u);
+  ASSERT_GT(walked, 512);  // past the middle of the first round the helper shares
+  EXPECT_EQ(Ids(listener->results), expected);
+  // 40 + 40 + 40 + 2400 extension steps, then the builds walked.
+  EXPECT_EQ(engine.ExaminedCount(), 2520 + walked);
+  // Every 500th extension step, then every 200th examined build.
+  std::vector<int> progress = {500, 1000, 1500, 2000, 2500};
+  for (int at = 2600; at <= 2520 + walked; at += 200) progress.push_back(at);
+  EXPECT_EQ(listener->progress, progress);
+}
+
 TEST_F(SearchTest, StopDuringBuildingOrEvaluationPostsNothing) {
   for (int id = 1; id <= 30; ++id) builder_->AddPiece(1, id, 0, {{1, id}, {2, 30 - id}});
   builder_->AddPiece(0, 1, 0, {{1, 1}}).AddPiece(2, 1, 0, {{1, 1}}).AddPiece(3, 1, 0, {{1, 1}});
