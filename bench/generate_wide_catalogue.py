@@ -8,31 +8,19 @@ each ("技能N初" at 6 points, "技能N" at 10, "技能N二" at 15, "技能N弱
 decorations. Not shipped to players; the build turns it into bench/wide/test.db for
 search_bench. Usage: generate_wide_catalogue.py OUT_DIR
 """
-import csv
 import os
 import random
 import sys
 
-TABLES = ["Equip_Head", "Equip_Body", "Equip_Arm", "Equip_Wst", "Equip_Leg"]
-EQUIP_HEADER = (["ID", "Name", "RareLevel", "SlotNum"]
-                + [f"SkillRankID{j}" for j in range(1, 6)]
-                + [f"SkillRankPoint{j}" for j in range(1, 6)]
-                + ["OriginDef", "FinalDef", "ResFire", "ResWater", "ResIce", "ResBold", "ResDragon"]
-                + [f"MaterialID{j}" for j in range(1, 5)]
-                + [f"MaterialNum{j}" for j in range(1, 5)]
-                + ["Occupatant", "UseSex"])
+# The shipped catalogue's generator writes the CSV files the importer reads.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data"))
+from generate_catalogue import EQUIP_HEADER, EQUIP_TABLES, write  # noqa: E402
+
 TARGETS = [1, 2, 3, 4, 5]  # the systems of the benchmark's requests
 SYSTEMS = 121
 PIECES_PER_PART = 270
 TARGET_EVERY = int(os.environ.get('TARGET_EVERY', '8'))  # one piece in this many carries targets
 BUDGET = (int(os.environ.get('BUDGET_LOW', '4')), int(os.environ.get('BUDGET_HIGH', '5')))
-
-
-def write(out_dir, table, header, rows):
-    with open(os.path.join(out_dir, table + ".csv"), "w", newline="", encoding="utf-8") as f:
-        w = csv.writer(f, lineterminator="\n")
-        w.writerow(header)
-        w.writerows(rows)
 
 
 def main():
@@ -46,7 +34,7 @@ def main():
         skills.append((f"技能{sid}", sid, 10, f"j{sid}"))
         skills.append((f"技能{sid}二", sid, 15, f"j{sid}e"))
         skills.append((f"技能{sid}弱", sid, -10, f"j{sid}r"))
-    for part, table in enumerate(TABLES):
+    for part, table in enumerate(EQUIP_TABLES):
         rows = []
         for pid in range(1, PIECES_PER_PART + 1):
             if pid % TARGET_EVERY != 0:

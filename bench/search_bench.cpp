@@ -25,14 +25,19 @@ class Listener : public MatchListener {
   std::vector<MatchResult> results;
 };
 
-// One database for all searches: a scratch directory with the shipped test.db and a charm.
+// A database in a scratch directory of its own, with a copy of the catalogue `catalogue`.
+std::unique_ptr<CMatchDatabase> OpenCopyOf(const std::string& catalogue) {
+  std::string dir = (std::filesystem::temp_directory_path() / "vexa-bench-XXXXXX").string();
+  if (!mkdtemp(dir.data())) std::abort();
+  dir += "/";
+  std::filesystem::copy_file(catalogue, dir + "test.db");
+  return std::make_unique<CMatchDatabase>(dir);
+}
+
+// One database for all searches: the shipped test.db and a charm.
 CMatchDatabase& ShippedDatabase() {
   static std::unique_ptr<CMatchDatabase> db = [] {
-    std::string dir = (std::filesystem::temp_directory_path() / "vexa-bench-XXXXXX").string();
-    if (!mkdtemp(dir.data())) std::abort();
-    dir += "/";
-    std::filesystem::copy_file(std::string(VEXA_BIN_DIR) + "test.db", dir + "test.db");
-    auto opened = std::make_unique<CMatchDatabase>(dir);
+    auto opened = OpenCopyOf(std::string(VEXA_BIN_DIR) + "test.db");
     // A charm with three slots and points in 攻击 (system 1) and 会心 (system 6).
     opened->AddDefStone("bench", "王者护石", "3", "攻击", "5", "会心", "3");
     opened->SetUsedDefStone(1);
@@ -43,13 +48,8 @@ CMatchDatabase& ShippedDatabase() {
 
 // The benchmark catalogue where nothing dominates (bench/generate_wide_catalogue.py), no charm.
 CMatchDatabase& WideDatabase() {
-  static std::unique_ptr<CMatchDatabase> db = [] {
-    std::string dir = (std::filesystem::temp_directory_path() / "vexa-bench-XXXXXX").string();
-    if (!mkdtemp(dir.data())) std::abort();
-    dir += "/";
-    std::filesystem::copy_file(std::string(VEXA_WIDE_DIR) + "test.db", dir + "test.db");
-    return std::make_unique<CMatchDatabase>(dir);
-  }();
+  static std::unique_ptr<CMatchDatabase> db =
+      OpenCopyOf(std::string(VEXA_WIDE_DIR) + "test.db");
   return *db;
 }
 

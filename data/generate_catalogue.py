@@ -229,6 +229,15 @@ for part in range(5):
     equip_rows[part] = rows
 
 
+EQUIP_HEADER = (["ID", "Name", "RareLevel", "SlotNum"]
+                + [f"SkillRankID{j}" for j in range(1, 6)]
+                + [f"SkillRankPoint{j}" for j in range(1, 6)]
+                + ["OriginDef", "FinalDef", "ResFire", "ResWater", "ResIce", "ResBold", "ResDragon"]
+                + [f"MaterialID{j}" for j in range(1, 5)]
+                + [f"MaterialNum{j}" for j in range(1, 5)]
+                + ["Occupatant", "UseSex"])
+
+
 def write(out_dir, table, header, rows):
     with open(os.path.join(out_dir, table + ".csv"), "w", newline="", encoding="utf-8") as f:
         w = csv.writer(f, lineterminator="\n")
@@ -240,15 +249,8 @@ def write(out_dir, table, header, rows):
 def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "catalogue")
     os.makedirs(out_dir, exist_ok=True)
-    equip_header = (["ID", "Name", "RareLevel", "SlotNum"]
-                    + [f"SkillRankID{j}" for j in range(1, 6)]
-                    + [f"SkillRankPoint{j}" for j in range(1, 6)]
-                    + ["OriginDef", "FinalDef", "ResFire", "ResWater", "ResIce", "ResBold", "ResDragon"]
-                    + [f"MaterialID{j}" for j in range(1, 5)]
-                    + [f"MaterialNum{j}" for j in range(1, 5)]
-                    + ["Occupatant", "UseSex"])
     for part, table in enumerate(EQUIP_TABLES):
-        write(out_dir, table, equip_header, equip_rows[part])
+        write(out_dir, table, EQUIP_HEADER, equip_rows[part])
     write(out_dir, "Skill", ["Name", "SkillRankID", "SkillRankPoint", "KeyWord"], skills)
     write(out_dir, "SkillRank", ["ID", "Name", "KeyWord"], [(s[0], s[1], s[2]) for s in systems])
     write(out_dir, "Deco", ["ID", "Name", "SlotNum", "SkillRankID1", "SkillRankPoint1",
