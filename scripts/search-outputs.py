@@ -2,8 +2,9 @@
 """Proves that a change leaves the search's answers alone.
 
 Records what `vexa-match search` prints for a few hundred random requests on the shipped
-catalogue (JSON with plans and build details, and the text table), then compares two such
-recordings byte for byte:
+catalogue (JSON with plans, build details and the explanation of an empty result, and the text
+table), and what the commands on saved builds print for builds found there (the list, the
+details, the share request body), then compares two such recordings byte for byte:
 
     scripts/search-outputs.py record build/bin/vexa-match /tmp/before.jsonl
     ... change, rebuild ...
@@ -12,6 +13,9 @@ recordings byte for byte:
 
 The requests are drawn from a fixed seed, so two recordings ask the same questions. Each runs in
 one of four data folders: no charm, a charm in use, an excluded list, and a fixed body piece.
+A first entry holds what the commands on the player's lists print in each folder, and saved
+builds that no search makes (pieces and decorations the catalogue lacks, body entries, counts
+near the limits of an int).
 """
 import argparse
 import json
@@ -51,6 +55,65 @@ def make_data_dirs(vexa, catalogue, root):
     return dirs
 
 
+# The charm each folder has in use: (StoneLevel, SlotNum, ID1, Points1, ID2, Points2).
+CHARM_IN_USE = (3, 2, 1, 4, 2, 3)
+NO_CHARM = (0, 0, 0, 0, 0, 0)
+
+# Saved builds no search makes: (pieces, charm, weapon slots, sex, occupation, DecoProposal).
+ODD_FAVOURITES = [
+    ((0, 0, 0, 0, 0), NO_CHARM, 0, 1, 0, ""),
+    ((299, 12, 5, 7, 9), (2, 1, 5, -3, 0, 0), 3, 0, 1, "2005*1;5*2;999*1;"),
+    ((3, 40, 8, 2, 1), (3, 3, 7, 999, 150, -999), 2, 1, 1, "3005*2147483647;12*-3;;x*;7"),
+    ((1, 1, 1, 1, 1), (1, 0, 1, 1, 1, 1), 1, 2, 7, "1*1;1001*1;2001*1;"),
+]
+
+
+def add_favourite(user_db, name, pieces, charm, weapon, sex, occupation, proposal):
+    with sqlite3.connect(user_db) as db:
+        db.execute("insert into FavorMatch values(NULL,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                   (name, name + " remark", *pieces, *charm, weapon, sex, occupation, proposal))
+
+
+def run(vexa, args):
+    done = subprocess.run([vexa] + args, capture_output=True)
+    return {"rc": done.returncode,
+            "stdout": done.stdout.decode("utf-8", "surrogateescape"),
+            "stderr": done.stderr.decode("utf-8", "surrogateescape")}
+
+
+def saved_build_outputs(vexa, data_dir):
+    """What the commands on saved builds print for every favourite of the folder, which are then
+    deleted (so the next ones get the same IDs again)."""
+    outputs = {"list": run(vexa, ["favourites", "list", "--data-dir", data_dir]),
+               "list-json": run(vexa, ["favourites", "list", "--json", "--data-dir", data_dir])}
+    with sqlite3.connect(os.path.join(data_dir, "user.db")) as db:
+        ids = [row[0] for row in db.execute("select ID from FavorMatch order by ID")]
+    for i in ids:
+        outputs[f"show {i}"] = run(vexa, ["favourites", "show", str(i), "--data-dir", data_dir])
+        outputs[f"show-json {i}"] = run(
+            vexa, ["favourites", "show", str(i), "--json", "--data-dir", data_dir])
+        outputs[f"share {i}"] = run(vexa, ["share", "--favourite", str(i), "--author", "作者-1",
+                                           "--remark", "攻会 a+b", "--dry-run",
+                                           "--data-dir", data_dir])
+    with sqlite3.connect(os.path.join(data_dir, "user.db")) as db:
+        db.execute("delete from FavorMatch")
+    return outputs
+
+
+def list_outputs(vexa, dirs):
+    """What the commands on the player's lists print in each folder, and the odd favourites."""
+    outputs = {}
+    for name, d in sorted(dirs.items()):
+        for command in (["charms", "list"], ["charms", "list", "--json"], ["fixed", "list"],
+                        ["excluded", "list", "--json"],
+                        ["pieces", "--keyword", "雷", "--rarity", "5"]):
+            outputs[name + ": " + " ".join(command)] = run(vexa, command + ["--data-dir", d])
+    for i, favourite in enumerate(ODD_FAVOURITES):
+        add_favourite(os.path.join(dirs["plain"], "user.db"), f"odd {i}", *favourite)
+    outputs["odd favourites"] = saved_build_outputs(vexa, dirs["plain"])
+    return outputs
+
+
 def requests(skills, count, seed):
     rng = random.Random(seed)
     for _ in range(count):
@@ -64,21 +127,39 @@ def requests(skills, count, seed):
         yield rng.choice(["plain", "charm", "excluded", "fixed"]), args
 
 
+def save_found_builds(vexa, data_dir, where, request, search):
+    """Saves the first and the last build found, each with its first plan, as the matching page
+    does, and records what the commands on saved builds print for them."""
+    if search["rc"] != 0:
+        return {}
+    results = json.loads(search["stdout"])["results"]
+    if not results:
+        return {}
+    uses_charm = where == "charm" and "--no-charm" not in request
+    weapon = int(request[request.index("--weapon-slots") + 1])
+    sex = 0 if "--female" in request else 1
+    occupation = 1 if "--gunner" in request else 0
+    for n, result in enumerate({0: results[0], len(results) - 1: results[-1]}.values()):
+        plans = result.get("plans") or [[]]
+        proposal = "".join(f"{key}*{count};" for key, count in plans[0])
+        add_favourite(os.path.join(data_dir, "user.db"), f"build {n}", result["equip"],
+                      CHARM_IN_USE if uses_charm else NO_CHARM, weapon, sex, occupation, proposal)
+    return saved_build_outputs(vexa, data_dir)
+
+
 def record(args):
     vexa = os.path.abspath(args.vexa)
     catalogue = args.catalogue or os.path.join(os.path.dirname(vexa), "test.db")
     with tempfile.TemporaryDirectory() as root, open(args.out, "w", encoding="utf-8") as out:
         dirs = make_data_dirs(vexa, catalogue, root)
         skills = skill_names(vexa, dirs["plain"])
+        out.write(json.dumps({"lists": list_outputs(vexa, dirs)}, ensure_ascii=False) + "\n")
         for i, (where, request) in enumerate(requests(skills, args.count, args.seed)):
             entry = {"request": request, "data": where}
             for mode, extra in (("json", ["--json"]), ("text", [])):
-                run = subprocess.run(
-                    [vexa, "search", "--data-dir", dirs[where], "--plans", "--details"] +
-                    extra + request, capture_output=True)
-                entry[mode] = {"rc": run.returncode,
-                               "stdout": run.stdout.decode("utf-8", "surrogateescape"),
-                               "stderr": run.stderr.decode("utf-8", "surrogateescape")}
+                entry[mode] = run(vexa, ["search", "--data-dir", dirs[where], "--plans",
+                                         "--details", "--explain"] + extra + request)
+            entry["saved"] = save_found_builds(vexa, dirs[where], where, request, entry["json"])
             out.write(json.dumps(entry, ensure_ascii=False) + "\n")
             if (i + 1) % 50 == 0:
                 print(f"{i + 1} requests recorded", file=sys.stderr)
@@ -93,13 +174,13 @@ def compare(args):
         return 1
     differing = [i for i, (x, y) in enumerate(zip(left, right)) if x != y]
     found = 0
-    for line in left:
+    for line in left[1:]:
         run = json.loads(line)["json"]
         if run["rc"] == 0 and json.loads(run["stdout"])["results"]:
             found += 1
     print(f"{len(left)} requests, {found} with builds found, {len(differing)} differing")
     for i in differing[:5]:
-        print(f"request {i}: {json.loads(left[i])['request']}")
+        print(f"request {i}: {json.loads(left[i]).get('request', 'the lists and odd favourites')}")
     return 1 if differing else 0
 
 
