@@ -4,7 +4,7 @@
 
 #include "cli/cli_support.h"
 #include "cli/terminal_text.h"
-#include "engine/charm_storage.h"
+#include "views/charm_storage.h"
 #include "store/catalogue.h"
 #include "store/encoding.h"
 #include "store/match_database.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "cli/cli_support.h"
-#include "engine/build_details.h"
-#include "engine/saved_builds.h"
+#include "views/build_details.h"
+#include "views/saved_builds.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
 

@@ -4,7 +4,7 @@
 
 #include "cli/cli_support.h"
 #include "cli/terminal_text.h"
-#include "engine/armour_lists.h"
+#include "views/armour_lists.h"
 #include "store/catalogue.h"
 #include "store/encoding.h"
 #include "store/match_database.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "cli/cli_support.h"
-#include "engine/saved_builds.h"
+#include "views/saved_builds.h"
 #include "share/hardware_address.h"
 #include "share/share_client.h"
 #include "store/encoding.h"

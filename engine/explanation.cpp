@@ -152,23 +152,4 @@ NoBuildExplanation ExplainNoBuilds(CMatchDatabase& db, const CMatchEngine& engin
   return explanation;
 }
 
-std::string ExplanationText(const NoBuildExplanation& explanation) {
-  std::string text = "没有找到配装。";
-  bool allReachable = true;
-  for (const SkillReach& skill : explanation.Skills) {
-    text += "\r\n" + skill.Name + (skill.Threshold < 0 ? "：最少" : "：最多") +
-            std::to_string(skill.Best) + "点，需要" + std::to_string(skill.Threshold) + "点";
-    if (!skill.Reachable) {
-      text += "，无法达到";
-      allReachable = false;
-    }
-  }
-  if (allReachable) text += "\r\n每个技能单独都能达到，但没有配装能同时满足全部技能。";
-  for (const std::string& name : explanation.CharmPointFinds) {
-    text += "\r\n守护石在" + name + "的技能系统上多1点，就能找到配装。";
-  }
-  if (explanation.CharmSlotFinds) text += "\r\n守护石多1个孔，就能找到配装。";
-  return text;
-}
-
 }  // namespace vexa

@@ -32,7 +32,4 @@ struct NoBuildExplanation {
 // seven more searches with a charm one point or one slot better; UI thread.
 NoBuildExplanation ExplainNoBuilds(CMatchDatabase& db, const CMatchEngine& engine);
 
-// The explanation as a few lines of GBK text ("\r\n" between them).
-std::string ExplanationText(const NoBuildExplanation& explanation);
-
 }  // namespace vexa

@@ -2,7 +2,7 @@
 // matching page and the favourites page, each with its own list and text box.
 #pragma once
 
-#include "engine/build_details.h"
+#include "views/build_details.h"
 
 class QPlainTextEdit;
 

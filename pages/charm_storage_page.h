@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/charm_storage.h"
+#include "views/charm_storage.h"
 #include "pages/quick_jump.h"
 
 class QLabel;

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "engine/charm_storage.h"
+#include "views/charm_storage.h"
 #include "pages/quick_jump.h"
 #include "store/match_database.h"
 #include "store/report.h"

@@ -11,7 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "engine/piece_texts.h"
+#include "views/piece_texts.h"
 #include "pages/piece_menu.h"
 #include "store/match_database.h"
 #include "store/report.h"

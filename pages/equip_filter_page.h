@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/armour_lists.h"
+#include "views/armour_lists.h"
 
 class QComboBox;
 class QLabel;

@@ -23,9 +23,10 @@
 
 #include "engine/candidates.h"
 #include "engine/explanation.h"
-#include "engine/results.h"
-#include "engine/skill_check.h"
-#include "engine/skill_finder.h"
+#include "views/explanation_text.h"
+#include "views/results.h"
+#include "views/skill_check.h"
+#include "views/skill_finder.h"
 #include "pages/build_details_view.h"
 #include "pages/page_index.h"
 #include "pages/piece_menu.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/saved_builds.h"
+#include "views/saved_builds.h"
 #include "pages/share_flow.h"
 
 class QMenu;

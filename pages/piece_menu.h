@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/piece_texts.h"
+#include "views/piece_texts.h"
 
 namespace vexa {
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/totals.h"
+#include "views/totals.h"
 #include "share/url_encode.h"
 #include "store/atoi.h"
 #include "store/catalogue.h"

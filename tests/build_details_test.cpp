@@ -1,9 +1,9 @@
 // The skill totals and the description of a build, and the piece menu texts.
-#include "engine/build_details.h"
+#include "views/build_details.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/piece_texts.h"
+#include "views/piece_texts.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
 #include "test_support.h"

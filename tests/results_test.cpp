@@ -1,5 +1,5 @@
 // What the results table and the decoration-plan list show.
-#include "engine/results.h"
+#include "views/results.h"
 
 #include <gtest/gtest.h>
 

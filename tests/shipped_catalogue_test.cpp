@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <set>
 
-#include "engine/skill_finder.h"
+#include "views/skill_finder.h"
 #include "engine/skill_point_tables.h"
 #include "store/atoi.h"
 #include "store/match_database.h"

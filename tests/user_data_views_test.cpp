@@ -3,11 +3,11 @@
 
 #include <climits>
 
-#include "engine/armour_lists.h"
-#include "engine/build_details.h"
-#include "engine/charm_storage.h"
-#include "engine/piece_texts.h"
-#include "engine/saved_builds.h"
+#include "views/armour_lists.h"
+#include "views/build_details.h"
+#include "views/charm_storage.h"
+#include "views/piece_texts.h"
+#include "views/saved_builds.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
 #include "test_support.h"

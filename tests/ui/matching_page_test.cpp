@@ -14,7 +14,7 @@
 #include <QtTest>
 #include <map>
 
-#include "engine/results.h"
+#include "views/results.h"
 #include "pages/equip_matcher_page.h"
 #include "pages/skill_finder_popup.h"
 #include "store/ini_file.h"

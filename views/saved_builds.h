@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/build_details.h"
+#include "views/build_details.h"
 #include "store/user_rows.h"
 
 namespace vexa {

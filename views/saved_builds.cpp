@@ -1,4 +1,4 @@
-#include "engine/saved_builds.h"
+#include "views/saved_builds.h"
 
 #include "store/atoi.h"
 #include "store/catalogue.h"

@@ -1,4 +1,4 @@
-#include "engine/results.h"
+#include "views/results.h"
 
 #include <functional>
 

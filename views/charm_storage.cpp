@@ -1,4 +1,4 @@
-#include "engine/charm_storage.h"
+#include "views/charm_storage.h"
 
 #include "store/atoi.h"
 #include "store/catalogue.h"

@@ -1,4 +1,4 @@
-#include "engine/totals.h"
+#include "views/totals.h"
 
 #include <climits>
 

@@ -1,4 +1,4 @@
-#include "engine/piece_texts.h"
+#include "views/piece_texts.h"
 
 #include "store/catalogue.h"
 #include "store/gbk_literals.h"

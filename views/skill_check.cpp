@@ -1,4 +1,4 @@
-#include "engine/skill_check.h"
+#include "views/skill_check.h"
 
 #include <map>
 

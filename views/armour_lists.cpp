@@ -1,6 +1,6 @@
-#include "engine/armour_lists.h"
+#include "views/armour_lists.h"
 
-#include "engine/piece_texts.h"
+#include "views/piece_texts.h"
 #include "store/catalogue.h"
 #include "store/encoding.h"
 #include "store/gbk_literals.h"

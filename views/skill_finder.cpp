@@ -1,4 +1,4 @@
-#include "engine/skill_finder.h"
+#include "views/skill_finder.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,10 +1,10 @@
-#include "engine/build_details.h"
+#include "views/build_details.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 
-#include "engine/totals.h"
+#include "views/totals.h"
 #include "store/atoi.h"
 #include "store/catalogue.h"
 #include "store/gbk_literals.h"
