@@ -71,7 +71,7 @@ int FavouriteCommands::Run(CMatchDatabase& db) const {
   if (*remove_) return db.DeleteFavorMatch(id_) == 0 ? kDone : kStoreFailed;
 
   const BuildDetails details =
-      ComposeBuildDetails(db, SavedBuildSpec(*build), DetailsWording::FavouritesPage);
+      ComposeBuildDetails(db.Catalogue(), SavedBuildSpec(*build), DetailsWording::FavouritesPage);
   if (json_) {
     nlohmann::json totals = nlohmann::json::array();
     for (const SkillTotalRow& row : details.SkillRows) {

@@ -94,12 +94,13 @@ std::string ResolveSkillName(const GameCatalogue& catalogue, const std::string& 
 
 // What the desktop page shows for a selected build: its details with the first plan selected
 // (none when the build needs no decoration).
-BuildDetails DetailsOfFirstPlan(CMatchDatabase& db, CMatchEngine& engine, const MatchResult& result,
+BuildDetails DetailsOfFirstPlan(const GameCatalogue& catalogue, CMatchEngine& engine,
+                                const MatchResult& result,
                                 const std::vector<DecoPlanEntries>& plans) {
   const MatchCondition& condition = engine.Condition();
-  return ComposeBuildDetails(
-      db, {result.EquipIDs, engine.Lists().Stone, result.WeaponSlots,
-           plans.empty() ? nullptr : &plans.front(), condition.Sex, condition.Occupation});
+  return ComposeBuildDetails(catalogue, {result.EquipIDs, engine.Lists().Stone, result.WeaponSlots,
+                                         plans.empty() ? nullptr : &plans.front(), condition.Sex,
+                                         condition.Occupation});
 }
 
 void PrintTable(CMatchDatabase& db, const std::vector<MatchResult>& results,
@@ -145,7 +146,7 @@ void PrintTable(CMatchDatabase& db, const std::vector<MatchResult>& results,
       }
     }
     if (options.details) {
-      const BuildDetails details = DetailsOfFirstPlan(db, engine, result, plans);
+      const BuildDetails details = DetailsOfFirstPlan(db.Catalogue(), engine, result, plans);
       std::string description = ToUtf8(details.Description);
       for (size_t at = 0; (at = description.find("\r\n", at)) != std::string::npos;) {
         description.replace(at, 2, "\n    ");
@@ -185,7 +186,7 @@ void PrintJson(CMatchDatabase& db, const std::vector<MatchResult>& results,
       }
     }
     if (options.details) {
-      const BuildDetails details = DetailsOfFirstPlan(db, engine, result, plans);
+      const BuildDetails details = DetailsOfFirstPlan(db.Catalogue(), engine, result, plans);
       nlohmann::json totals = nlohmann::json::array();
       for (const SkillTotalRow& row : details.SkillRows) {
         totals.push_back(

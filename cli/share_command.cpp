@@ -4,7 +4,6 @@
 
 #include "cli/cli_support.h"
 #include "views/saved_builds.h"
-#include "share/hardware_address.h"
 #include "share/share_client.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
@@ -53,12 +52,11 @@ int ShareCommand::Run(CMatchDatabase& db) const {
   request.Plan = build->Plan;
   const ShareSettings settings = ShareSettings::Load(db.Paths().Config);
   if (dryRun_) {
-    request.HardwareAddress = HardwareAddressOf(settings.ProbeAddress);
-    const std::string body = BuildShareForm(db, request);
+    const std::string body = ShareBody(db.Catalogue(), settings, request);
     std::fwrite(body.data(), 1, body.size(), stdout);
     return kDone;
   }
-  const ShareResult result = ShareBuild(db, settings, request);
+  const ShareResult result = ShareBuild(db.Catalogue(), settings, request);
   switch (ClassifyAnswer(result.Answer)) {
     case ShareOutcome::Published:
       std::printf("%s\n", ToUtf8(result.Answer).c_str());

@@ -7,9 +7,9 @@
 
 namespace vexa {
 
-void ShowBuildDetails(CMatchDatabase& db, const BuildSpec& build, CCoolListCtrl* totals,
+void ShowBuildDetails(const GameCatalogue& catalogue, const BuildSpec& build, CCoolListCtrl* totals,
                       QPlainTextEdit* description, DetailsWording wording) {
-  const BuildDetails details = ComposeBuildDetails(db, build, wording);
+  const BuildDetails details = ComposeBuildDetails(catalogue, build, wording);
   totals->DeleteAllItems();
   for (const SkillTotalRow& total : details.SkillRows) {
     totals->AppendRow({FromLocal(total.Name1), FromLocal(total.Value1), FromLocal(total.Name2),

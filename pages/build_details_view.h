@@ -9,11 +9,11 @@ class QPlainTextEdit;
 namespace vexa {
 
 class CCoolListCtrl;
-class CMatchDatabase;
+class GameCatalogue;
 
 // Rebuilds `totals` (four columns: skill, value, skill, value) and sets the description as the
 // text of `description`, which stays editable; what the player types there is not kept.
-void ShowBuildDetails(CMatchDatabase& db, const BuildSpec& build, CCoolListCtrl* totals,
+void ShowBuildDetails(const GameCatalogue& catalogue, const BuildSpec& build, CCoolListCtrl* totals,
                       QPlainTextEdit* description,
                       DetailsWording wording = DetailsWording::MatchingPage);
 

@@ -629,7 +629,7 @@ void CEquipMatcherDlg::OnPlanSelected() {
                                     ? &shownPlans_[planRow]
                                     : nullptr;
   ShowBuildDetails(
-      db_,
+      db_.Catalogue(),
       {result.EquipIDs, stone_, result.WeaponSlots, plan, condition_.Sex, condition_.Occupation},
       totals_, description_);
   UpdateBuildButtons();

@@ -128,7 +128,7 @@ void CHistoryMatchDlg::CloseRequest() {
 void CHistoryMatchDlg::OnBuildSelected() {
   const int row = list_->FirstSelectedRow();
   if (row < 0 || static_cast<size_t>(row) >= builds_.size()) return;
-  ShowBuildDetails(db_, SavedBuildSpec(builds_[row]), totals_, description_,
+  ShowBuildDetails(db_.Catalogue(), SavedBuildSpec(builds_[row]), totals_, description_,
                    DetailsWording::FavouritesPage);
 }
 

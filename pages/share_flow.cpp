@@ -6,6 +6,7 @@
 #include "pages/share_dialog.h"
 #include "pages/share_succeed_dialog.h"
 #include "share/share_client.h"
+#include "store/match_database.h"
 #include "store/report.h"
 #include "widgets/qt_text.h"
 
@@ -30,7 +31,7 @@ void RunShareFlow(QWidget* page, CMatchDatabase& db, const ShareFlow& flow,
 
   // The window waits for the exchange, which its time-outs bound.
   QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-  const ShareResult result = ShareBuild(db, ShareSettings::Load(flow.ConfigPath), *request);
+  const ShareResult result = ShareBuild(db.Catalogue(), ShareSettings::Load(flow.ConfigPath), *request);
   QApplication::restoreOverrideCursor();
   if (afterExchange) afterExchange();
 

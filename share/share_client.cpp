@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <utility>
 
 #include "share/hardware_address.h"
 #include "store/encoding.h"
@@ -33,10 +34,37 @@ void InitialiseCurlOnce() {
   (void)initialised;
 }
 
+// How long one wait for the transfer lasts before the cancel flag is looked at again.
+constexpr int kCancelCheckMs = 25;
+
+// Runs the transfer of `handle` to its end, or until `cancel` becomes true (then
+// CURLE_ABORTED_BY_CALLBACK).
+CURLcode Perform(CURL* handle, const std::atomic<bool>* cancel) {
+  if (!cancel) return curl_easy_perform(handle);
+  std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(),
+                                                               &curl_multi_cleanup);
+  if (!multi || curl_multi_add_handle(multi.get(), handle) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+  CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+  for (int running = 1; running;) {
+    if (cancel->load()) break;
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+      result = CURLE_RECV_ERROR;
+      break;
+    }
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+      if (message->msg == CURLMSG_DONE) result = message->data.result;
+    }
+    if (running) curl_multi_poll(multi.get(), nullptr, 0, kCancelCheckMs, nullptr);
+  }
+  curl_multi_remove_handle(multi.get(), handle);
+  return result;
+}
+
 }  // namespace
 
 ShareExchange PostShareForm(const std::string& address, const std::string& body,
-                            const ShareLimits& limits) {
+                            const ShareLimits& limits, const std::atomic<bool>* cancel) {
   InitialiseCurlOnce();
   ShareExchange exchange;
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
@@ -66,11 +94,12 @@ ShareExchange PostShareForm(const std::string& address, const std::string& body,
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reception);
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
 
-  const CURLcode rc = curl_easy_perform(handle);
+  const CURLcode rc = Perform(handle, cancel);
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &exchange.Status);
   if (rc != CURLE_OK) {
     exchange.TransportError =
-        reception.TooLong
+        cancel && cancel->load() ? std::string(kShareCancelled)
+        : reception.TooLong
             ? "the answer is longer than " + std::to_string(limits.MaxAnswerBytes) + " bytes"
         : error[0] ? std::string(error)
                    : std::string(curl_easy_strerror(rc));
@@ -85,23 +114,38 @@ ShareExchange PostShareForm(const std::string& address, const std::string& body,
   return exchange;
 }
 
-ShareResult ShareBuild(CMatchDatabase& db, const ShareSettings& settings, ShareRequest request,
-                       const ShareLimits& limits) {
+std::string ShareBody(const GameCatalogue& catalogue, const ShareSettings& settings,
+                      ShareRequest request) {
   request.HardwareAddress = HardwareAddressOf(settings.ProbeAddress);
-  const ShareExchange exchange =
-      PostShareForm(settings.ShareAddress(), BuildShareForm(db, request), limits);
+  return BuildShareForm(catalogue, request);
+}
+
+ShareResult ExchangeShare(const ShareSettings& settings, const std::string& body,
+                          const ShareLimits& limits, const std::atomic<bool>* cancel) {
+  const ShareExchange exchange = PostShareForm(settings.ShareAddress(), body, limits, cancel);
   ShareResult result;
   result.Status = exchange.Status;
   result.TransportError = exchange.TransportError;
-  if (exchange.TransportError.empty() && exchange.Status != 200) {
-    ReportMessage(std::to_string(exchange.Status));
-    return result;
-  }
+  if (exchange.TransportError.empty() && exchange.Status != 200) return result;
   // An answer that is not UTF-8 (or holds what GBK cannot) is no page address.
   if (!TryUtf8ToLocal(exchange.Answer, result.Answer)) {
     result.Answer.clear();
     result.TransportError = "the answer is not UTF-8 text";
   }
+  return result;
+}
+
+void ReportStatus(const ShareResult& result) {
+  if (result.TransportError.empty() && result.Status != 200) {
+    ReportMessage(std::to_string(result.Status));
+  }
+}
+
+ShareResult ShareBuild(const GameCatalogue& catalogue, const ShareSettings& settings,
+                       ShareRequest request, const ShareLimits& limits) {
+  const ShareResult result =
+      ExchangeShare(settings, ShareBody(catalogue, settings, std::move(request)), limits);
+  ReportStatus(result);
   return result;
 }
 

@@ -1,10 +1,11 @@
 // Posting a share request and reading the service's answer, with libcurl.
 //
-// The window waits for the exchange, so it is bounded: a connect time-out, a total time-out and
-// a cap on the answer's size mean that a dead, slow or hostile service can neither hang the
-// program nor fill its memory.
+// The exchange is bounded: a connect time-out, a total time-out and a cap on the answer's size
+// mean that a dead, slow or hostile service can neither hang the program nor fill its memory.
+// It can also be cancelled, which ends it within a few tens of milliseconds.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -27,9 +28,14 @@ struct ShareExchange {
 
 // POSTs `body` to `address` (an http address) as application/x-www-form-urlencoded with the
 // user agent "session" and the proxy the environment names; follows no redirect. On a
-// transport failure the answer is empty: a page address cut short is no page address.
+// transport failure the answer is empty: a page address cut short is no page address. When
+// `cancel` is given and becomes true, the exchange breaks off with the TransportError
+// kShareCancelled. Any thread; reports nothing.
 ShareExchange PostShareForm(const std::string& address, const std::string& body,
-                            const ShareLimits& limits = {});
+                            const ShareLimits& limits = {},
+                            const std::atomic<bool>* cancel = nullptr);
+
+inline constexpr const char* kShareCancelled = "cancelled";
 
 struct ShareResult {
   std::string Answer;          // GBK; empty when nothing usable came back
@@ -37,12 +43,24 @@ struct ShareResult {
   long Status = 0;
 };
 
-// Shares one build: fills the `mac` field from the ARP entry of the probe address, builds the
-// form, posts it to the service of `settings`, and reports a status other than 200 as the bare
-// number (the caller then reports the empty answer). An answer that is not UTF-8 counts as
-// none. UI thread; blocks for the exchange.
-ShareResult ShareBuild(CMatchDatabase& db, const ShareSettings& settings, ShareRequest request,
-                       const ShareLimits& limits = {});
+// The request body of one build: its form with the `mac` field from the ARP entry of the probe
+// address of `settings`.
+std::string ShareBody(const GameCatalogue& catalogue, const ShareSettings& settings,
+                      ShareRequest request);
+
+// Posts `body` to the service of `settings` and reads the answer. An answer that is not UTF-8
+// counts as none. Any thread; reports nothing (see ReportStatus).
+ShareResult ExchangeShare(const ShareSettings& settings, const std::string& body,
+                          const ShareLimits& limits = {},
+                          const std::atomic<bool>* cancel = nullptr);
+
+// Says a status other than 200 as the bare number, before the caller says what the (empty)
+// answer means. On the thread that may report.
+void ReportStatus(const ShareResult& result);
+
+// Shares one build and waits for the answer: ShareBody, ExchangeShare, ReportStatus.
+ShareResult ShareBuild(const GameCatalogue& catalogue, const ShareSettings& settings,
+                       ShareRequest request, const ShareLimits& limits = {});
 
 enum class ShareOutcome { Published, TooFrequent, Failed };
 

@@ -2,12 +2,11 @@
 
 #include <cstdlib>
 
-#include "views/totals.h"
 #include "share/url_encode.h"
-#include "store/atoi.h"
 #include "store/catalogue.h"
 #include "store/gbk_literals.h"
-#include "store/match_database.h"
+#include "views/build_summary.h"
+#include "views/charm_text.h"
 
 namespace vexa {
 namespace {
@@ -16,72 +15,24 @@ std::string Num(long long value) { return std::to_string(value); }
 
 const char* const kPartFields[kPartCount] = {"head", "body", "arm", "wst", "leg"};
 
-// What the armour, the charm and the decorations of the build add up to.
-struct ShareSums {
-  std::array<const ArmourPiece*, kPartCount> Pieces{};
-  long long Defence = 0;
-  std::array<long long, kResistanceCount> Resistances{};
-  long long TotalSlots = 0;
-  long long UsedSlots = 0;
-  Totals Skills;
-  Totals Materials;
-};
-
-void AddArmour(ShareSums& sums) {
-  for (int part = 0; part < kPartCount; ++part) {
-    const ArmourPiece* piece = sums.Pieces[part];
-    if (!piece) continue;
-    sums.Defence += piece->OriginDef;
-    for (int r = 0; r < kResistanceCount; ++r) sums.Resistances[r] += piece->Resistances[r];
-    sums.TotalSlots += piece->SlotNum;
-    const ArmourPiece* source = piece->IsBodyDoubler() ? sums.Pieces[kBody] : piece;
-    if (source) {
-      for (const SystemPoints& skill : source->Skills) {
-        if (skill.System != 0) sums.Skills.Add(skill.System, skill.Points);
-      }
-    }
-    for (const MaterialNeed& material : piece->Materials) {
-      if (material.Id != 0) sums.Materials.Add(material.Id, material.Count);
-    }
-  }
+// "&stone_str=" and its value; a charm whose grade the catalogue lacks is sent as "无".
+std::string CharmField(const GameCatalogue& catalogue, const StoneSpec& stone) {
+  const CharmNames names = NamesOfCharm(catalogue, stone);
+  if (!names.Grade) return "&stone_str=" + UrlEncode("无");
+  // The parentheses, commas and colons go as they are; the names are encoded one by one.
+  return "&stone_str=" + FormatCharm(UrlEncode(names.GradeName("")), Num(stone.SlotNum),
+                                     UrlEncode(names.System1Name("无")),
+                                     Num(stone.SkillRankPoint1),
+                                     UrlEncode(names.System2Name("无")),
+                                     Num(stone.SkillRankPoint2));
 }
 
-// "&stone_str=" and its value; a charm whose grade the catalogue lacks is sent as "无" and adds
-// no points.
-std::string CharmField(const GameCatalogue& catalogue, const StoneSpec& stone, ShareSums& sums) {
-  std::string field = "&stone_str=";
-  const CharmGrade* grade = catalogue.FindCharmGradeByIdText(stone.StoneLevel);
-  if (!grade) {
-    field += UrlEncode("无");
-  } else {
-    auto systemName = [&catalogue](int id) {
-      const SkillSystem* system = catalogue.FindSkillSystem(id);
-      return UrlEncode(system ? system->Name : std::string("无"));
-    };
-    if (stone.SkillRankID1 != 0) sums.Skills.Add(stone.SkillRankID1, stone.SkillRankPoint1);
-    if (stone.SkillRankID2 != 0) sums.Skills.Add(stone.SkillRankID2, stone.SkillRankPoint2);
-    field += UrlEncode(grade->Name) + "(" + Num(stone.SlotNum) + "," +
-             systemName(stone.SkillRankID1) + ":" + Num(stone.SkillRankPoint1) + "," +
-             systemName(stone.SkillRankID2) + ":" + Num(stone.SkillRankPoint2) + ")";
-  }
-  sums.TotalSlots += stone.SlotNum;
-  return field;
-}
-
-std::string DecorationText(const GameCatalogue& catalogue, const DecoPlanEntries& plan,
-                           ShareSums& sums) {
+std::string DecorationText(const DecoPlanEntries& plan, const BuildSummary& summary) {
   if (plan.empty()) return "空";
   std::string text;
-  for (const DecoPlanEntry& entry : plan) {
-    const Decoration* deco = catalogue.FindDecoration(entry.DecoId());
-    if (!deco) continue;
-    text += deco->Name + (entry.IsInBody() ? "（身）*" : "*") + Num(entry.Count) + ";";
-    sums.UsedSlots = SaturatedAdd(sums.UsedSlots, SaturatedProduct(deco->SlotNum, entry.Count));
-    for (const SystemPoints& skill : deco->Skills) {
-      if (skill.System == 0) continue;
-      sums.Skills.Add(skill.System, SaturatedProduct(SaturatedProduct(skill.Points, entry.Count),
-                                                     entry.Multiplier()));
-    }
+  for (const PlacedDecoration& placed : summary.Decorations.Items) {
+    text += placed.Deco->Name + (placed.Entry.IsInBody() ? "（身）*" : "*") +
+            Num(placed.Entry.Count) + ";";
   }
   return text;
 }
@@ -105,13 +56,9 @@ std::string SkillPointText(const GameCatalogue& catalogue, const Totals& skills)
   return text;
 }
 
-std::string ActiveSkillText(CMatchDatabase& db, const Totals& skills) {
-  std::vector<std::pair<std::string, std::string>> totals;
-  for (const auto& [id, points] : skills.Entries()) totals.emplace_back(Num(id), Num(points));
-  std::vector<std::string> names;
-  db.GetActiveSkills(totals, names);
+std::string ActiveSkillText(const BuildSummary& summary) {
   std::string text;
-  for (const std::string& name : names) text += name + ";";
+  for (const std::string& name : summary.ActiveSkills) text += name + ";";
   return text;
 }
 
@@ -123,39 +70,36 @@ std::string MaterialText(const GameCatalogue& catalogue, const Totals& materials
   return text;
 }
 
-std::string AttributeText(const ShareSums& sums) {
-  std::string text = "初始防御：" + Num(sums.Defence);
+std::string AttributeText(const PieceSums& armour) {
+  std::string text = "初始防御：" + Num(armour.Defence);
   for (int r = 0; r < kResistanceCount; ++r) {
-    text += "   " + ResistanceLabel(r) + "：" + Num(sums.Resistances[r]);
+    text += "   " + ResistanceLabel(r) + "：" + Num(armour.Resistances[r]);
   }
   return text + " ";
 }
 
 }  // namespace
 
-std::string BuildShareForm(CMatchDatabase& db, const ShareRequest& request) {
-  const GameCatalogue& catalogue = db.Catalogue();
-  ShareSums sums;
-  sums.TotalSlots = request.WeaponSlots;
+std::string BuildShareForm(const GameCatalogue& catalogue, const ShareRequest& request) {
+  const BuildSummary summary = SummarizeBuild(
+      catalogue, {request.EquipIDs, request.Stone, request.WeaponSlots, &request.Plan},
+      PieceOrder::PartOrder);
   std::string body = "remark=" + UrlEncode(request.Remark);
   body += "&author_name=" + UrlEncode(request.Author);
   body += "&weapon_slot_num=" + Num(request.WeaponSlots);
   for (int part = 0; part < kPartCount; ++part) {
-    const ArmourPiece* piece = catalogue.FindPiece(part, AtoI(request.EquipIDs[part]));
-    sums.Pieces[part] = piece;
+    const ArmourPiece* piece = summary.Armour.Pieces[part];
     body += std::string("&") + kPartFields[part] + "_id=" + (piece ? Num(piece->Id) : "0");
     body += std::string("&") + kPartFields[part] +
             "_name=" + UrlEncode(piece ? piece->Name : std::string("任意"));
   }
-  AddArmour(sums);
-  body += CharmField(catalogue, request.Stone, sums);
-  const std::string decorations = DecorationText(catalogue, request.Plan, sums);
-  const long long freeSlots = SaturatedAdd(sums.TotalSlots, -sums.UsedSlots);
-  body += "&deco_str=" + UrlEncode(decorations) + UrlEncode("(余:" + Num(freeSlots) + ")");
-  body += "&skill_point_str=" + UrlEncode(SkillPointText(catalogue, sums.Skills));
-  body += "&skill_str=" + UrlEncode(ActiveSkillText(db, sums.Skills));
-  body += "&cailiao_str=" + UrlEncode(MaterialText(catalogue, sums.Materials));
-  body += "&other_attribute=" + UrlEncode(AttributeText(sums));
+  body += CharmField(catalogue, request.Stone);
+  body += "&deco_str=" + UrlEncode(DecorationText(request.Plan, summary)) +
+          UrlEncode("(余:" + Num(summary.FreeSlots()) + ")");
+  body += "&skill_point_str=" + UrlEncode(SkillPointText(catalogue, summary.Skills));
+  body += "&skill_str=" + UrlEncode(ActiveSkillText(summary));
+  body += "&cailiao_str=" + UrlEncode(MaterialText(catalogue, summary.Materials));
+  body += "&other_attribute=" + UrlEncode(AttributeText(summary.Armour));
   body += "&mac=" + request.HardwareAddress + "\r\n";
   return body;
 }

@@ -10,7 +10,7 @@
 
 namespace vexa {
 
-class CMatchDatabase;
+class GameCatalogue;
 
 struct ShareRequest {
   std::string Remark;                            // GBK, as typed in the share dialog
@@ -22,9 +22,9 @@ struct ShareRequest {
   std::string HardwareAddress = "00-00-00-00-00-00";  // the `mac` field, sent as it is
 };
 
-// The whole body, the final "\r\n" included. Reads the catalogue and, for the active skills,
-// runs GetActiveSkills (whose failure has reported itself; the skill text then ends there).
-// Pieces are sent with their catalogue ID written in decimal, so an ID text cannot add fields.
-std::string BuildShareForm(CMatchDatabase& db, const ShareRequest& request);
+// The whole body, the final "\r\n" included, from the build's summary (the parts' skills in
+// part order). Pieces are sent with their catalogue ID written in decimal, so an ID text cannot
+// add fields.
+std::string BuildShareForm(const GameCatalogue& catalogue, const ShareRequest& request);
 
 }  // namespace vexa

@@ -1,5 +1,9 @@
 #include "store/catalogue.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
 #include "store/atoi.h"
 #include "store/catalogue_columns.h"
 #include "store/encoding.h"
@@ -77,6 +81,15 @@ const T* FirstWithId(const std::vector<T>& items, int id) {
 }
 
 }  // namespace
+
+bool ReachesNearer(long long total, long long need, long long& nearest) {
+  if (need * total <= 0) return false;  // a threshold of the other sign, or no points
+  const long long diff = total - need;
+  if (diff * need < 0) return false;  // not reached
+  if (std::llabs(diff) >= std::llabs(nearest)) return false;
+  nearest = diff;
+  return true;
+}
 
 int ArmourPiece::PointsIn(int system) const {
   int points = 0;
@@ -174,6 +187,16 @@ const Skill* GameCatalogue::FindSkill(const std::string& name) const {
 }
 
 const CharmGrade* GameCatalogue::FindCharmGrade(int id) const { return FirstWithId(grades_, id); }
+
+const Skill* GameCatalogue::ActiveSkill(int system, long long points) const {
+  const long long total = std::clamp<long long>(points, INT_MIN, INT_MAX);
+  long long nearest = 100;
+  const Skill* chosen = nullptr;
+  for (const Skill& skill : skills_) {
+    if (skill.System == system && ReachesNearer(total, skill.Threshold, nearest)) chosen = &skill;
+  }
+  return chosen;
+}
 
 std::string GameCatalogue::MaterialName(int id) const {
   if (!WasRead(CatalogueTable::Materials)) return "error";

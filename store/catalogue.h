@@ -83,6 +83,11 @@ struct Material {
   std::string Name;  // GBK
 };
 
+// The rule by which a total activates a skill of its system: a threshold `need` with the total's
+// sign that the total reaches is chosen over the nearest so far when it lies nearer. `nearest`
+// starts at 100, so a threshold passed by 100 points or more is never chosen.
+bool ReachesNearer(long long total, long long need, long long& nearest);
+
 class CQueryResult;
 class Utf8ToLocalConverter;
 
@@ -132,6 +137,11 @@ class GameCatalogue {
   // The material's name; "未知" when no material has that ID, "error" when the table could not
   // be read.
   std::string MaterialName(int id) const;
+
+  // The skill of `system` that a total of `points` activates (ReachesNearer), of two equally
+  // near the first in KeyWord order; nullptr when none. A total beyond the int range counts as
+  // the nearest int, as a total written out and read back with atoi does.
+  const Skill* ActiveSkill(int system, long long points) const;
 
  private:
   std::array<std::vector<ArmourPiece>, kPartCount> pieces_;

@@ -1,5 +1,4 @@
 // Reads of the game catalogue (test.db). None of them writes.
-#include <cstdlib>
 #include <string>
 
 #include "store/atoi.h"
@@ -95,16 +94,11 @@ int CMatchDatabase::GetActiveSkills(const std::vector<std::pair<std::string, std
                   {system, total}, &rows)) {
       return 1;
     }
-    // Among the thresholds the total reaches, the nearest wins; of two at the same distance the
-    // first delivered. A threshold reached with 100 or more points to spare is never chosen.
-    long long best = 100;
+    // Of two thresholds at the same distance the first delivered wins.
+    long long nearest = 100;
     std::string chosen;
     while (rows.MoveNext()) {
-      const long long need = AtoI(rows.GetField(col::kSkillRankPoint));
-      const long long diff = total - need;
-      if (diff * need < 0) continue;
-      if (std::llabs(diff) < std::llabs(best)) {
-        best = diff;
+      if (ReachesNearer(total, AtoI(rows.GetField(col::kSkillRankPoint)), nearest)) {
         chosen = rows.GetField(col::kName);
       }
     }

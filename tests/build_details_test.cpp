@@ -33,7 +33,7 @@ TEST_F(BuildDetailsTest, TotalsAndDescriptionOfABuildWithADoublerAndABodyDecorat
   charm.SkillRankPoint1 = 2;
   const DecoPlanEntries plan{{2005, 1}};  // one decoration in the body, counted twice
   const BuildDetails details =
-      ComposeBuildDetails(db, {{"1", "5", "3", "0", "0"}, charm, 1, &plan, 1, 0});
+      ComposeBuildDetails(db.Catalogue(), {{"1", "5", "3", "0", "0"}, charm, 1, &plan, 1, 0});
 
   // 攻击: body 4 + arm (the body's) 4 + charm 2 + decoration 1 x 2 = 12; 会心 2 + 2 - 2 = 2;
   // 耐火 -7 comes before 会心 2 by absolute value.
@@ -59,14 +59,14 @@ TEST_F(BuildDetailsTest, NoPlanNoCharmAndAMissingBody) {
   CMatchDatabase db(dir_.path());
   // Without a plan every slot is free and nothing is added by decorations.
   BuildDetails details =
-      ComposeBuildDetails(db, {{"1", "5", "3", "0", "0"}, StoneSpec{}, 0, nullptr, 0, 1});
+      ComposeBuildDetails(db.Catalogue(), {{"1", "5", "3", "0", "0"}, StoneSpec{}, 0, nullptr, 0, 1});
   EXPECT_EQ(details.Description.substr(0, details.Description.find("初始")),
             "■女／枪手■\r\n闲置孔数：2\r\n");
   EXPECT_NE(details.Description.find("\r\n装饰品：\r\n"), std::string::npos);
   EXPECT_EQ(details.SkillRows[0].Value1, "8");  // 攻击 from the body twice, and no more
 
   // Without its body the doubling arm takes no skill points but keeps its own slots.
-  details = ComposeBuildDetails(db, {{"0", "0", "3", "0", "0"}, StoneSpec{}, 0, nullptr, 1, 0});
+  details = ComposeBuildDetails(db.Catalogue(), {{"0", "0", "3", "0", "0"}, StoneSpec{}, 0, nullptr, 1, 0});
   EXPECT_TRUE(details.SkillRows.empty());
   EXPECT_NE(details.Description.find("闲置孔数：1\r\n"), std::string::npos);
   EXPECT_NE(details.Description.find("身体：无[0]\r\n"), std::string::npos);

@@ -207,7 +207,7 @@ TEST_F(ShareBuildTest, StatusOtherThanOkIsShownAsItsNumber) {
   FakeServer server([](int socket, const std::string&) {
     FakeServer::Send(socket, "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 2\r\n\r\n-1");
   });
-  const ShareResult result = ShareBuild(db, SettingsFor(server), ShareRequest{}, Quick());
+  const ShareResult result = ShareBuild(db.Catalogue(), SettingsFor(server), ShareRequest{}, Quick());
   EXPECT_EQ(result.Status, 500);
   EXPECT_EQ(result.Answer, "");
   EXPECT_EQ(recorder_.messages(), std::vector<std::string>{"500"});
@@ -220,7 +220,7 @@ TEST_F(ShareBuildTest, AnAnswerThatIsNotUtf8IsNoAddress) {
   CMatchDatabase db(dir_.path());
   FakeServer server(
       [](int socket, const std::string&) { FakeServer::Send(socket, Ok("http://\xFF\xFE/1")); });
-  const ShareResult result = ShareBuild(db, SettingsFor(server), ShareRequest{}, Quick());
+  const ShareResult result = ShareBuild(db.Catalogue(), SettingsFor(server), ShareRequest{}, Quick());
   EXPECT_EQ(result.Answer, "");
   EXPECT_EQ(ClassifyAnswer(result.Answer), ShareOutcome::Failed);
   EXPECT_NE(result.TransportError, "");
@@ -228,7 +228,7 @@ TEST_F(ShareBuildTest, AnAnswerThatIsNotUtf8IsNoAddress) {
   FakeServer chinese([](int socket, const std::string&) {
     FakeServer::Send(socket, Ok("\xE5\x88\x86\xE4\xBA\xAB"));  // 分享 in UTF-8
   });
-  EXPECT_EQ(ShareBuild(db, SettingsFor(chinese), ShareRequest{}, Quick()).Answer, "分享");
+  EXPECT_EQ(ShareBuild(db.Catalogue(), SettingsFor(chinese), ShareRequest{}, Quick()).Answer, "分享");
 }
 
 }  // namespace

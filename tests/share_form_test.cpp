@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "share/hardware_address.h"
 #include "share/share_client.h"
@@ -12,6 +13,7 @@
 #include "share/url_encode.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
+#include "views/build_details.h"
 #include "test_support.h"
 
 namespace vexa {
@@ -76,7 +78,7 @@ TEST_F(ShareBodyTest, TheWholeBodyByteForByte) {
       "E7%9F%BF%E7%9F%B3%2A3%3B%E6%9C%AA%E7%9F%A5%2A3%3B&other_attribute=%E5%88%9D%E5%A7%8B%E9%"
       "98%B2%E5%BE%A1%EF%BC%9A18+++%E7%81%AB%EF%BC%9A1+++%E6%B0%B4%EF%BC%9A0+++%E5%86%B0%EF%BC%"
       "9A0+++%E9%9B%B7%EF%BC%9A0+++%E9%BE%99%EF%BC%9A%2D1+&mac=AA-BB-CC-DD-EE-FF\r\n";
-  EXPECT_EQ(BuildShareForm(db, Request()), expected);
+  EXPECT_EQ(BuildShareForm(db.Catalogue(), Request()), expected);
   EXPECT_TRUE(recorder_.messages().empty());
 }
 
@@ -91,23 +93,79 @@ std::string Field(const std::string& body, const std::string& name) {
 TEST_F(ShareBodyTest, NoCharmNoPlanAndTheOrderOfSkillTotals) {
   CMatchDatabase db(dir_.path());
   ShareRequest request = Request();
-  request.Stone = StoneSpec{"0", 2, 1, 9, 0, 0};  // no grade: sent as 无, no points, slots count
+  // A grade the catalogue lacks: the charm is sent as 无, but its slots and its points count,
+  // as the build details count them.
+  request.Stone = StoneSpec{"0", 2, 1, -15, 0, 0};
   request.Plan.clear();
-  const std::string body = BuildShareForm(db, request);
+  const std::string body = BuildShareForm(db.Catalogue(), request);
   EXPECT_EQ(Field(body, "stone_str"), "%E6%97%A0");
   // 空, then (余:5): weapon 1, body 1, arm 1, the charm's 2.
   EXPECT_EQ(Field(body, "deco_str"), "%E7%A9%BA%28%E4%BD%99%3A5%29");
-  // 攻击 8, 耐火 -7, 会心 4: largest magnitude first.
-  EXPECT_EQ(Field(body, "skill_point_str"), UrlEncode("攻击:8;耐火:-7;会心:4;"));
+  // 耐火 -7, 攻击 8 - 15 = -7, 会心 4: largest magnitude first; of the equal ones the first
+  // to appear (the body's 耐火) stays ahead.
+  EXPECT_EQ(Field(body, "skill_point_str"), UrlEncode("耐火:-7;攻击:-7;会心:4;"));
 
   // A key of 1000 or less counts once and carries no body mark; one the table lacks, nothing.
+  request.Stone = StoneSpec{};
   request.Plan = {{5, 2}, {777, 1}};
-  const std::string outside = BuildShareForm(db, request);
-  EXPECT_EQ(Field(outside, "deco_str"), UrlEncode("攻击珠*2;") + UrlEncode("(余:3)"));
+  const std::string outside = BuildShareForm(db.Catalogue(), request);
+  EXPECT_EQ(Field(outside, "deco_str"), UrlEncode("攻击珠*2;") + UrlEncode("(余:1)"));
   EXPECT_EQ(Field(outside, "skill_point_str"), UrlEncode("攻击:10;耐火:-7;会心:2;"));
   // An ID text cannot add fields: pieces go out as their catalogue ID.
   request.EquipIDs = {"1&mac=x", "5", "3", "0", "0"};
-  EXPECT_EQ(Field(BuildShareForm(db, request), "head_id"), "1");
+  EXPECT_EQ(Field(BuildShareForm(db.Catalogue(), request), "head_id"), "1");
+}
+
+// The value of a form field as the service reads it: percent-decoded UTF-8, back in GBK.
+std::string Decoded(const std::string& field) {
+  std::string utf8;
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '%' && i + 2 < field.size()) {
+      utf8 += static_cast<char>(std::stoi(field.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      utf8 += field[i] == '+' ? ' ' : field[i];
+    }
+  }
+  return ToLocal(utf8);
+}
+
+TEST_F(ShareBodyTest, TheRequestCountsWhatTheDetailsShow) {
+  CMatchDatabase db(dir_.path());
+  const DecoPlanEntries bodyPlan{{2005, 3}}, outsidePlan{{5, 1}, {5, 1}};
+  struct Case {
+    const char* label;
+    StoneSpec stone;
+    const DecoPlanEntries* plan;
+  };
+  const Case cases[] = {
+      {"a known grade", StoneSpec{"3", 1, 1, 2, 2, -3}, &bodyPlan},
+      {"a grade the catalogue lacks", StoneSpec{"8", 2, 2, 5, 3, 1}, &outsidePlan},
+      {"no charm, no plan", StoneSpec{}, nullptr},
+  };
+  for (const Case& c : cases) {
+    ShareRequest request = Request();
+    request.Stone = c.stone;
+    request.Plan = c.plan ? *c.plan : DecoPlanEntries{};
+    const std::string body = BuildShareForm(db.Catalogue(), request);
+    const BuildDetails details = ComposeBuildDetails(
+        db.Catalogue(), {request.EquipIDs, request.Stone, request.WeaponSlots, c.plan, 1, 0});
+    std::set<std::string> shown;
+    for (const SkillTotalRow& row : details.SkillRows) {
+      shown.insert(row.Name1 + ":" + row.Value1 + ";");
+      if (!row.Name2.empty()) shown.insert(row.Name2 + ":" + row.Value2 + ";");
+    }
+    std::set<std::string> sent;
+    const std::string points = Decoded(Field(body, "skill_point_str"));
+    for (size_t at = 0, end; (end = points.find(';', at)) != std::string::npos; at = end + 1) {
+      sent.insert(points.substr(at, end - at + 1));
+    }
+    EXPECT_EQ(sent, shown) << c.label;
+    const std::string free = details.Description.substr(details.Description.find("：") + 2);
+    EXPECT_NE(Decoded(Field(body, "deco_str")).find("(余:" + free.substr(0, free.find('\r')) + ")"),
+              std::string::npos)
+        << c.label;
+  }
 }
 
 TEST(HardwareAddressTest, ReadsTheArpTableAndOtherwiseSaysZeros) {

@@ -174,7 +174,7 @@ TEST_F(UserDataViewsTest, SavedBuildsShowTheirCharmAndDecorationsAndDecodeThePla
 
   // The details in the favourites page's wording.
   const BuildDetails details =
-      ComposeBuildDetails(db, SavedBuildSpec(builds[0]), DetailsWording::FavouritesPage);
+      ComposeBuildDetails(db.Catalogue(), SavedBuildSpec(builds[0]), DetailsWording::FavouritesPage);
   EXPECT_NE(details.Description.find("初始防御：30\r\n"), std::string::npos);
   EXPECT_NE(details.Description.find("腕部：[0]\r\n"), std::string::npos);  // missing: empty
   // Slots: three pieces, the charm's 2 and the weapon's 2; used: 2 x 1 and 1 x 2.
@@ -214,7 +214,7 @@ TEST_F(UserDataViewsTest, MalformedDecoProposalsAreDecodedSafely) {
     EXPECT_EQ(builds[0].DecoText, c.decoText) << c.text;
     EXPECT_EQ(builds[0].Plan.size(), c.entries) << c.text;
     const BuildDetails details =
-        ComposeBuildDetails(db, SavedBuildSpec(builds[0]), DetailsWording::FavouritesPage);
+        ComposeBuildDetails(db.Catalogue(), SavedBuildSpec(builds[0]), DetailsWording::FavouritesPage);
     EXPECT_FALSE(details.Description.empty()) << c.text;
   }
 }

@@ -4,72 +4,13 @@
 #include <cstdlib>
 #include <utility>
 
-#include "views/totals.h"
-#include "store/atoi.h"
 #include "store/catalogue.h"
 #include "store/gbk_literals.h"
-#include "store/match_database.h"
 
 namespace vexa {
 namespace {
 
 std::string Num(long long value) { return std::to_string(value); }
-
-// What the pieces, the charm, the weapon and the decorations of a build add up to.
-struct BuildSums {
-  std::array<const ArmourPiece*, kPartCount> Pieces{};
-  long long TotalSlots = 0;
-  long long UsedSlots = 0;
-  long long Defence = 0;
-  std::array<long long, kResistanceCount> Resistances{};
-  Totals Skills;
-  Totals Materials;
-  std::string DecoText;
-};
-
-void AddPieces(const GameCatalogue& catalogue, const BuildSpec& build, BuildSums& sums) {
-  // The body first: a body-doubling piece takes its skills from the body.
-  for (int part : {kBody, kHead, kArm, kWaist, kLeg}) {
-    const ArmourPiece* piece = catalogue.FindPiece(part, AtoI(build.EquipIDs[part]));
-    if (!piece) continue;
-    sums.Pieces[part] = piece;
-    sums.TotalSlots += piece->SlotNum;
-    sums.Defence += piece->OriginDef;
-    for (int r = 0; r < kResistanceCount; ++r) sums.Resistances[r] += piece->Resistances[r];
-    const ArmourPiece* source = piece->IsBodyDoubler() ? sums.Pieces[kBody] : piece;
-    if (source) {
-      for (const SystemPoints& skill : source->Skills) {
-        if (skill.System != 0) sums.Skills.Add(skill.System, skill.Points);
-      }
-    }
-    for (const MaterialNeed& material : piece->Materials) {
-      if (material.Id != 0) sums.Materials.Add(material.Id, material.Count);
-    }
-  }
-}
-
-void AddCharmAndWeapon(const BuildSpec& build, BuildSums& sums) {
-  const StoneSpec& stone = build.Stone;
-  sums.TotalSlots += stone.SlotNum;
-  if (stone.SkillRankID1 != 0) sums.Skills.Add(stone.SkillRankID1, stone.SkillRankPoint1);
-  if (stone.SkillRankID2 != 0) sums.Skills.Add(stone.SkillRankID2, stone.SkillRankPoint2);
-  sums.TotalSlots += build.WeaponSlots;
-}
-
-void AddDecorations(const GameCatalogue& catalogue, const DecoPlanEntries& plan, BuildSums& sums) {
-  for (const DecoPlanEntry& entry : plan) {
-    const Decoration* deco = catalogue.FindDecoration(entry.DecoId());
-    if (!deco) continue;
-    sums.DecoText += deco->Name + "*" + Num(entry.Count) + "  ";
-    sums.UsedSlots = SaturatedAdd(sums.UsedSlots, SaturatedProduct(deco->SlotNum, entry.Count));
-    for (const SystemPoints& skill : deco->Skills) {
-      if (skill.System != 0) {
-        sums.Skills.Add(skill.System, SaturatedProduct(SaturatedProduct(skill.Points, entry.Count),
-                                                       entry.Multiplier()));
-      }
-    }
-  }
-}
 
 // Largest absolute total first, two systems to a row; equal ones keep their order of first
 // appearance.
@@ -96,41 +37,34 @@ std::vector<SkillTotalRow> SkillRows(const GameCatalogue& catalogue, const Total
   return rows;
 }
 
-std::vector<std::string> ActiveSkills(CMatchDatabase& db, const Totals& skills) {
-  std::vector<std::pair<std::string, std::string>> totals;
-  for (const auto& [system, points] : skills.Entries())
-    totals.emplace_back(Num(system), Num(points));
-  std::vector<std::string> active;
-  db.GetActiveSkills(totals, active);
-  return active;
-}
-
 std::string Description(const GameCatalogue& catalogue, const BuildSpec& build,
-                        const BuildSums& sums, const std::vector<std::string>& active,
-                        DetailsWording wording) {
+                        const BuildSummary& summary, DetailsWording wording) {
   const bool favourites = wording == DetailsWording::FavouritesPage;
   std::string d;
   d += build.Sex == 1 ? "■男／" : "■女／";
   d += build.Occupation == 1 ? "枪手■\r\n" : "剑士■\r\n";
-  d += "闲置孔数：" + Num(SaturatedAdd(sums.TotalSlots, SaturatedProduct(sums.UsedSlots, -1))) +
-       "\r\n";
-  d += (favourites ? "初始防御：" : "初始防御力：") + Num(sums.Defence) + "\r\n";
+  d += "闲置孔数：" + Num(summary.FreeSlots()) + "\r\n";
+  d += (favourites ? "初始防御：" : "初始防御力：") + Num(summary.Armour.Defence) + "\r\n";
   for (int part = 0; part < kPartCount; ++part) {
-    const ArmourPiece* piece = sums.Pieces[part];
+    const ArmourPiece* piece = summary.Armour.Pieces[part];
     std::string name = piece ? piece->Name : std::string();
     if (name.empty() && !(favourites && !piece)) name = "无";
     d += PartLabel(part) + "：" + name + "[" + Num(piece ? piece->SlotNum : 0) + "]\r\n";
   }
-  d += "\r\n装饰品：" + sums.DecoText + "\r\n";
+  d += "\r\n装饰品：";
+  for (const PlacedDecoration& placed : summary.Decorations.Items) {
+    d += placed.Deco->Name + "*" + Num(placed.Entry.Count) + "  ";
+  }
+  d += "\r\n";
   d += "\r\n";
   for (int r = 0; r < kResistanceCount; ++r) {
-    d += (r ? "   " : "") + ResistanceLabel(r) + "：" + Num(sums.Resistances[r]);
+    d += (r ? "   " : "") + ResistanceLabel(r) + "：" + Num(summary.Armour.Resistances[r]);
   }
   d += " \r\n";
   d += "\r\n";
-  for (const std::string& skill : active) d += skill + "\r\n";
+  for (const std::string& skill : summary.ActiveSkills) d += skill + "\r\n";
   d += "\r\n";
-  for (const auto& [id, count] : sums.Materials.Entries()) {
+  for (const auto& [id, count] : summary.Materials.Entries()) {
     d += catalogue.MaterialName(id) + "*" + Num(count) + "\r\n";
   }
   d += "\r\n";
@@ -139,18 +73,11 @@ std::string Description(const GameCatalogue& catalogue, const BuildSpec& build,
 
 }  // namespace
 
-BuildDetails ComposeBuildDetails(CMatchDatabase& db, const BuildSpec& build,
+BuildDetails ComposeBuildDetails(const GameCatalogue& catalogue, const BuildSpec& build,
                                  DetailsWording wording) {
-  const GameCatalogue& catalogue = db.Catalogue();
-  BuildSums sums;
-  AddPieces(catalogue, build, sums);
-  AddCharmAndWeapon(build, sums);
-  if (build.Plan) AddDecorations(catalogue, *build.Plan, sums);
-
-  BuildDetails details;
-  details.SkillRows = SkillRows(catalogue, sums.Skills);
-  details.Description = Description(catalogue, build, sums, ActiveSkills(db, sums.Skills), wording);
-  return details;
+  const BuildSummary summary = SummarizeBuild(catalogue, build, PieceOrder::BodyFirst);
+  return {SkillRows(catalogue, summary.Skills),
+          Description(catalogue, build, summary, wording)};
 }
 
 }  // namespace vexa

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "store/shared_types.h"
+#include "views/build_summary.h"
 
 namespace vexa {
 
-class CMatchDatabase;
 class GameCatalogue;
 
 // One row of the skill totals list: two skill systems side by side (the second may be empty).
@@ -24,24 +24,13 @@ struct BuildDetails {
   std::string Description;
 };
 
-// The build a details view explains.
-struct BuildSpec {
-  std::array<std::string, kPartCount> EquipIDs;  // head, body, arm, waist, leg
-  StoneSpec Stone;
-  int WeaponSlots = 0;
-  const DecoPlanEntries* Plan = nullptr;  // none: nullptr
-  int Sex = 1;                            // 1 male, anything else female
-  int Occupation = 0;                     // 1 gunner, anything else blade fighter
-};
-
 // The two pages word the description slightly differently: the favourites page writes the
 // defence line as "初始防御：" and leaves the name of a piece the catalogue lacks empty, where the
 // matching page writes "初始防御力：" and "无".
 enum class DetailsWording { MatchingPage, FavouritesPage };
 
-// Totals and description of the build. Reads the catalogue and, for the active skills, runs
-// GetActiveSkills (whose failure has reported itself and ends the list of active skills).
-BuildDetails ComposeBuildDetails(CMatchDatabase& db, const BuildSpec& build,
+// Totals and description of the build, from its summary (the body's skills first).
+BuildDetails ComposeBuildDetails(const GameCatalogue& catalogue, const BuildSpec& build,
                                  DetailsWording wording = DetailsWording::MatchingPage);
 
 }  // namespace vexa

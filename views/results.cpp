@@ -1,38 +1,24 @@
 #include "views/results.h"
 
-#include <functional>
-
 #include "engine/candidates.h"
 #include "engine/evaluation.h"
 #include "engine/match_engine.h"
-#include "store/atoi.h"
 #include "store/catalogue.h"
 #include "store/gbk_literals.h"
+#include "views/build_summary.h"
+#include "views/charm_text.h"
 
 namespace vexa {
 namespace {
 
-using PieceValue = std::function<int(const ArmourPiece&)>;
-
-// The sum of `value` over the pieces of the build that the catalogue has.
-int PieceSum(const GameCatalogue& catalogue, const MatchResult& result, const PieceValue& value) {
-  int sum = 0;
-  for (int part = 0; part < kPartCount; ++part) {
-    if (const ArmourPiece* piece = catalogue.FindPiece(part, AtoI(result.EquipIDs[part]))) {
-      sum += value(*piece);
-    }
-  }
-  return sum;
+// What a sortable column (Sortable) sums over the pieces.
+long long SortKey(const PieceSums& sums, int column) {
+  if (column == kColOriginDef) return sums.Defence;
+  return sums.Resistances[column - kColFire];
 }
 
-// What a sortable column sums; empty for the other columns.
-PieceValue SortKeyOf(int column) {
-  if (column == kColOriginDef) return [](const ArmourPiece& piece) { return piece.OriginDef; };
-  const int resistance = column - kColFire;
-  if (resistance >= 0 && resistance < kResistanceCount) {
-    return [resistance](const ArmourPiece& piece) { return piece.Resistances[resistance]; };
-  }
-  return {};
+bool Sortable(int column) {
+  return column == kColOriginDef || (column >= kColFire && column < kColFire + kResistanceCount);
 }
 
 void QuickSort(std::vector<MatchResult>& records, std::vector<int>& keys, int lo, int hi) {
@@ -71,30 +57,24 @@ const std::array<std::string, kColumnCount>& ResultColumnHeaders() {
 }
 
 ResultRow MakeResultRow(const GameCatalogue& catalogue, const MatchResult& result) {
+  const PieceSums sums = SumPieces(catalogue, result.EquipIDs);
   ResultRow row;
   for (int part = 0; part < kPartCount; ++part) {
-    const ArmourPiece* piece = catalogue.FindPiece(part, AtoI(result.EquipIDs[part]));
-    if (!piece) {
-      row.Names[part] = "任意";
-      continue;
-    }
-    row.Names[part] = piece->Name;
-    row.OriginDef += piece->OriginDef;
-    for (int r = 0; r < kResistanceCount; ++r) row.Resistances[r] += piece->Resistances[r];
+    row.Names[part] = sums.Pieces[part] ? sums.Pieces[part]->Name : std::string("任意");
+  }
+  row.OriginDef = static_cast<int>(sums.Defence);
+  for (int r = 0; r < kResistanceCount; ++r) {
+    row.Resistances[r] = static_cast<int>(sums.Resistances[r]);
   }
   return row;
 }
 
 std::string CharmText(const GameCatalogue& catalogue, const StoneSpec& stone) {
   if (stone.StoneLevel == "0") return "无";
-  const CharmGrade* grade = catalogue.FindCharmGrade(AtoI(stone.StoneLevel));
-  auto systemName = [&catalogue](int id) {
-    const SkillSystem* system = catalogue.FindSkillSystem(id);
-    return system ? system->Name : std::string("无");
-  };
-  return (grade ? grade->Name : std::string()) + "(" + std::to_string(stone.SlotNum) + "," +
-         systemName(stone.SkillRankID1) + ":" + std::to_string(stone.SkillRankPoint1) + "," +
-         systemName(stone.SkillRankID2) + ":" + std::to_string(stone.SkillRankPoint2) + ")";
+  const CharmNames names = NamesOfCharm(catalogue, stone);
+  return FormatCharm(names.GradeName(""), std::to_string(stone.SlotNum), names.System1Name("无"),
+                     std::to_string(stone.SkillRankPoint1), names.System2Name("无"),
+                     std::to_string(stone.SkillRankPoint2));
 }
 
 std::string ResultsCaption(int rowCount) {
@@ -108,19 +88,20 @@ std::string ResultsCaption(int rowCount) {
 std::string IncompleteSearchNotice() { return "（读取数据时出错，这次的结果可能不完整）"; }
 
 bool SortResults(const GameCatalogue& catalogue, std::vector<MatchResult>& results, int column) {
-  const PieceValue key = SortKeyOf(column);
-  if (!key) return false;
+  if (!Sortable(column)) return false;
   std::vector<int> keys;
   keys.reserve(results.size());
-  for (const MatchResult& result : results) keys.push_back(PieceSum(catalogue, result, key));
+  for (const MatchResult& result : results) {
+    keys.push_back(static_cast<int>(SortKey(SumPieces(catalogue, result.EquipIDs), column)));
+  }
   QuickSort(results, keys, 0, static_cast<int>(results.size()) - 1);
   return true;
 }
 
 int TotalSlots(const GameCatalogue& catalogue, const MatchResult& result, const StoneSpec& stone,
                int weaponSlotNum) {
-  return PieceSum(catalogue, result, [](const ArmourPiece& piece) { return piece.SlotNum; }) +
-         stone.SlotNum + weaponSlotNum;
+  return static_cast<int>(SumPieces(catalogue, result.EquipIDs).Slots) + stone.SlotNum +
+         weaponSlotNum;
 }
 
 std::vector<PlanRow> MakePlanRows(const GameCatalogue& catalogue,
@@ -128,16 +109,13 @@ std::vector<PlanRow> MakePlanRows(const GameCatalogue& catalogue,
   std::vector<PlanRow> rows;
   for (const DecoPlanEntries& plan : plans) {
     PlanRow row;
-    int used = 0;
     if (plan.empty()) row.Text = "空";
-    for (const DecoPlanEntry& entry : plan) {
-      const Decoration* deco = catalogue.FindDecoration(entry.DecoId());
-      if (!deco) continue;
-      row.Text +=
-          "   " + deco->Name + (entry.IsInBody() ? "(身)*" : "*") + std::to_string(entry.Count);
-      used += deco->SlotNum * entry.Count;
+    const PlacedDecorations placed = PlaceDecorations(catalogue, plan);
+    for (const PlacedDecoration& item : placed.Items) {
+      row.Text += "   " + item.Deco->Name + (item.Entry.IsInBody() ? "(身)*" : "*") +
+                  std::to_string(item.Entry.Count);
     }
-    row.FreeSlots = totalSlots - used;
+    row.FreeSlots = static_cast<int>(totalSlots - placed.UsedSlots);
     rows.push_back(std::move(row));
   }
   return rows;

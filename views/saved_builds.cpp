@@ -1,9 +1,10 @@
 #include "views/saved_builds.h"
 
-#include "store/atoi.h"
 #include "store/catalogue.h"
 #include "store/gbk_literals.h"
 #include "store/match_database.h"
+#include "views/build_summary.h"
+#include "views/charm_text.h"
 
 namespace vexa {
 namespace {
@@ -12,14 +13,9 @@ namespace {
 // reads as the empty text here, and the numbers are shown as stored.
 std::string SavedCharmText(const GameCatalogue& catalogue, const SavedBuildRow& row) {
   if (row.Stone.StoneLevel == "0") return "无";
-  const CharmGrade* found = catalogue.FindCharmGradeByIdText(row.Stone.StoneLevel);
-  const std::string grade = found ? found->Name : std::string();
-  auto systemName = [&catalogue](int id) {
-    const SkillSystem* system = catalogue.FindSkillSystem(id);
-    return system ? system->Name : std::string();
-  };
-  return grade + "(" + row.SlotText + "," + systemName(row.Stone.SkillRankID1) + ":" +
-         row.Points1Text + "," + systemName(row.Stone.SkillRankID2) + ":" + row.Points2Text + ")";
+  const CharmNames names = NamesOfCharm(catalogue, row.Stone);
+  return FormatCharm(names.GradeName(""), row.SlotText, names.System1Name(""), row.Points1Text,
+                     names.System2Name(""), row.Points2Text);
 }
 
 }  // namespace
@@ -31,17 +27,17 @@ int ReadSavedBuilds(CMatchDatabase& db, std::vector<SavedBuild>& builds) {
   const GameCatalogue& catalogue = db.Catalogue();
   for (SavedBuildRow& row : SavedBuildRowsOf(stored)) {
     SavedBuild build;
+    const PieceSums armour = SumPieces(catalogue, row.EquipIDs);
     for (int part = 0; part < kPartCount; ++part) {
-      const ArmourPiece* piece = catalogue.FindPiece(part, AtoI(row.EquipIDs[part]));
-      build.Pieces[part] = piece ? piece->Name : std::string("任意");
+      build.Pieces[part] = armour.Pieces[part] ? armour.Pieces[part]->Name : std::string("任意");
     }
     build.CharmText = SavedCharmText(catalogue, row);
-    for (const DecoProposalItem& item : ParseDecoProposalItems(row.DecoProposal)) {
-      build.Plan.push_back(item.Entry);
-      const Decoration* deco = catalogue.FindDecoration(item.Entry.DecoId());
-      if (!deco) continue;
-      build.DecoText +=
-          deco->Name + (item.Entry.IsInBody() ? "(身)" : "") + "*" + item.CountText + " ";
+    const std::vector<DecoProposalItem> items = ParseDecoProposalItems(row.DecoProposal);
+    for (const DecoProposalItem& item : items) build.Plan.push_back(item.Entry);
+    // The counts are shown as the DecoProposal text wrote them.
+    for (const PlacedDecoration& placed : PlaceDecorations(catalogue, build.Plan).Items) {
+      build.DecoText += placed.Deco->Name + (placed.Entry.IsInBody() ? "(身)" : "") + "*" +
+                        items[placed.PlanIndex].CountText + " ";
     }
     if (build.Plan.empty()) build.DecoText = "空";
     build.Row = std::move(row);
