@@ -21,7 +21,10 @@ namespace {
 class Listener : public MatchListener {
  public:
   void OnMatchProgress(int) override {}
-  void OnMatchFinished(std::vector<MatchResult> list) override { results = std::move(list); }
+  void OnMatchFinished(std::vector<MatchResult> list,
+                       std::optional<NoBuildExplanation>) override {
+    results = std::move(list);
+  }
   std::vector<MatchResult> results;
 };
 

@@ -6,12 +6,12 @@
 #include <csignal>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
 #include "cli/terminal_text.h"
 #include "views/build_details.h"
-#include "engine/explanation.h"
 #include "views/explanation_text.h"
 #include "engine/match_engine.h"
 #include "views/results.h"
@@ -40,9 +40,11 @@ class CliListener : public MatchListener {
     }
   }
 
-  void OnMatchFinished(std::vector<MatchResult> results) override {
+  void OnMatchFinished(std::vector<MatchResult> results,
+                       std::optional<NoBuildExplanation> explanation) override {
     std::lock_guard<std::mutex> lock(mutex_);
     results_ = std::move(results);
+    explanation_ = std::move(explanation);
     finished_ = true;
     done_.notify_all();
   }
@@ -66,6 +68,7 @@ class CliListener : public MatchListener {
   }
 
   std::vector<MatchResult>& Results() { return results_; }
+  const std::optional<NoBuildExplanation>& Explanation() const { return explanation_; }
 
  private:
   bool showProgress_;
@@ -73,6 +76,7 @@ class CliListener : public MatchListener {
   std::condition_variable done_;
   bool finished_ = false;
   std::vector<MatchResult> results_;
+  std::optional<NoBuildExplanation> explanation_;
 };
 
 // Resolves a name typed in UTF-8: a skill Name, or a KeyWord naming exactly one skill.
@@ -237,16 +241,15 @@ int RunSearch(CMatchDatabase& db, const SearchOptions& options) {
   CMatchEngine engine(db);
   CliListener listener(isatty(STDERR_FILENO) != 0 && !options.json);
   std::signal(SIGINT, OnInterrupt);
-  engine.Start(condition, &listener);
+  engine.Start(condition, &listener,
+               options.explain ? EmptyResult::Explain : EmptyResult::JustFinish);
   if (!listener.Wait(engine)) {
     std::fprintf(stderr, "\n%s\n", U8(u8"搜索已停止").c_str());
     return 130;
   }
   std::signal(SIGINT, SIG_DFL);
   std::string explanation;
-  if (options.explain && listener.Results().empty()) {
-    explanation = ToUtf8(ExplanationText(ExplainNoBuilds(db, engine)));
-  }
+  if (listener.Explanation()) explanation = ToUtf8(ExplanationText(*listener.Explanation()));
   if (options.json) {
     PrintJson(db, listener.Results(), options, engine, condition.SkillNames, explanation);
   } else {

@@ -3,36 +3,24 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <condition_variable>
-#include <mutex>
 
 #include "engine/candidates.h"
-#include "engine/match_engine.h"
+#include "engine/search_inputs.h"
+#include "engine/search_run.h"
 #include "engine/skill_point_tables.h"
-#include "store/catalogue.h"
-#include "store/gbk_literals.h"
-#include "store/match_database.h"
 
 namespace vexa {
 namespace {
 
-// Waits for one search on its own engine and tells whether it found a build.
-class FoundListener : public MatchListener {
- public:
-  void OnMatchProgress(int) override {}
-  void OnMatchFinished(std::vector<MatchResult> results) override { found_ = !results.empty(); }
-  bool Found() const { return found_; }
-
- private:
-  bool found_ = false;
-};
-
-bool FindsBuilds(CMatchDatabase& db, const MatchCondition& condition) {
-  CMatchEngine engine(db);
-  FoundListener listener;
-  engine.Start(condition, &listener);
-  engine.WaitForWorker();
-  return listener.Found();
+// Whether the search of `inputs` with `charm` in place of its own finds a build. Not when stopped.
+bool FindsBuilds(const SkillPointTables& tables, const SearchInputs& inputs, const StoneSpec& charm,
+                 const std::atomic<bool>& stop) {
+  SearchInputs trial = inputs;
+  trial.Lists.Stone = charm;
+  // The condition as run already holds its weapon slots.
+  trial.Condition.AutoWeaponSlots = false;
+  const SearchOutcome outcome = RunSearch(tables, trial, stop, {});
+  return outcome.Completed && !outcome.Results.empty();
 }
 
 // The pieces a part may take in the search: its candidates, or its fixed pieces.
@@ -113,19 +101,18 @@ SkillReach ReachOf(const SkillPointTables& tables, const CandidateLists& lists,
 
 }  // namespace
 
-NoBuildExplanation ExplainNoBuilds(CMatchDatabase& db, const CMatchEngine& engine) {
+NoBuildExplanation ExplainNoBuilds(const SkillPointTables& tables, const SearchInputs& inputs,
+                                   const std::atomic<bool>& stop) {
   NoBuildExplanation explanation;
-  const MatchCondition& condition = engine.Condition();
-  const CandidateLists& lists = engine.Lists();
-  const std::vector<RequestedSkill> skills = ResolveSkills(db.Catalogue(), condition.SkillNames);
+  const MatchCondition& condition = inputs.Condition;
+  const CandidateLists& lists = inputs.Lists;
+  const std::vector<RequestedSkill>& skills = inputs.Skills;
   for (size_t k = 0; k < skills.size(); ++k) {
-    explanation.Skills.push_back(ReachOf(engine.Tables(), lists, skills[k], condition.SkillNames[k],
+    explanation.Skills.push_back(ReachOf(tables, lists, skills[k], condition.SkillNames[k],
                                          condition.WeaponSlotNum, !condition.NoDecorations));
   }
 
   // A charm one point better in a skill (where it has a place for it), or with one slot more.
-  MatchCondition trial = condition;
-  trial.AutoWeaponSlots = false;  // the condition as run already holds its weapon slots
   for (size_t k = 0; k < skills.size(); ++k) {
     if (!skills[k].Found || skills[k].Threshold <= 0) continue;
     StoneSpec charm = lists.Stone;
@@ -139,15 +126,15 @@ NoBuildExplanation ExplainNoBuilds(CMatchDatabase& db, const CMatchEngine& engin
     } else {
       continue;  // the charm has no place for a third skill
     }
-    trial.Charm = charm;
-    if (FindsBuilds(db, trial)) explanation.CharmPointFinds.push_back(condition.SkillNames[k]);
+    if (FindsBuilds(tables, inputs, charm, stop)) {
+      explanation.CharmPointFinds.push_back(condition.SkillNames[k]);
+    }
   }
   if (lists.Stone.SlotNum < kMaxSlots && !condition.NoDecorations) {
     StoneSpec charm = lists.Stone;
     if (charm.StoneLevel == "0") charm.StoneLevel = "1";
     ++charm.SlotNum;
-    trial.Charm = charm;
-    explanation.CharmSlotFinds = FindsBuilds(db, trial);
+    explanation.CharmSlotFinds = FindsBuilds(tables, inputs, charm, stop);
   }
   return explanation;
 }

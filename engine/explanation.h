@@ -4,13 +4,14 @@
 // more point in a skill, or one more slot, would find builds.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 namespace vexa {
 
-class CMatchDatabase;
-class CMatchEngine;
+struct SearchInputs;
+struct SkillPointTables;
 
 struct SkillReach {
   std::string Name;  // GBK
@@ -28,8 +29,10 @@ struct NoBuildExplanation {
   bool CharmSlotFinds = false;               // one more charm slot finds builds
 };
 
-// For the last search of `engine`, which found nothing (read after WaitForWorker). Runs up to
-// seven more searches with a charm one point or one slot better; UI thread.
-NoBuildExplanation ExplainNoBuilds(CMatchDatabase& db, const CMatchEngine& engine);
+// For the search of `inputs`, which found nothing. Runs up to seven more searches over the same
+// inputs with a charm one point or one slot better (a trial counts as finding nothing once
+// `stop` is true). Reads no database; any thread.
+NoBuildExplanation ExplainNoBuilds(const SkillPointTables& tables, const SearchInputs& inputs,
+                                   const std::atomic<bool>& stop);
 
 }  // namespace vexa

@@ -1,32 +1,31 @@
 // CMatchEngine: the search façade the matching page owns and reuses for every search.
 //
-// Start runs on the UI thread: it copies the condition, builds and prunes the candidate lists
-// from the catalogue and the user lists, resolves the requested skills, and starts one worker
-// thread. The worker needs no database: it combines the pruned candidates level by level,
-// evaluates every complete build, and reports to the listener.
+// A search has two steps. Start runs the first, PrepareSearch, on the thread that owns the
+// database (the UI thread): it copies the condition, builds and prunes the candidate lists from
+// the catalogue and the user lists, and resolves the requested skills. It then starts one worker
+// thread for the second, RunSearch, which reads no database: it combines the pruned candidates
+// level by level, evaluates every complete build, and reports to the listener. When asked, the
+// worker also explains an empty result before it reports.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "engine/candidates.h"
-#include "engine/combination_search.h"
 #include "engine/evaluation.h"
+#include "engine/explanation.h"
 #include "engine/match_condition.h"
+#include "engine/search_inputs.h"
+#include "engine/search_run.h"
 #include "store/shared_types.h"
 
 namespace vexa {
 
-class BuildJudge;
 class CMatchDatabase;
 struct SkillPointTables;
-
-// A search ends after this many accepted builds.
-constexpr int kMaxResults = 500;
 
 // Receives the worker's two messages, progress and the finished list. Both are called on the
 // worker thread; a desktop page re-posts them to its own thread.
@@ -36,16 +35,14 @@ class MatchListener {
   // The examined count so far.
   virtual void OnMatchProgress(int examinedCount) = 0;
   // The accepted builds in the order they were accepted; the listener owns them from here on.
-  // Not called for a stopped search.
-  virtual void OnMatchFinished(std::vector<MatchResult> results) = 0;
+  // `explanation` says why nothing was found, for an empty list of a search started with
+  // EmptyResult::Explain. Not called for a stopped search.
+  virtual void OnMatchFinished(std::vector<MatchResult> results,
+                               std::optional<NoBuildExplanation> explanation) = 0;
 };
 
-struct SearchStats {
-  std::array<LevelStats, kPartCount> Levels{};
-  long long BuildsEvaluated = 0;
-  long long Accepted = 0;
-  EvaluationStats Evaluation;
-};
+// What the worker does when a search finds nothing.
+enum class EmptyResult { JustFinish, Explain };
 
 class CMatchEngine {
  public:
@@ -58,7 +55,8 @@ class CMatchEngine {
 
   // UI thread. Prepares the search and starts the worker; returns 0 at once. A worker of an
   // earlier search that has ended is joined first; the page never starts a search while one runs.
-  int Start(const MatchCondition& condition, MatchListener* page);
+  int Start(const MatchCondition& condition, MatchListener* page,
+            EmptyResult empty = EmptyResult::JustFinish);
 
   // UI thread. Asks the worker to stop; it frees everything, posts nothing and ends at its next
   // check. Call WaitForWorker afterwards.
@@ -70,13 +68,14 @@ class CMatchEngine {
   // The values of the last search. Read them after WaitForWorker (the worker writes them).
   // Condition() is the search as run: WeaponSlotNum 3 for automatic weapon slots, 0 without
   // decorations.
-  const CandidateLists& Lists() const { return lists_; }
-  const MatchCondition& Condition() const { return condition_; }
+  const SearchInputs& Inputs() const { return inputs_; }
+  const CandidateLists& Lists() const { return inputs_.Lists; }
+  const MatchCondition& Condition() const { return inputs_.Condition; }
   int ExaminedCount() const { return examinedCount_; }
   const SearchStats& Stats() const { return stats_; }
   // Whether a store operation failed while the last search read its inputs (the charm in use,
   // the fixed and excluded lists): its builds may then miss pieces or charms it should have.
-  bool InputsIncomplete() const { return inputsIncomplete_; }
+  bool InputsIncomplete() const { return inputs_.Incomplete; }
   // Read only; any thread.
   const SkillPointTables& Tables() const { return *tables_; }
 
@@ -89,27 +88,17 @@ class CMatchEngine {
                                                const std::vector<std::string>& skillNames);
 
  private:
-  void SearchWorker(MatchListener* page);
-  // Evaluates the complete builds in order until kMaxResults are accepted or the search stops.
-  // With automatic weapon slots: the kMaxResults builds that need the fewest, each with the
-  // fewest it works with, fewest first (builds that need as many keep their order).
-  std::vector<MatchResult> EvaluateBuilds(const CombinationSearch& search, MatchListener* page);
-  // Puts the verdicts on builds begin..end-1 in `verdicts`; stops early when the search stops.
-  void JudgeBuilds(BuildJudge& judge, const CombinationSearch& search, size_t begin, size_t end,
-                   int8_t* verdicts) const;
+  void SearchWorker(MatchListener* page, EmptyResult empty);
   // An evaluator for the given skills with the relevant decorations of the last search.
   BuildEvaluator MakeEvaluator(const StoneSpec& stone, int weaponSlotNum,
                                const std::vector<std::string>& skillNames);
 
   CMatchDatabase& db_;
   std::unique_ptr<SkillPointTables> tables_;
-  MatchCondition condition_;
-  CandidateLists lists_;
-  std::vector<RequestedSkill> skills_;
+  SearchInputs inputs_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
   int examinedCount_ = 0;
-  bool inputsIncomplete_ = false;
   SearchStats stats_;
 };
 

@@ -45,33 +45,27 @@
 
 namespace vexa {
 
-// Hands the worker's two messages to the page as queued calls on the UI thread. One relay per
-// search, so a message of an earlier search can never be taken for one of the current search.
-class CEquipMatcherDlg::Relay : public MatchListener {
+// Hands the worker's two messages to the page as queued calls on the UI thread, tagged with the
+// generation of its search: one relay per search, so a message of an earlier search can never be
+// taken for one of the current search.
+class CEquipMatcherDlg::SearchRelay : public MatchListener {
  public:
-  Relay(CEquipMatcherDlg* page, int generation) : page_(page), generation_(generation) {}
+  SearchRelay(CEquipMatcherDlg* page, int generation) : page_(page), generation_(generation) {}
 
   void OnMatchProgress(int examinedCount) override {
     CEquipMatcherDlg* page = page_;
-    const int generation = generation_;
-    QMetaObject::invokeMethod(
-        page,
-        [page, generation, examinedCount] {
-          if (generation == page->generation_) page->ShowProgress(examinedCount);
-        },
-        Qt::QueuedConnection);
+    page->relay_.Post(generation_, [page, examinedCount] { page->ShowProgress(examinedCount); });
   }
 
-  void OnMatchFinished(std::vector<MatchResult> results) override {
+  void OnMatchFinished(std::vector<MatchResult> results,
+                       std::optional<NoBuildExplanation> explanation) override {
     CEquipMatcherDlg* page = page_;
-    const int generation = generation_;
-    auto list = std::make_shared<std::vector<MatchResult>>(std::move(results));
-    QMetaObject::invokeMethod(
-        page,
-        [page, generation, list] {
-          if (generation == page->generation_) page->SearchFinished(std::move(*list));
-        },
-        Qt::QueuedConnection);
+    auto finished = std::make_shared<std::pair<std::vector<MatchResult>,
+                                               std::optional<NoBuildExplanation>>>(
+        std::move(results), std::move(explanation));
+    page->relay_.Post(generation_, [page, finished] {
+      page->SearchFinished(std::move(finished->first), std::move(finished->second));
+    });
   }
 
  private:
@@ -125,10 +119,13 @@ qint64 SteadyMilliseconds() {
 }  // namespace
 
 CEquipMatcherDlg::CEquipMatcherDlg(CMatchDatabase& db, Settings settings, QWidget* parent)
-    : QWidget(parent), db_(db), settings_(std::move(settings)), engine_(db), balloon_(this) {
+    : QWidget(parent),
+      db_(db),
+      settings_(std::move(settings)),
+      engine_(db),
+      relay_(this),
+      balloon_(this) {
   clock_ = SteadyMilliseconds;
-  shareFlow_.ConfigPath = settings_.ConfigPath;
-  shareFlow_.TooOftenMessage = QStringLiteral("您分享配装过于频繁，注意休息哦，注意休息哦");
   // The template's arrangement, in layouts that let the results table take the room the window
   // gives: the options on the left, the results on the right, plans, totals and the overview
   // below them.
@@ -300,12 +297,17 @@ QLayout* CEquipMatcherDlg::BuildDetailsArea() {
   }
   connect(save_, &QPushButton::clicked, this, &CEquipMatcherDlg::SaveFavourite);
   connect(share_, &QPushButton::clicked, this, &CEquipMatcherDlg::ShareSelected);
+  shareFlow_ = std::make_unique<ShareFlow>(
+      this, share_, settings_.ConfigPath,
+      QStringLiteral("您分享配装过于频繁，注意休息哦，注意休息哦"));
+  shareFlow_->ButtonsChanged = [this] { UpdateBuildButtons(); };
   auto* overviewColumn = new QVBoxLayout(overview);
   overviewColumn->addWidget(description_, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(copy_);
   buttons->addStretch();
   buttons->addWidget(share_);
+  buttons->addWidget(shareFlow_->CancelButton());
   buttons->addWidget(save_);
   overviewColumn->addLayout(buttons);
 
@@ -486,14 +488,14 @@ void CEquipMatcherDlg::SearchStart() {
   }
 
   searchSkills_ = condition_.SkillNames;
-  ++generation_;
   // The worker of an earlier search has ended (the page starts none while one runs), so its
   // relay can go.
   engine_.WaitForWorker();
-  relay_ = std::make_unique<Relay>(this, generation_);
+  searchRelay_ = std::make_unique<SearchRelay>(this, relay_.Renew());
   searching_ = true;
   startedAtMs_ = clock_();
-  engine_.Start(condition_, relay_.get());
+  // An empty result comes with its explanation, worked out on the worker.
+  engine_.Start(condition_, searchRelay_.get(), EmptyResult::Explain);
   search_->hide();
   stop_->show();
   web_->Navigate(settings_.ArticleAddress);
@@ -503,7 +505,7 @@ void CEquipMatcherDlg::StopAndWait() {
   engine_.Stop();
   engine_.WaitForWorker();
   searching_ = false;
-  ++generation_;  // whatever the stopped search still had queued is dropped
+  relay_.Renew();  // whatever the stopped search still had queued is dropped
 }
 
 void CEquipMatcherDlg::StopSearch() {
@@ -523,6 +525,7 @@ void CEquipMatcherDlg::EndSearch() {
 }
 
 void CEquipMatcherDlg::CloseRequest() {
+  shareFlow_->Cancel();
   EndSearch();
   ClearShownResults();
   SaveColumnWidths();
@@ -533,17 +536,16 @@ void CEquipMatcherDlg::ShowProgress(int examined) {
   resultsGroup_->setTitle(QStringLiteral("搜索中，已经扫描%1套配装").arg(examined));
 }
 
-void CEquipMatcherDlg::SearchFinished(std::vector<MatchResult> results) {
+void CEquipMatcherDlg::SearchFinished(std::vector<MatchResult> results,
+                                      std::optional<NoBuildExplanation> explanation) {
   engine_.WaitForWorker();
   searching_ = false;
   resultList_ = std::move(results);
   FillResultTable();
   stop_->hide();
   search_->show();
-  if (resultList_.empty()) {
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    explanation_->setText(FromLocalLines(ExplanationText(ExplainNoBuilds(db_, engine_))));
-    QApplication::restoreOverrideCursor();
+  if (explanation) {
+    explanation_->setText(FromLocalLines(ExplanationText(*explanation)));
     explanation_->show();
     explanation_->raise();
   }
@@ -676,7 +678,8 @@ std::optional<CEquipMatcherDlg::SelectedBuild> CEquipMatcherDlg::Selected() cons
 
 void CEquipMatcherDlg::UpdateBuildButtons() {
   const bool chosen = Selected().has_value();
-  for (QPushButton* button : {save_, share_, copy_}) button->setEnabled(chosen);
+  for (QPushButton* button : {save_, copy_}) button->setEnabled(chosen);
+  share_->setEnabled(chosen && !shareFlow_->Sharing());
 }
 
 void CEquipMatcherDlg::SaveFavourite() {
@@ -702,7 +705,7 @@ void CEquipMatcherDlg::SaveFavourite() {
 }
 
 void CEquipMatcherDlg::ShareSelected() {
-  RunShareFlow(this, db_, shareFlow_, [this]() -> std::optional<ShareRequest> {
+  shareFlow_->Run(db_.Catalogue(), [this]() -> std::optional<ShareRequest> {
     const std::optional<SelectedBuild> selected = Selected();
     if (!selected) return std::nullopt;
     ShareRequest request;

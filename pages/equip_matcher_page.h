@@ -21,6 +21,7 @@
 #include "engine/match_engine.h"
 #include "pages/quick_jump.h"
 #include "pages/share_flow.h"
+#include "pages/ui_relay.h"
 #include "store/ini_file.h"
 #include "store/shared_types.h"
 #include "widgets/balloon_msg.h"
@@ -96,8 +97,9 @@ class CEquipMatcherDlg : public QWidget {
   // Delay of the first-run hint after the page is created.
   static constexpr int kSkillTipDelayMs = 3000;
 
-  // What the page holds: whether a search runs, the builds found (in table order after a
-  // sort), the plans of the selected build, and the first-run balloon.
+  // What the page holds: whether a search runs (its explanation of an empty result included),
+  // the builds found (in table order after a sort), the plans of the selected build, and the
+  // first-run balloon.
   bool Searching() const { return searching_; }
   const std::vector<MatchResult>& Results() const { return resultList_; }
   const std::vector<DecoPlanEntries>& ShownPlans() const { return shownPlans_; }
@@ -109,11 +111,13 @@ class CEquipMatcherDlg : public QWidget {
   void SetSaveDialog(std::function<bool(std::string& name, std::string& remark)> dialog) {
     saveDialog_ = std::move(dialog);
   }
+  // The share flow of "分享配装"; tests replace its dialogs and bounds there.
+  ShareFlow& SharingFlow() { return *shareFlow_; }
   // Replaces the share dialog and the success dialog (see ShareFlow).
   void SetShareDialogs(std::function<bool(std::string&, std::string&)> ask,
                        std::function<void(const QString&)> published) {
-    shareFlow_.AskAuthorAndRemark = std::move(ask);
-    shareFlow_.ShowPublished = std::move(published);
+    shareFlow_->AskAuthorAndRemark = std::move(ask);
+    shareFlow_->ShowPublished = std::move(published);
   }
 
  signals:
@@ -124,7 +128,7 @@ class CEquipMatcherDlg : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  class Relay;
+  class SearchRelay;
 
   QWidget* BuildSearchOptions();
   void BuildSkillPickers(QBoxLayout* into);
@@ -140,7 +144,8 @@ class CEquipMatcherDlg : public QWidget {
   // The picker items of the skills that answer to `typed`, the quick jump's answer first.
   std::vector<int> MatchingSkills(const QString& typed) const;
   int PickerOf(QObject* object) const;
-  void SearchFinished(std::vector<MatchResult> results);
+  void SearchFinished(std::vector<MatchResult> results,
+                      std::optional<NoBuildExplanation> explanation);
   void StopAndWait();
   // Stops a running search now and says so in the caption.
   void EndSearch();
@@ -157,8 +162,8 @@ class CEquipMatcherDlg : public QWidget {
   CMatchDatabase& db_;
   Settings settings_;
   CMatchEngine engine_;
-  std::unique_ptr<Relay> relay_;
-  int generation_ = 0;
+  UiRelay relay_;
+  std::unique_ptr<SearchRelay> searchRelay_;
   bool searching_ = false;
 
   std::array<QComboBox*, kSkillPickerCount> skillPickers_{};
@@ -189,7 +194,7 @@ class CEquipMatcherDlg : public QWidget {
   QLabel* explanation_ = nullptr;
   CXBalloonMsg balloon_;
   std::function<bool(std::string&, std::string&)> saveDialog_;
-  ShareFlow shareFlow_;
+  std::unique_ptr<ShareFlow> shareFlow_;
 
   MatchCondition condition_;
   std::vector<std::string> chosenSkills_;

@@ -34,8 +34,6 @@ QGroupBox* Group(QWidget* page, const QString& title, QLayout* content) {
 
 CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, QWidget* parent)
     : QWidget(parent), db_(db) {
-  shareFlow_.ConfigPath = std::move(configPath);
-  shareFlow_.TooOftenMessage = QStringLiteral("您分享配装过于频繁，注意休息哦");
   list_ = new CCoolListCtrl(this);
   list_->setObjectName(QStringLiteral("builds"));
   QStringList headers{QStringLiteral("配装名称")};
@@ -66,6 +64,8 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, Q
   share_->setObjectName(QStringLiteral("share"));
   share_->setAutoDefault(false);
   connect(share_, &QPushButton::clicked, this, &CHistoryMatchDlg::ShareSelected);
+  shareFlow_ = std::make_unique<ShareFlow>(this, share_, std::move(configPath),
+                                           QStringLiteral("您分享配装过于频繁，注意休息哦"));
   overview_ = new CExplorer1(this);
   overview_->setObjectName(QStringLiteral("overview"));
   overview_->hide();  // shown once the share service's overview page has loaded
@@ -84,6 +84,7 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, Q
   auto* detailButtons = new QHBoxLayout;
   detailButtons->addStretch();
   detailButtons->addWidget(share_);
+  detailButtons->addWidget(shareFlow_->CancelButton());
   details->addLayout(detailButtons);
   auto* shared = new QVBoxLayout;
   shared->addWidget(overview_);
@@ -98,7 +99,7 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, Q
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(2, 1);
   overview_->Navigate(
-      QString::fromStdString(ShareSettings::Load(shareFlow_.ConfigPath).OverviewAddress()));
+      QString::fromStdString(ShareSettings::Load(shareFlow_->ConfigPath()).OverviewAddress()));
 }
 
 void CHistoryMatchDlg::Reload() {
@@ -120,6 +121,7 @@ void CHistoryMatchDlg::Reload() {
 }
 
 void CHistoryMatchDlg::CloseRequest() {
+  shareFlow_->Cancel();
   const QSignalBlocker block(list_);
   list_->DeleteAllItems();
   builds_.clear();
@@ -163,8 +165,8 @@ void CHistoryMatchDlg::AddToList(bool fixed) {
 }
 
 void CHistoryMatchDlg::ShareSelected() {
-  RunShareFlow(
-      this, db_, shareFlow_,
+  shareFlow_->Run(
+      db_.Catalogue(),
       [this]() -> std::optional<ShareRequest> {
         const int row = list_->FirstSelectedRow();
         if (row < 0 || static_cast<size_t>(row) >= builds_.size()) return std::nullopt;
@@ -178,7 +180,7 @@ void CHistoryMatchDlg::ShareSelected() {
       },
       [this] {
         overview_->Navigate(
-            QString::fromStdString(ShareSettings::Load(shareFlow_.ConfigPath).OverviewAddress()));
+            QString::fromStdString(ShareSettings::Load(shareFlow_->ConfigPath()).OverviewAddress()));
       });
 }
 

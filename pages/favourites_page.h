@@ -32,7 +32,7 @@ class CHistoryMatchDlg : public QWidget {
 
   // Rebuilds the list, then selects the first build and explains it.
   void Reload();
-  // The main window is closing: the kept builds go.
+  // The main window is closing: a share under way ends, the kept builds go.
   void CloseRequest();
 
   void OnBuildSelected();
@@ -44,11 +44,13 @@ class CHistoryMatchDlg : public QWidget {
   void AddToList(bool fixed);
   // "分享配装": the selected build through the share flow; the overview loads again afterwards.
   void ShareSelected();
+  // The share flow of "分享配装"; tests replace its dialogs and bounds there.
+  ShareFlow& SharingFlow() { return *shareFlow_; }
   // Replaces the share dialog and the success dialog (see ShareFlow).
   void SetShareDialogs(std::function<bool(std::string&, std::string&)> ask,
                        std::function<void(const QString&)> published) {
-    shareFlow_.AskAuthorAndRemark = std::move(ask);
-    shareFlow_.ShowPublished = std::move(published);
+    shareFlow_->AskAuthorAndRemark = std::move(ask);
+    shareFlow_->ShowPublished = std::move(published);
   }
 
   const std::vector<SavedBuild>& Builds() const { return builds_; }
@@ -61,7 +63,7 @@ class CHistoryMatchDlg : public QWidget {
   QPushButton* share_ = nullptr;
   CExplorer1* overview_ = nullptr;
   std::vector<SavedBuild> builds_;
-  ShareFlow shareFlow_;
+  std::unique_ptr<ShareFlow> shareFlow_;
   int popupPart_ = -1;
   int popupId_ = -1;
 };

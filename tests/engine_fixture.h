@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "engine/match_engine.h"
@@ -31,14 +32,17 @@ class RecordingListener : public MatchListener {
     progress.push_back(examinedCount);
     if (onProgress) onProgress(examinedCount);
   }
-  void OnMatchFinished(std::vector<MatchResult> list) override {
+  void OnMatchFinished(std::vector<MatchResult> list,
+                       std::optional<NoBuildExplanation> why) override {
     std::lock_guard<std::mutex> lock(mutex_);
     results = std::move(list);
+    explanation = std::move(why);
     ++finishedCount;
   }
 
   std::vector<int> progress;
   std::vector<MatchResult> results;
+  std::optional<NoBuildExplanation> explanation;
   int finishedCount = 0;
 
  private:
@@ -53,10 +57,11 @@ inline std::vector<std::vector<std::string>> Ids(const std::vector<MatchResult>&
 }
 
 // Runs one search to its end and returns the listener.
-inline std::unique_ptr<RecordingListener> RunSearch(CMatchEngine& engine,
-                                                    const MatchCondition& condition) {
+inline std::unique_ptr<RecordingListener> RunSearch(
+    CMatchEngine& engine, const MatchCondition& condition,
+    EmptyResult empty = EmptyResult::JustFinish) {
   auto listener = std::make_unique<RecordingListener>();
-  engine.Start(condition, listener.get());
+  engine.Start(condition, listener.get(), empty);
   engine.WaitForWorker();
   return listener;
 }

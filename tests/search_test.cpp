@@ -631,8 +631,10 @@ TEST(ExplanationTest, SaysHowFarEachSkillGetsAndWhatACharmWouldDo) {
   CMatchDatabase db(dir.path());
   CMatchEngine engine(db);
   MatchCondition condition = Condition({"攻击强化", "会心强化", "耐火弱化"});
-  ASSERT_TRUE(test::RunSearch(engine, condition)->results.empty());
-  const NoBuildExplanation explanation = ExplainNoBuilds(db, engine);
+  auto three = test::RunSearch(engine, condition, EmptyResult::Explain);
+  ASSERT_TRUE(three->results.empty());
+  ASSERT_TRUE(three->explanation);
+  const NoBuildExplanation explanation = *three->explanation;
   ASSERT_EQ(explanation.Skills.size(), 3u);
   EXPECT_EQ(explanation.Skills[0].Best, 9);  // 5 + 4, and no slot for a decoration
   EXPECT_FALSE(explanation.Skills[0].Reachable);
@@ -645,7 +647,9 @@ TEST(ExplanationTest, SaysHowFarEachSkillGetsAndWhatACharmWouldDo) {
 
   condition = Condition({"攻击强化", "会心强化"});
   ASSERT_TRUE(test::RunSearch(engine, condition)->results.empty());
-  const NoBuildExplanation two = ExplainNoBuilds(db, engine);
+  EXPECT_FALSE(test::RunSearch(engine, condition)->explanation);  // not asked for
+  const NoBuildExplanation two =
+      ExplainNoBuilds(engine.Tables(), engine.Inputs(), std::atomic<bool>{false});
   EXPECT_EQ(two.CharmPointFinds, std::vector<std::string>{"攻击强化"});
   EXPECT_TRUE(two.CharmSlotFinds);  // one slot for 攻击珠
   const std::string text = ExplanationText(two);

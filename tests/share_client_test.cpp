@@ -189,6 +189,33 @@ TEST(ShareClientTest, NobodyListeningOrAProxyThatLeadsNowhere) {
   EXPECT_EQ(viaProxy.Answer, "");
 }
 
+TEST(ShareClientTest, ACancelledExchangeEndsWithoutAnAnswer) {
+  // The service reads the request and keeps silent for longer than the test may take.
+  std::atomic<bool> released{false};
+  FakeServer silent([&released](int, const std::string&) {
+    while (!released) usleep(10 * 1000);
+  });
+  ShareLimits patient;
+  patient.TotalTimeoutMs = 120000;
+  std::atomic<bool> cancel{false};
+  std::thread canceller([&cancel] {
+    usleep(200 * 1000);
+    cancel = true;
+  });
+  const ShareExchange exchange = PostShareForm(silent.Address(), kBody, patient, &cancel);
+  canceller.join();
+  released = true;
+  EXPECT_EQ(exchange.TransportError, kShareCancelled);
+  EXPECT_EQ(exchange.Answer, "");
+  EXPECT_NE(silent.LastRequest().find(kBody), std::string::npos);  // it was sent
+
+  // A flag raised before the exchange starts sends nothing at all.
+  FakeServer unused([](int socket, const std::string&) { FakeServer::Send(socket, Ok("x")); });
+  EXPECT_EQ(PostShareForm(unused.Address(), kBody, patient, &cancel).TransportError,
+            kShareCancelled);
+  EXPECT_EQ(unused.LastRequest(), "");
+}
+
 class ShareBuildTest : public ::testing::Test {
  protected:
   ShareSettings SettingsFor(const FakeServer& server) {

@@ -66,7 +66,10 @@ class Bytes {
 class Quiet : public MatchListener {
  public:
   void OnMatchProgress(int) override {}
-  void OnMatchFinished(std::vector<MatchResult> results) override { Results = std::move(results); }
+  void OnMatchFinished(std::vector<MatchResult> results,
+                       std::optional<NoBuildExplanation>) override {
+    Results = std::move(results);
+  }
   std::vector<MatchResult> Results;
 };
 

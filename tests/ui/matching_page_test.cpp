@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 #include <map>
 
@@ -263,6 +265,81 @@ class MatchingPageTest : public QObject {
     QVERIFY(!explanation->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!page->Searching(), 10000);
     QVERIFY(!explanation->isVisible());
+  }
+
+  // An empty search is explained on the worker, and the explanation comes with the finish: the
+  // window takes events all along, also once the search proper has ended and its last progress
+  // has been shown, while up to seven more searches try better charms.
+  void anEmptySearchIsExplainedWithoutHoldingTheWindow() {
+    test::TempDir dir;
+    test::MessageRecorder recorder;
+    {
+      // Nothing dominates among 280 pieces a part, and 耐一 is out of reach: every search, the
+      // trials of the explanation too, combines and judges a few hundred thousand builds.
+      test::CatalogueBuilder b(dir.path());
+      b.AddSystem(1, ToLocal("攻"), "g").AddSystem(2, ToLocal("会"), "h");
+      b.AddSystem(3, ToLocal("耐"), "n").AddSystem(4, ToLocal("体"), "t");
+      b.AddSkill(ToLocal("攻一"), 1, 10, "gy").AddSkill(ToLocal("会一"), 2, 10, "hy");
+      b.AddSkill(ToLocal("耐一"), 3, 14, "ny").AddSkill(ToLocal("体一"), 4, 10, "ty");
+      b.AddDeco(1, ToLocal("攻珠"), 1, 1, 1).AddDeco(2, ToLocal("会珠"), 1, 2, 1);
+      unsigned seed = 5;
+      auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<unsigned>(range));
+      };
+      for (int part = 0; part < kPartCount; ++part) {
+        for (int id = 1; id <= 280; ++id) {
+          const int attack = next(13);
+          b.AddPiece(part, id, next(4), {{1, attack}, {2, 12 - attack}, {3, next(3)}, {4, next(7)}});
+        }
+      }
+    }
+    CMatchDatabase db(dir.path());
+    QTabWidget tabs;
+    auto* page = new CEquipMatcherDlg(
+        db, CEquipMatcherDlg::Settings{dir.path() + "config.ini", QString(), "", false});
+    tabs.addTab(page, QStringLiteral("matching"));
+    tabs.addTab(new QWidget, QStringLiteral("other"));
+    tabs.show();
+    int i = 0;
+    for (const char* skill : {"攻一", "会一", "耐一", "体一"}) QVERIFY(Pick(Picker(page, i++), skill));
+
+    // Ticks of a fast timer while the page searches, counted afresh at every new caption (a
+    // progress message); the last such stretch runs from the last progress to the finish.
+    auto* group = Find<QGroupBox>(page, "resultsGroup");
+    QString caption;
+    int quiet = 0;
+    bool switched = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (!page->Searching()) return;
+      if (group->title() != caption) {
+        caption = group->title();
+        quiet = 0;
+        return;
+      }
+      if (++quiet == 2 && !switched) {
+        tabs.setCurrentIndex(1);
+        switched = true;
+      }
+    });
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.start(2);
+    QTest::mouseClick(Find<QPushButton>(page, "search"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->Searching(), 60000);
+    timer.stop();
+
+    // The search keeps both cores busy, so the window's thread gets few turns; but it gets
+    // them, where an explanation worked out on that thread would leave none.
+    QVERIFY2(quiet >= 2, qPrintable(QStringLiteral("%1 ticks after the last progress").arg(quiet)));
+    QVERIFY(switched);
+    QCOMPARE(tabs.currentIndex(), 1);
+    tabs.setCurrentIndex(0);
+    auto* explanation = Find<QLabel>(page, "explanation");
+    QVERIFY(explanation->isVisible());
+    QVERIFY2(explanation->text().contains(QString::fromUtf8("耐一：最多10点，需要14点，无法达到")),
+             qPrintable(explanation->text()));
+    QVERIFY(recorder.messages().empty());
   }
 
   void aSecondClickSortsDescendingWithTheArrow() {

@@ -1,8 +1,15 @@
 // Sharing from the matching page and the favourites page to a share service started here on
 // loopback, and the share dialog's rules.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -44,10 +51,41 @@ struct LocalService {
   int port = 0;
 };
 
+// A service that takes connections and never answers: the kernel accepts them into the queue
+// of a socket that nobody reads.
+struct SilentService {
+  SilentService() {
+    socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    ::listen(socket, 8);
+  }
+  ~SilentService() { ::close(socket); }
+  std::string Config() const {
+    return "[Config]\r\nFirst=0\r\nShareServiceHost=127.0.0.1\r\nShareServicePort=" +
+           std::to_string(port) + "\r\nShareProbeAddress=203.0.113.254\r\n";
+  }
+
+  int socket = -1;
+  int port = 0;
+};
+
 class ShareFlowTest : public QObject {
   Q_OBJECT
 
   static QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+  // Shares the selected build of `page` and waits for the answer.
+  template <typename Page>
+  static bool ShareAndWait(Page& page) {
+    page.ShareSelected();
+    return QTest::qWaitFor([&page] { return !page.SharingFlow().Sharing(); }, 15000);
+  }
 
   static std::unique_ptr<CEquipMatcherDlg> SearchedPage(UiFixture& f) {
     auto page = std::make_unique<CEquipMatcherDlg>(
@@ -76,6 +114,7 @@ class ShareFlowTest : public QObject {
         },
         [&published](const QString& address) { published = address; });
     QTest::mouseClick(Find<QPushButton>(page.get(), "share"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->SharingFlow().Sharing(), 15000);
     const QString prefix =
         QStringLiteral("http://127.0.0.1:%1/talq/index.php?r=peizhuang/view&id=").arg(service.port);
     QVERIFY2(published.startsWith(prefix), qPrintable(published));
@@ -110,15 +149,15 @@ class ShareFlowTest : public QObject {
           return true;
         },
         [&published](const QString&) { ++published; });
-    page->ShareSelected();
-    page->ShareSelected();  // the service takes one share a minute from this sender
+    QVERIFY(ShareAndWait(*page));
+    QVERIFY(ShareAndWait(*page));  // the service takes one share a minute from this sender
     QCOMPARE(published, 1);
     QCOMPARE(f.Messages(), QStringList{U("您分享配装过于频繁，注意休息哦，注意休息哦")});
 
     // Nobody listening: "分享失败", and the window was never blocked for good.
     f.recorder.clear();
     f.WriteConfig("[Config]\r\nFirst=0\r\nShareServicePort=9\r\n");
-    page->ShareSelected();
+    QVERIFY(ShareAndWait(*page));
     QCOMPARE(f.Messages(), QStringList{U("分享失败")});
   }
 
@@ -143,7 +182,7 @@ class ShareFlowTest : public QObject {
           return true;
         },
         [&published](const QString& address) { published = address; });
-    page.ShareSelected();
+    QVERIFY(ShareAndWait(page));
     QVERIFY(published.contains(QStringLiteral("r=peizhuang/view&id=1")));
     QCOMPARE(service.store.Latest(10).size(), size_t{1});
     QCOMPARE(service.store.Latest(10)[0].Build.PieceIds[1], 12);
@@ -151,6 +190,63 @@ class ShareFlowTest : public QObject {
     // The overview loads again and shows the new share.
     auto* view = qobject_cast<QTextEdit*>(overview);
     QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().contains(U("a · ")), 5000);
+  }
+
+  // The exchange runs off the UI thread: while the service keeps silent the window repaints,
+  // timers fire and tabs switch; "取消" ends the share at once and nothing more is said of it.
+  void aSilentServiceHoldsNothingAndCancelEndsTheShare() {
+    UiFixture f;
+    SilentService service;
+    f.WriteConfig(service.Config());
+    QTabWidget tabs;
+    auto page = SearchedPage(f);
+    QVERIFY(page);
+    CEquipMatcherDlg* matching = page.release();  // the tab widget owns it from here on
+    tabs.addTab(matching, QStringLiteral("matching"));
+    tabs.addTab(new QWidget, QStringLiteral("other"));
+    tabs.show();
+    int published = 0;
+    matching->SetShareDialogs(
+        [](std::string& author, std::string& remark) {
+          author = "a";
+          remark = "b";
+          return true;
+        },
+        [&published](const QString&) { ++published; });
+    matching->SharingFlow().Limits.TotalTimeoutMs = 60000;  // silence outlasts the test
+
+    auto* share = Find<QPushButton>(matching, "share");
+    auto* cancel = Find<QPushButton>(matching, "cancelShare");
+    QVERIFY(!cancel->isVisible());
+    QTest::mouseClick(share, Qt::LeftButton);
+    QVERIFY(matching->SharingFlow().Sharing());
+    QCOMPARE(share->text(), U("分享中…"));
+    QVERIFY(!share->isEnabled());
+    QVERIFY(cancel->isVisible());
+
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(5);
+    QTimer::singleShot(0, &tabs, [&tabs] { tabs.setCurrentIndex(1); });
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3 && tabs.currentIndex() == 1, 5000);
+    QVERIFY(matching->SharingFlow().Sharing());  // the service still says nothing
+    tabs.setCurrentIndex(0);
+
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QVERIFY(!matching->SharingFlow().Sharing());
+    QCOMPARE(share->text(), U("分享配装"));
+    QVERIFY(share->isEnabled());
+    QVERIFY(!cancel->isVisible());
+    QTest::qWait(200);  // the cancelled exchange ends on its thread; nothing comes of it
+    QCOMPARE(published, 0);
+    QVERIFY(f.recorder.messages().empty());
+
+    // The next share starts afresh (and is cancelled in turn by closing the page).
+    QTest::mouseClick(share, Qt::LeftButton);
+    QVERIFY(matching->SharingFlow().Sharing());
+    matching->CloseRequest();
+    QVERIFY(!matching->SharingFlow().Sharing());
   }
 
   void theShareDialogCutsAtWholeCharactersAndRemembersTheAuthor() {
