@@ -38,9 +38,9 @@ void PrintRows(const std::vector<PieceRow>& rows, bool lookUp) {
 
 // Whether the list holds the piece.
 bool Holds(CMatchDatabase& db, bool fixed, int part, int id, bool& failed) {
-  CQueryResult rows;
-  failed = (fixed ? db.GetFixedList(rows) : db.GetExceptList(rows)) != 0;
-  for (const ListedPiece& piece : ListedPiecesOf(rows)) {
+  std::vector<ListedPiece> pieces;
+  failed = (fixed ? db.ReadFixedList(pieces) : db.ReadExceptList(pieces)) != 0;
+  for (const ListedPiece& piece : pieces) {
     if (piece.Part == part && piece.Id == id) return true;
   }
   return false;

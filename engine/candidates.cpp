@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "engine/skill_point_tables.h"
 #include "store/match_database.h"
@@ -44,12 +45,12 @@ struct ExcludedPieces {
 
 ExcludedPieces ReadExcludedPieces(CMatchDatabase& db) {
   ExcludedPieces excluded;
-  CQueryResult rows;
-  if (db.GetExceptList(rows) != 0) {
+  std::vector<ListedPiece> pieces;
+  if (db.ReadExceptList(pieces) != 0) {
     excluded.Unreadable = true;
     return excluded;
   }
-  for (const ListedPiece& piece : ListedPiecesOf(rows)) {
+  for (const ListedPiece& piece : pieces) {
     if (IsPart(piece.Part)) excluded.Ids[piece.Part].push_back(piece.Id);
   }
   return excluded;
@@ -86,9 +87,9 @@ void BuildCandidates(CMatchDatabase& db, const MatchCondition& condition, Candid
 }
 
 StoneSpec CharmOfSearch(CMatchDatabase& db, int useStone) {
-  CQueryResult used;
-  db.GetUsedDefStone(used);
-  return used.MoveNext() && useStone == 1 ? StoneSpecOf(used) : StoneSpec{};
+  std::optional<StoneSpec> used;
+  db.ReadUsedCharm(used);
+  return used && useStone == 1 ? *used : StoneSpec{};
 }
 
 namespace {
@@ -127,9 +128,9 @@ void PruneCandidates(CMatchDatabase& db, const SkillPointTables& tables,
   }
   lists.RelevantDecos = FindRelevantDecos(tables, skills);
 
-  CQueryResult fixed;
-  db.GetFixedList(fixed);
-  for (const ListedPiece& piece : ListedPiecesOf(fixed)) {
+  std::vector<ListedPiece> fixed;
+  db.ReadFixedList(fixed);
+  for (const ListedPiece& piece : fixed) {
     if (!IsPart(piece.Part)) continue;
     auto& list = lists.PrunedCandidates[piece.Part];
     if (list.size() < kMaxCandidates) list.push_back(piece.Id);

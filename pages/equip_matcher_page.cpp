@@ -348,9 +348,9 @@ void CEquipMatcherDlg::SaveColumnWidths() const {
 }
 
 void CEquipMatcherDlg::Refresh() {
-  CQueryResult used;
-  db_.GetUsedDefStone(used);
-  charmLink_->setVisible(used.Empty());
+  std::optional<StoneSpec> used;
+  db_.ReadUsedCharm(used);
+  charmLink_->setVisible(!used);
 }
 
 void CEquipMatcherDlg::FirstRunCheck() {

@@ -18,6 +18,7 @@
 #include "store/encoding.h"
 #include "store/file_replace.h"
 #include "store/shared_types.h"
+#include "store/sqlite/statement.h"
 #include "store/value_ranges.h"
 
 namespace vexa {
@@ -92,7 +93,7 @@ std::vector<TableLayout> CatalogueTables() {
   return tables;
 }
 
-using Value = std::variant<long long, std::string>;
+using Value = sqlite::Value;
 
 struct LoadedTable {
   const TableLayout* layout;
@@ -224,16 +225,15 @@ struct DbCloser {
 bool WriteDatabase(const std::string& path, const std::vector<LoadedTable>& tables,
                    std::string& error) {
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open(path.c_str(), &raw);
+  const int opened = sqlite3_open(path.c_str(), &raw);
   std::unique_ptr<sqlite3, DbCloser> db(raw);
   auto fail = [&](const std::string& what) {
     error = path + ": " + what + ": " + (db ? sqlite3_errmsg(db.get()) : "cannot open");
     return false;
   };
-  if (rc != SQLITE_OK) return fail("cannot open");
-  if (sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    return fail("begin");
-  }
+  if (opened != SQLITE_OK) return fail("cannot open");
+  sqlite::Transaction transaction(db.get());
+  if (transaction.Began() != SQLITE_OK) return fail("begin");
   for (const LoadedTable& table : tables) {
     std::string create = "CREATE TABLE " + table.layout->name + "(";
     std::string insert = "INSERT INTO " + table.layout->name + " VALUES(";
@@ -248,29 +248,16 @@ bool WriteDatabase(const std::string& path, const std::vector<LoadedTable>& tabl
     if (sqlite3_exec(db.get(), create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
       return fail("create " + table.layout->name);
     }
-    sqlite3_stmt* rawStmt = nullptr;
-    if (sqlite3_prepare_v2(db.get(), insert.c_str(), -1, &rawStmt, nullptr) != SQLITE_OK) {
-      return fail("prepare " + table.layout->name);
-    }
-    std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> stmt(rawStmt, &sqlite3_finalize);
+    sqlite::Statement statement(db.get(), insert);
+    if (statement.Prepared() != SQLITE_OK) return fail("prepare " + table.layout->name);
     for (const auto& row : table.rows) {
-      sqlite3_reset(stmt.get());
-      for (size_t c = 0; c < row.size(); ++c) {
-        const int index = static_cast<int>(c) + 1;
-        if (const auto* number = std::get_if<long long>(&row[c])) {
-          sqlite3_bind_int64(stmt.get(), index, *number);
-        } else {
-          const std::string& text = std::get<std::string>(row[c]);
-          sqlite3_bind_text(stmt.get(), index, text.data(), static_cast<int>(text.size()),
-                            SQLITE_TRANSIENT);
-        }
+      statement.Reset();
+      if (statement.BindAll(row) != SQLITE_OK || statement.Step() != SQLITE_DONE) {
+        return fail("insert into " + table.layout->name);
       }
-      if (sqlite3_step(stmt.get()) != SQLITE_DONE) return fail("insert into " + table.layout->name);
     }
   }
-  if (sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    return fail("commit");
-  }
+  if (transaction.Commit() != SQLITE_OK) return fail("commit");
   return true;
 }
 

@@ -22,7 +22,7 @@ int CMatchDatabase::GetEquipTable(int part, CQueryResult& result) {
     ShowError(kWrongPart);
     return 1;
   }
-  return Run(Connection::Catalogue, std::string("select * from ") + table + " ", &result) ? 0 : 1;
+  return Status(Run(Connection::Catalogue, std::string("select * from ") + table + " ", &result));
 }
 
 int CMatchDatabase::GetEquipById(int part, const std::string& idText, CQueryResult& result) {
@@ -32,8 +32,8 @@ int CMatchDatabase::GetEquipById(int part, const std::string& idText, CQueryResu
     return 1;
   }
   const std::string sql = std::string("select * from ") + table + " where ID = ?;";
-  return RunBound(Connection::Catalogue, sql, {static_cast<long long>(AtoI(idText))}, &result) ? 0
-                                                                                               : 1;
+  return Status(
+      RunBound(Connection::Catalogue, sql, {static_cast<long long>(AtoI(idText))}, &result));
 }
 
 int CMatchDatabase::SearchEquip(const std::string& partLabel, const std::string& keyword,
@@ -49,16 +49,16 @@ int CMatchDatabase::SearchEquip(const std::string& partLabel, const std::string&
     sql += " and RareLevel <= ?";
     params.emplace_back(static_cast<long long>(AtoI(rarityText)));
   }
-  return RunBound(Connection::Catalogue, sql, params, &result) ? 0 : 1;
+  return Status(RunBound(Connection::Catalogue, sql, params, &result));
 }
 
 int CMatchDatabase::GetAllSkills(CQueryResult& result) {
-  return Run(Connection::Catalogue, "select * from Skill order by KeyWord", &result) ? 0 : 1;
+  return Status(Run(Connection::Catalogue, "select * from Skill order by KeyWord", &result));
 }
 
 int CMatchDatabase::GetSkillByName(const std::string& name, CQueryResult& result) {
-  return RunBound(Connection::Catalogue, "select * from Skill where Name = ?", {name}, &result) ? 0
-                                                                                                : 1;
+  return Status(
+      RunBound(Connection::Catalogue, "select * from Skill where Name = ?", {name}, &result));
 }
 
 std::string CMatchDatabase::FindSkillNameByKeyWord(const std::string& letters) {
@@ -71,7 +71,7 @@ std::string CMatchDatabase::FindSkillNameByKeyWord(const std::string& letters) {
 }
 
 int CMatchDatabase::GetAllSkillRanks(CQueryResult& result) {
-  return Run(Connection::Catalogue, "select * from SkillRank order by KeyWord;", &result) ? 0 : 1;
+  return Status(Run(Connection::Catalogue, "select * from SkillRank order by KeyWord;", &result));
 }
 
 std::string CMatchDatabase::FindSkillRankNameByKeyWord(const std::string& letters) {
@@ -108,15 +108,15 @@ int CMatchDatabase::GetActiveSkills(const std::vector<std::pair<std::string, std
 }
 
 int CMatchDatabase::GetAllDecos(CQueryResult& result) {
-  return Run(Connection::Catalogue, "select * from Deco;", &result) ? 0 : 1;
+  return Status(Run(Connection::Catalogue, "select * from Deco;", &result));
 }
 
 int CMatchDatabase::GetAllDefStoneLevels(CQueryResult& result) {
-  return Run(Connection::Catalogue, "select * from DefStoneLevel", &result) ? 0 : 1;
+  return Status(Run(Connection::Catalogue, "select * from DefStoneLevel", &result));
 }
 
 int CMatchDatabase::GetAllMaterials(CQueryResult& result) {
-  return Run(Connection::Catalogue, "select * from Material;", &result) ? 0 : 1;
+  return Status(Run(Connection::Catalogue, "select * from Material;", &result));
 }
 
 std::string CMatchDatabase::GetMaterialName(const std::string& idText) {

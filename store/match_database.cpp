@@ -14,6 +14,7 @@
 #include "store/file_replace.h"
 #include "store/gbk_literals.h"
 #include "store/report.h"
+#include "store/sqlite/statement.h"
 
 namespace vexa {
 namespace {
@@ -38,36 +39,6 @@ constexpr const char* kCountUserTables =
 
 // How long a statement waits for another process's lock on a file before it fails.
 constexpr int kBusyTimeoutMs = 1500;
-
-// SQLite's message for the latest statement each thread ran on each connection. Kept per
-// thread so that ErrorText describes the caller's own failing statement even while another
-// thread uses the same connection.
-struct LastMessage {
-  const sqlite3* db;
-  std::string text;
-};
-thread_local std::vector<LastMessage> tlsLastMessages;
-
-void RememberMessage(const sqlite3* db, std::string text) {
-  for (auto& entry : tlsLastMessages) {
-    if (entry.db == db) {
-      entry.text = std::move(text);
-      return;
-    }
-  }
-  tlsLastMessages.push_back({db, std::move(text)});
-}
-
-const std::string* RememberedMessage(const sqlite3* db) {
-  for (const auto& entry : tlsLastMessages) {
-    if (entry.db == db) return &entry.text;
-  }
-  return nullptr;
-}
-
-void ForgetConnection(const sqlite3* db) {
-  std::erase_if(tlsLastMessages, [db](const LastMessage& m) { return m.db == db; });
-}
 
 constexpr const char* kNoConnection = "no database connection";
 
@@ -130,6 +101,15 @@ std::string DisplayPath(const std::string& path) {
   return TryUtf8ToLocal(path, local) ? local : path;
 }
 
+// The current row of `statement` as texts by column name; NULL as the text "NULL".
+QueryRow RowOf(const sqlite::Statement& statement) {
+  QueryRow row;
+  for (int c = 0; c < statement.ColumnCount(); ++c) {
+    row[statement.ColumnName(c)] = statement.IsNull(c) ? "NULL" : statement.Text(c);
+  }
+  return row;
+}
+
 int CollectRow(void* context, int columnCount, char** values, char** names) {
   auto* rows = static_cast<std::vector<QueryRow>*>(context);
   QueryRow row;
@@ -142,10 +122,7 @@ int CollectRow(void* context, int columnCount, char** values, char** names) {
 
 }  // namespace
 
-void CMatchDatabase::ConnectionCloser::operator()(sqlite3* db) const {
-  ForgetConnection(db);
-  sqlite3_close(db);
-}
+void CMatchDatabase::ConnectionCloser::operator()(sqlite3* db) const { sqlite3_close(db); }
 
 CMatchDatabase::CMatchDatabase(const std::string& programDir)
     : CMatchDatabase(DataPathsIn(programDir)) {}
@@ -210,15 +187,15 @@ void CMatchDatabase::CreateUserDatabase() {
   CQueryResult count;
   if (Query(Connection::UserData, kCountUserTables, count) != SQLITE_OK) return;
   if (count.MoveNext() && count.GetField("n") == "4") return;  // read-only files stay silent
-  InTransaction([this] { return Run(Connection::UserData, kCreateUserTables, nullptr); });
+  sqlite::Transaction transaction = BeginChange();
+  // A failure has been reported; the file stays as it was.
+  (void)(Checked(Connection::UserData, transaction.Began(), true) &&
+         Run(Connection::UserData, kCreateUserTables, nullptr) &&
+         Checked(Connection::UserData, transaction.Commit(), true));
 }
 
-bool CMatchDatabase::InTransaction(const std::function<bool()>& body) {
-  if (!Run(Connection::UserData, "BEGIN IMMEDIATE", nullptr)) return false;
-  if (body() && Run(Connection::UserData, "COMMIT", nullptr)) return true;
-  // The failure is already reported; what the body wrote is taken back.
-  Execute(Connection::UserData, "ROLLBACK");
-  return false;
+sqlite::Transaction CMatchDatabase::BeginChange() {
+  return sqlite::Transaction(userData_.get(), "BEGIN IMMEDIATE");
 }
 
 sqlite3* CMatchDatabase::Handle(Connection conn) const {
@@ -227,115 +204,60 @@ sqlite3* CMatchDatabase::Handle(Connection conn) const {
 
 int CMatchDatabase::Execute(Connection conn, const std::string& sql) {
   sqlite3* db = Handle(conn);
-  if (!db) {
-    RememberMessage(db, kNoConnection);
-    return SQLITE_MISUSE;
-  }
-  char* message = nullptr;
-  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
-  RememberMessage(db, message ? message : sqlite3_errstr(rc));
-  sqlite3_free(message);
-  return rc;
+  if (!db) return SQLITE_MISUSE;
+  return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
 int CMatchDatabase::Query(Connection conn, const std::string& sql, CQueryResult& result) {
   sqlite3* db = Handle(conn);
-  if (!db) {
-    RememberMessage(db, kNoConnection);
-    return SQLITE_MISUSE;
-  }
+  if (!db) return SQLITE_MISUSE;
   std::vector<QueryRow> rows;
-  char* message = nullptr;
-  int rc = sqlite3_exec(db, sql.c_str(), &CollectRow, &rows, &message);
-  RememberMessage(db, message ? message : sqlite3_errstr(rc));
-  sqlite3_free(message);
+  const int rc = sqlite3_exec(db, sql.c_str(), &CollectRow, &rows, nullptr);
   result.AppendRows(std::move(rows));
   return rc;
 }
 
 int CMatchDatabase::QueryBound(Connection conn, const std::string& sql,
                                const std::vector<SqlValue>& params, CQueryResult* result) {
-  sqlite3* db = Handle(conn);
-  if (!db) {
-    RememberMessage(db, kNoConnection);
-    return SQLITE_MISUSE;
-  }
+  sqlite::Statement statement(Handle(conn), sql);
+  int rc = statement.BindAll(params);
   std::vector<QueryRow> rows;
-  // Holding the connection's mutex from prepare to finalize keeps sqlite3_errmsg about this
-  // statement even when another thread uses the same connection.
-  sqlite3_mutex* mutex = sqlite3_db_mutex(db);
-  sqlite3_mutex_enter(mutex);
-  sqlite3_stmt* raw = nullptr;
-  int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr);
-  std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> stmt(raw, &sqlite3_finalize);
-  for (size_t i = 0; rc == SQLITE_OK && i < params.size(); ++i) {
-    const int index = static_cast<int>(i) + 1;
-    if (const auto* number = std::get_if<long long>(&params[i])) {
-      rc = sqlite3_bind_int64(stmt.get(), index, *number);
-    } else {
-      const std::string& text = std::get<std::string>(params[i]);
-      rc = sqlite3_bind_text(stmt.get(), index, text.data(), static_cast<int>(text.size()),
-                             SQLITE_TRANSIENT);
-    }
-  }
-  while (rc == SQLITE_OK && stmt) {
-    int step = sqlite3_step(stmt.get());
+  while (rc == SQLITE_OK) {
+    const int step = statement.Step();
     if (step == SQLITE_DONE) break;
     if (step != SQLITE_ROW) {
       rc = step;
       break;
     }
-    QueryRow row;
-    const int columns = sqlite3_column_count(stmt.get());
-    for (int c = 0; c < columns; ++c) {
-      const char* name = sqlite3_column_name(stmt.get(), c);
-      if (sqlite3_column_type(stmt.get(), c) == SQLITE_NULL) {
-        row[name] = "NULL";
-      } else {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), c));
-        row[name] = std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt.get(), c)));
-      }
-    }
-    rows.push_back(std::move(row));
+    rows.push_back(RowOf(statement));
   }
-  RememberMessage(db, rc == SQLITE_OK ? sqlite3_errstr(rc) : sqlite3_errmsg(db));
-  stmt.reset();
-  sqlite3_mutex_leave(mutex);
   if (result) result->AppendRows(std::move(rows));
   return rc;
 }
 
 std::string CMatchDatabase::ErrorText(Connection conn) const {
   sqlite3* db = Handle(conn);
-  std::string text = "sqlite3 exec:";
-  if (const std::string* message = RememberedMessage(db)) {
-    text += *message;
-  } else if (db) {
-    text += sqlite3_errmsg(db);
-  } else {
-    text += kNoConnection;
-  }
-  return text;
+  return std::string("sqlite3 exec:") + (db ? sqlite3_errmsg(db) : kNoConnection);
 }
 
 void CMatchDatabase::ShowError(const std::string& text) const { ReportMessage(text); }
 
-bool CMatchDatabase::Run(Connection conn, const std::string& sql, CQueryResult* result) {
-  if (!Handle(conn)) return FailWithoutConnection(ChangesData(sql));
-  int rc = result ? Query(conn, sql, *result) : Execute(conn, sql);
+bool CMatchDatabase::Checked(Connection conn, int rc, bool change) {
+  if (!Handle(conn)) return FailWithoutConnection(change);
   if (rc == SQLITE_OK) return true;
   ++failures_;
   ShowError(ErrorText(conn));
   return false;
 }
 
+bool CMatchDatabase::Run(Connection conn, const std::string& sql, CQueryResult* result) {
+  const int rc = result ? Query(conn, sql, *result) : Execute(conn, sql);
+  return Checked(conn, rc, ChangesData(sql));
+}
+
 bool CMatchDatabase::RunBound(Connection conn, const std::string& sql,
                               const std::vector<SqlValue>& params, CQueryResult* result) {
-  if (!Handle(conn)) return FailWithoutConnection(ChangesData(sql));
-  if (QueryBound(conn, sql, params, result) == SQLITE_OK) return true;
-  ++failures_;
-  ShowError(ErrorText(conn));
-  return false;
+  return Checked(conn, QueryBound(conn, sql, params, result), ChangesData(sql));
 }
 
 bool CMatchDatabase::FailWithoutConnection(bool change) {

@@ -7,27 +7,30 @@
 //
 // The report rule, shared by every data operation: when a statement fails, the operation shows
 // ErrorText of the connection that ran it through ShowError, runs none of its later statements
-// and returns its failure value (1 unless stated otherwise). A change of user.db that takes
-// more than one statement is one transaction: it is stored whole or not at all.
+// and returns its failure value (1 unless stated otherwise; Status turns success into 0 and
+// failure into 1). A change of user.db that takes more than one statement is one transaction:
+// it is stored whole or not at all.
 //
-// Threads: the UI thread runs every operation. The search worker reads no database: it works on
-// copies made before it starts. SQLite runs in serialized mode and every query collects rows
-// into storage of its own call, so operations from other threads are safe without further locks.
+// Threads: one thread owns the object and runs every operation (the UI thread of the desktop
+// program, the main thread of the command-line tool). Nothing else touches the database: the
+// search worker works on inputs read before it starts, the share exchange on a request body made
+// before it starts.
 #pragma once
 
 #include <array>
 #include <atomic>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "store/catalogue.h"
 #include "store/data_paths.h"
 #include "store/query_result.h"
 #include "store/shared_types.h"
+#include "store/sqlite/statement.h"
+#include "store/user_rows.h"
 
 struct sqlite3;
 
@@ -36,16 +39,19 @@ namespace vexa {
 enum class Connection { Catalogue, UserData };
 
 // A value bound to a statement parameter.
-using SqlValue = std::variant<long long, std::string>;
+using SqlValue = sqlite::Value;
+
+// The value a data operation returns: 0 on success, 1 after a reported failure.
+constexpr int Status(bool succeeded) { return succeeded ? 0 : 1; }
 
 class CMatchDatabase {
  public:
   // Opens the database files of `paths` (paths as the file system's bytes; the per-user folders
-  // are made first when the paths ask for it): creates user.db when it is missing and makes sure of its four tables (in
-  // one transaction, keeping every stored row), opens test.db read only (it is never created)
-  // and reads the catalogue. A file that cannot be opened or is no database is reported once,
-  // naming the file and the cause, and is left closed: reads of it then fail without a further
-  // message, changes of it report that nothing was stored. Construction always completes.
+  // are made first when the paths ask for it): creates user.db when it is missing and makes sure of
+  // its four tables (in one transaction, keeping every stored row), opens test.db read only (it is
+  // never created) and reads the catalogue. A file that cannot be opened or is no database is
+  // reported once, naming the file and the cause, and is left closed: reads of it then fail without
+  // a further message, changes of it report that nothing was stored. Construction always completes.
   explicit CMatchDatabase(DataPaths paths);
   // All three files in `programDir`.
   explicit CMatchDatabase(const std::string& programDir);
@@ -72,19 +78,19 @@ class CMatchDatabase {
 
   // Runs the statements of `sql` that return no rows; stops at the first that fails.
   // Returns SQLite's result code, 0 on success. Reports nothing itself.
-  int Execute(Connection conn, const std::string& sql);
+  [[nodiscard]] int Execute(Connection conn, const std::string& sql);
 
   // Runs `sql` and appends the rows it delivers to `result` (also those delivered before a
   // failure). Returns SQLite's result code, 0 on success. Reports nothing itself.
-  int Query(Connection conn, const std::string& sql, CQueryResult& result);
+  [[nodiscard]] int Query(Connection conn, const std::string& sql, CQueryResult& result);
 
-  // Like Query, for a single statement whose '?' parameters take `params` in order. Outside
-  // texts always reach SQL this way. `result` may be null for statements without rows.
-  int QueryBound(Connection conn, const std::string& sql, const std::vector<SqlValue>& params,
-                 CQueryResult* result);
+  // Like Query, for a single statement whose '?' parameters take `params` in order. Every value
+  // reaches SQL this way. `result` may be null for statements without rows.
+  [[nodiscard]] int QueryBound(Connection conn, const std::string& sql,
+                               const std::vector<SqlValue>& params, CQueryResult* result);
 
-  // "sqlite3 exec:" followed by SQLite's message for the latest statement this thread ran on
-  // that connection, so a statement of another thread cannot replace the message in between.
+  // "sqlite3 exec:" followed by SQLite's message for the latest statement run on that
+  // connection.
   std::string ErrorText(Connection conn) const;
 
   // Shows `text` in a message box with a single OK button (through the installed reporter).
@@ -116,6 +122,10 @@ class CMatchDatabase {
   // ---- Charms (user.db) ----
   int GetAllDefStones(CQueryResult& result);
   int GetUsedDefStone(CQueryResult& result);
+  // The same rows, typed (as far as they were delivered before a failure): every charm in row
+  // order; the charm in use, none when no charm is marked.
+  int ReadCharms(std::vector<StoredCharm>& charms);
+  int ReadUsedCharm(std::optional<StoneSpec>& charm);
   int SetUsedDefStone(int id);
   int DeleteDefStone(int id);
   int AddDefStone(const std::string& name, const std::string& gradeName,
@@ -130,6 +140,9 @@ class CMatchDatabase {
   // ---- Fixed and excluded armour (user.db) ----
   int GetFixedList(CQueryResult& result);
   int GetExceptList(CQueryResult& result);
+  // The same rows, typed, in row order (as far as they were delivered before a failure).
+  int ReadFixedList(std::vector<ListedPiece>& pieces);
+  int ReadExceptList(std::vector<ListedPiece>& pieces);
   // flags[part] = 1 when the fixed list holds a row for that part; parts after a failure stay 0.
   int GetFixedParts(std::array<int, kPartCount>& flags);
   // 1 when the piece is excluded, and also after a reported failure (the piece is then left
@@ -144,6 +157,8 @@ class CMatchDatabase {
 
   // ---- Saved builds (user.db) ----
   int GetAllFavorMatches(CQueryResult& result);
+  // The same rows, typed, in row order (as far as they were delivered before a failure).
+  int ReadFavorMatches(std::vector<SavedBuildRow>& builds);
   int DeleteFavorMatch(int id);
   int AddFavorMatch(const std::string& name, const std::string& remark,
                     const std::array<std::string, kPartCount>& equipIds, const StoneSpec& stone,
@@ -161,26 +176,30 @@ class CMatchDatabase {
   // Opens `path` and reads its schema; after a failure reports it and returns null.
   ConnectionHandle Open(const std::string& path, OpenMode mode);
   void CreateUserDatabase();
-  // Runs `body` (statements on user.db under the report rule) between BEGIN IMMEDIATE and
-  // COMMIT; rolls back when it or the commit fails. True when committed.
-  bool InTransaction(const std::function<bool()>& body);
+  // A transaction on user.db (BEGIN IMMEDIATE): a change of several statements is stored whole
+  // or, when the transaction goes without a commit, not at all. Check Began and Commit with
+  // Checked.
+  sqlite::Transaction BeginChange();
 
-  // Runs one statement through Query or QueryBound and applies the report rule: returns true on
-  // success, otherwise reports ErrorText(conn) and returns false.
-  bool Run(Connection conn, const std::string& sql, CQueryResult* result);
-  bool RunBound(Connection conn, const std::string& sql, const std::vector<SqlValue>& params,
-                CQueryResult* result);
+  // The report rule for a result code of `conn`: true for SQLITE_OK; otherwise counts the
+  // failure, reports ErrorText(conn) (or, without a connection, what FailWithoutConnection
+  // says for a `change`) and returns false.
+  [[nodiscard]] bool Checked(Connection conn, int rc, bool change);
+  // Runs one statement through Query or QueryBound under the report rule.
+  [[nodiscard]] bool Run(Connection conn, const std::string& sql, CQueryResult* result);
+  [[nodiscard]] bool RunBound(Connection conn, const std::string& sql,
+                              const std::vector<SqlValue>& params, CQueryResult* result);
   // The report rule for a file left closed after a failed open: counts the failure, reports
   // it only for a `change`, returns false.
-  bool FailWithoutConnection(bool change);
+  [[nodiscard]] bool FailWithoutConnection(bool change);
 
   // The DefStone values of a charm in column order, from Name to SkillRankPoint2, with its
   // grade and skill-system names resolved on the catalogue. Returns false after a reported
   // failure or when the grade is unknown.
-  bool CharmValues(const std::string& name, const std::string& gradeName,
-                   const std::string& slotText, const std::string& skill1Name,
-                   const std::string& points1Text, const std::string& skill2Name,
-                   const std::string& points2Text, std::vector<SqlValue>& values);
+  [[nodiscard]] bool CharmValues(const std::string& name, const std::string& gradeName,
+                                 const std::string& slotText, const std::string& skill1Name,
+                                 const std::string& points1Text, const std::string& skill2Name,
+                                 const std::string& points2Text, std::vector<SqlValue>& values);
   int AddToList(const char* listTable, const char* otherTable, int part, int id);
 
   DataPaths paths_;

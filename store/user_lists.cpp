@@ -1,5 +1,4 @@
 // The player's own data in user.db: charms, the fixed and excluded armour lists, saved builds.
-#include <cstdio>
 #include <string>
 
 #include "store/atoi.h"
@@ -11,16 +10,16 @@
 namespace vexa {
 namespace {
 
-std::string Format(const char* pattern, int a) {
-  char buffer[256];
-  std::snprintf(buffer, sizeof buffer, pattern, a);
-  return buffer;
-}
+long long Number(int value) { return value; }
 
-std::string Format(const char* pattern, int a, int b) {
-  char buffer[256];
-  std::snprintf(buffer, sizeof buffer, pattern, a, b);
-  return buffer;
+// Runs the query operation `get` and converts the rows it delivered with `convert`.
+template <typename Record>
+int ReadRows(CMatchDatabase& db, int (CMatchDatabase::*get)(CQueryResult&),
+             std::vector<Record> (*convert)(CQueryResult&), std::vector<Record>& records) {
+  CQueryResult rows;
+  const int failed = (db.*get)(rows);
+  records = convert(rows);
+  return failed;
 }
 
 }  // namespace
@@ -28,27 +27,38 @@ std::string Format(const char* pattern, int a, int b) {
 // ---- Charms ----
 
 int CMatchDatabase::GetAllDefStones(CQueryResult& result) {
-  return Run(Connection::UserData, "select * from DefStone;", &result) ? 0 : 1;
+  return Status(Run(Connection::UserData, "select * from DefStone;", &result));
 }
 
 int CMatchDatabase::GetUsedDefStone(CQueryResult& result) {
-  return Run(Connection::UserData, "select * from DefStone where isUsed = 1", &result) ? 0 : 1;
+  return Status(Run(Connection::UserData, "select * from DefStone where isUsed = 1", &result));
+}
+
+int CMatchDatabase::ReadCharms(std::vector<StoredCharm>& charms) {
+  return ReadRows(*this, &CMatchDatabase::GetAllDefStones, &StoredCharmsOf, charms);
+}
+
+int CMatchDatabase::ReadUsedCharm(std::optional<StoneSpec>& charm) {
+  CQueryResult rows;
+  const int failed = GetUsedDefStone(rows);
+  charm.reset();
+  if (rows.MoveNext()) charm = StoneSpecOf(rows);
+  return failed;
 }
 
 int CMatchDatabase::SetUsedDefStone(int id) {
   // Clearing the marks and setting one go together: the charm in use is never lost between.
-  return InTransaction([this, id] {
-    return Run(Connection::UserData, "update DefStone set isUsed = 0", nullptr) &&
-           Run(Connection::UserData, Format("update DefStone set isUsed = 1 where ID = %d", id),
-               nullptr);
-  })
-             ? 0
-             : 1;
+  sqlite::Transaction transaction = BeginChange();
+  return Status(Checked(Connection::UserData, transaction.Began(), true) &&
+                Run(Connection::UserData, "update DefStone set isUsed = 0", nullptr) &&
+                RunBound(Connection::UserData, "update DefStone set isUsed = 1 where ID = ?",
+                         {Number(id)}, nullptr) &&
+                Checked(Connection::UserData, transaction.Commit(), true));
 }
 
 int CMatchDatabase::DeleteDefStone(int id) {
-  return Run(Connection::UserData, Format("delete from DefStone where ID = %d", id), nullptr) ? 0
-                                                                                              : 1;
+  return Status(
+      RunBound(Connection::UserData, "delete from DefStone where ID = ?", {Number(id)}, nullptr));
 }
 
 bool CMatchDatabase::CharmValues(const std::string& name, const std::string& gradeName,
@@ -96,12 +106,11 @@ int CMatchDatabase::AddDefStone(const std::string& name, const std::string& grad
                    values)) {
     return 1;
   }
-  return RunBound(Connection::UserData,
-                  "insert into DefStone(ID,Name,StoneLevel,SlotNum,SkillRankID1,SkillRankPoint1,"
-                  "SkillRankID2,SkillRankPoint2,isUsed)values(NULL,?,?,?,?,?,?,?,0)",
-                  values, nullptr)
-             ? 0
-             : 1;
+  return Status(RunBound(Connection::UserData,
+                         "insert into DefStone(ID,Name,StoneLevel,SlotNum,SkillRankID1,"
+                         "SkillRankPoint1,SkillRankID2,SkillRankPoint2,isUsed)"
+                         "values(NULL,?,?,?,?,?,?,?,0)",
+                         values, nullptr));
 }
 
 int CMatchDatabase::UpdateDefStone(int id, const std::string& name, const std::string& gradeName,
@@ -114,30 +123,37 @@ int CMatchDatabase::UpdateDefStone(int id, const std::string& name, const std::s
     return 1;
   }
   values.emplace_back(static_cast<long long>(id));
-  return RunBound(Connection::UserData,
-                  "update DefStone set Name = ?, StoneLevel = ?, SlotNum = ?, SkillRankID1 = ?, "
-                  "SkillRankPoint1 = ?, SkillRankID2 = ?, SkillRankPoint2 = ? where ID = ?",
-                  values, nullptr)
-             ? 0
-             : 1;
+  return Status(RunBound(Connection::UserData,
+                         "update DefStone set Name = ?, StoneLevel = ?, SlotNum = ?, "
+                         "SkillRankID1 = ?, SkillRankPoint1 = ?, SkillRankID2 = ?, "
+                         "SkillRankPoint2 = ? where ID = ?",
+                         values, nullptr));
 }
 
 // ---- Fixed and excluded armour ----
 
 int CMatchDatabase::GetFixedList(CQueryResult& result) {
-  return Run(Connection::UserData, "select * from FixedList", &result) ? 0 : 1;
+  return Status(Run(Connection::UserData, "select * from FixedList", &result));
 }
 
 int CMatchDatabase::GetExceptList(CQueryResult& result) {
-  return Run(Connection::UserData, "select * from ExceptList", &result) ? 0 : 1;
+  return Status(Run(Connection::UserData, "select * from ExceptList", &result));
+}
+
+int CMatchDatabase::ReadFixedList(std::vector<ListedPiece>& pieces) {
+  return ReadRows(*this, &CMatchDatabase::GetFixedList, &ListedPiecesOf, pieces);
+}
+
+int CMatchDatabase::ReadExceptList(std::vector<ListedPiece>& pieces) {
+  return ReadRows(*this, &CMatchDatabase::GetExceptList, &ListedPiecesOf, pieces);
 }
 
 int CMatchDatabase::GetFixedParts(std::array<int, kPartCount>& flags) {
   flags.fill(0);
   for (int part = 0; part < kPartCount; ++part) {
     CQueryResult rows;
-    if (!Run(Connection::UserData, Format("select * from FixedList where EquipPart = %d", part),
-             &rows)) {
+    if (!RunBound(Connection::UserData, "select * from FixedList where EquipPart = ?",
+                  {Number(part)}, &rows)) {
       return 1;
     }
     flags[part] = rows.Empty() ? 0 : 1;
@@ -147,38 +163,42 @@ int CMatchDatabase::GetFixedParts(std::array<int, kPartCount>& flags) {
 
 int CMatchDatabase::IsExcluded(int part, const std::string& idText) {
   CQueryResult anyRow;
-  if (!Run(Connection::UserData, Format("select * from ExceptList where EquipPart = %d", part),
-           &anyRow)) {
+  if (!RunBound(Connection::UserData, "select * from ExceptList where EquipPart = ?",
+                {Number(part)}, &anyRow)) {
     return 1;
   }
   if (anyRow.Empty()) return 0;
   CQueryResult pieceRow;
   if (!RunBound(Connection::UserData,
-                Format("select * from ExceptList where EquipPart = %d and EquipID = ?", part),
-                {static_cast<long long>(AtoI(idText))}, &pieceRow)) {
+                "select * from ExceptList where EquipPart = ? and EquipID = ?",
+                {Number(part), Number(AtoI(idText))}, &pieceRow)) {
     return 1;
   }
   return pieceRow.Empty() ? 0 : 1;
 }
 
 int CMatchDatabase::AddToList(const char* listTable, const char* otherTable, int part, int id) {
-  if (!IsOpen(Connection::UserData)) return FailWithoutConnection(true) ? 0 : 1;
+  if (!IsOpen(Connection::UserData)) return Status(FailWithoutConnection(true));
+  // The table names are the store's own; the piece is bound.
+  const std::vector<SqlValue> piece{Number(part), Number(id)};
   CQueryResult existing;
-  const std::string select =
-      std::string("select * from ") + listTable + " where EquipPart = %d and EquipID = %d;";
-  if (!Run(Connection::UserData, Format(select.c_str(), part, id), &existing)) return 1;
+  if (!RunBound(Connection::UserData,
+                std::string("select * from ") + listTable + " where EquipPart = ? and EquipID = ?;",
+                piece, &existing)) {
+    return 1;
+  }
   if (!existing.Empty()) return 0;
-  const std::string remove =
-      std::string("delete from ") + otherTable + " where EquipPart = %d and EquipID = %d;";
-  const std::string insert =
-      std::string("insert into ") + listTable + "(EquipPart,EquipID)values(%d,%d)";
   // Moving a piece from the other list: it is never left on neither.
-  return InTransaction([&] {
-    return Run(Connection::UserData, Format(remove.c_str(), part, id), nullptr) &&
-           Run(Connection::UserData, Format(insert.c_str(), part, id), nullptr);
-  })
-             ? 0
-             : 1;
+  sqlite::Transaction transaction = BeginChange();
+  return Status(
+      Checked(Connection::UserData, transaction.Began(), true) &&
+      RunBound(Connection::UserData,
+               std::string("delete from ") + otherTable + " where EquipPart = ? and EquipID = ?;",
+               piece, nullptr) &&
+      RunBound(Connection::UserData,
+               std::string("insert into ") + listTable + "(EquipPart,EquipID)values(?,?)", piece,
+               nullptr) &&
+      Checked(Connection::UserData, transaction.Commit(), true));
 }
 
 int CMatchDatabase::AddToFixedList(int part, int id) {
@@ -190,38 +210,38 @@ int CMatchDatabase::AddToExceptList(int part, int id) {
 }
 
 int CMatchDatabase::DeleteFromFixedList(int part, int id) {
-  return Run(Connection::UserData,
-             Format("delete from FixedList where EquipPart = %d and EquipID = %d", part, id),
-             nullptr)
-             ? 0
-             : 1;
+  return Status(RunBound(Connection::UserData,
+                         "delete from FixedList where EquipPart = ? and EquipID = ?",
+                         {Number(part), Number(id)}, nullptr));
 }
 
 int CMatchDatabase::DeleteFromExceptList(int part, int id) {
-  return Run(Connection::UserData,
-             Format("delete from ExceptList where EquipPart = %d and EquipID = %d", part, id),
-             nullptr)
-             ? 0
-             : 1;
+  return Status(RunBound(Connection::UserData,
+                         "delete from ExceptList where EquipPart = ? and EquipID = ?",
+                         {Number(part), Number(id)}, nullptr));
 }
 
 int CMatchDatabase::ClearFixedList() {
-  return Run(Connection::UserData, "delete from FixedList", nullptr) ? 0 : 1;
+  return Status(Run(Connection::UserData, "delete from FixedList", nullptr));
 }
 
 int CMatchDatabase::ClearExceptList() {
-  return Run(Connection::UserData, "delete from ExceptList", nullptr) ? 0 : 1;
+  return Status(Run(Connection::UserData, "delete from ExceptList", nullptr));
 }
 
 // ---- Saved builds ----
 
 int CMatchDatabase::GetAllFavorMatches(CQueryResult& result) {
-  return Run(Connection::UserData, "select * from FavorMatch;", &result) ? 0 : 1;
+  return Status(Run(Connection::UserData, "select * from FavorMatch;", &result));
+}
+
+int CMatchDatabase::ReadFavorMatches(std::vector<SavedBuildRow>& builds) {
+  return ReadRows(*this, &CMatchDatabase::GetAllFavorMatches, &SavedBuildRowsOf, builds);
 }
 
 int CMatchDatabase::DeleteFavorMatch(int id) {
-  return Run(Connection::UserData, Format("delete from FavorMatch where ID = %d", id), nullptr) ? 0
-                                                                                                : 1;
+  return Status(
+      RunBound(Connection::UserData, "delete from FavorMatch where ID = ?", {Number(id)}, nullptr));
 }
 
 int CMatchDatabase::AddFavorMatch(const std::string& name, const std::string& remark,
@@ -236,15 +256,13 @@ int CMatchDatabase::AddFavorMatch(const std::string& name, const std::string& re
     values.emplace_back(static_cast<long long>(number));
   }
   values.emplace_back(FormatDecoProposal(plan));
-  return RunBound(Connection::UserData,
-                  "insert into FavorMatch(ID,Name,Remark,HeadEquipID,BodyEquipID,ArmEquipID,"
-                  "WstEquipID,LegEquipID,DefStoneLevel,DefStoneSlotNum,StoneSkillRank1ID,"
-                  "StoneSkillRank1Point,StoneSkillRank2ID,StoneSkillRank2Point,WeaponSlotNum,"
-                  "UseSex,UseOccupation,DecoProposal)"
-                  "values(NULL,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                  values, nullptr)
-             ? 0
-             : 1;
+  return Status(RunBound(Connection::UserData,
+                         "insert into FavorMatch(ID,Name,Remark,HeadEquipID,BodyEquipID,"
+                         "ArmEquipID,WstEquipID,LegEquipID,DefStoneLevel,DefStoneSlotNum,"
+                         "StoneSkillRank1ID,StoneSkillRank1Point,StoneSkillRank2ID,"
+                         "StoneSkillRank2Point,WeaponSlotNum,UseSex,UseOccupation,DecoProposal)"
+                         "values(NULL,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                         values, nullptr));
 }
 
 }  // namespace vexa

@@ -1,6 +1,7 @@
 // Typed readings of the player's own rows (user.db): charms, the pieces of the fixed and
 // excluded lists, saved builds and the DecoProposal text of a saved build. Numbers are read the
-// way atoi reads them; where a page shows a stored value as it is, the text is kept too.
+// way atoi reads them; where a page shows a stored value as it is, the text is kept too. The
+// database object's typed reads (ReadCharms, ReadFixedList, ...) convert their rows here.
 #pragma once
 
 #include <array>

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -242,31 +241,6 @@ TEST(MatchDatabaseTest, QueryKeepsRowsDeliveredBeforeAFailure) {
   EXPECT_EQ(db.ErrorText(Connection::Catalogue), "sqlite3 exec:no such table: Missing");
   // Execute and Query report nothing themselves; the operations do.
   EXPECT_TRUE(recorder.messages().empty());
-}
-
-TEST(MatchDatabaseTest, ErrorTextDescribesThisThreadsStatement) {
-  TempDir dir;
-  MakeCatalogue(dir.path());
-  MessageRecorder recorder;
-  CMatchDatabase db(dir.path());
-  std::atomic<bool> mismatch{false};
-  auto hammer = [&](const std::string& table) {
-    for (int i = 0; i < 300; ++i) {
-      CQueryResult rows;
-      db.Query(Connection::Catalogue, "select * from " + table, rows);
-      if (db.ErrorText(Connection::Catalogue) != "sqlite3 exec:no such table: " + table) {
-        mismatch = true;
-      }
-      db.QueryBound(Connection::Catalogue, "select * from " + table + " where 1 = ?", {1LL}, &rows);
-      if (db.ErrorText(Connection::Catalogue) != "sqlite3 exec:no such table: " + table) {
-        mismatch = true;
-      }
-    }
-  };
-  std::thread other(hammer, "OtherThreadTable");
-  hammer("ThisThreadTable");
-  other.join();
-  EXPECT_FALSE(mismatch);
 }
 
 TEST(MatchDatabaseTest, UserDatabaseThatIsNotADatabaseFailsEveryOperationCleanly) {

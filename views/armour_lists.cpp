@@ -14,14 +14,14 @@ std::string WrongPartMessage() { return "部位选择错误"; }
 
 bool ReadListRows(CMatchDatabase& db, PieceList list, std::vector<PieceRow>& rows) {
   rows.clear();
-  CQueryResult stored;
+  std::vector<ListedPiece> stored;
   if (list == PieceList::Fixed) {
-    db.GetFixedList(stored);
+    db.ReadFixedList(stored);
   } else {
-    db.GetExceptList(stored);
+    db.ReadExceptList(stored);
   }
   const GameCatalogue& catalogue = db.Catalogue();
-  for (const ListedPiece& listed : ListedPiecesOf(stored)) {
+  for (const ListedPiece& listed : stored) {
     if (!IsPart(listed.Part)) {
       ReportMessage(WrongPartMessage());
       return false;

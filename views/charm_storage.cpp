@@ -19,10 +19,10 @@ std::string SystemNameOf(const GameCatalogue& catalogue, const std::string& idTe
 
 int ReadCharmRows(CMatchDatabase& db, std::vector<CharmRow>& rows) {
   rows.clear();
-  CQueryResult stored;
-  const int failed = db.GetAllDefStones(stored);
+  std::vector<StoredCharm> stored;
+  const int failed = db.ReadCharms(stored);
   const GameCatalogue& catalogue = db.Catalogue();
-  for (StoredCharm& charm : StoredCharmsOf(stored)) {
+  for (StoredCharm& charm : stored) {
     CharmRow row;
     row.ShownName = (charm.InUse ? "*" : "") + charm.Name;
     const CharmGrade* grade = catalogue.FindCharmGradeByIdText(charm.Stone.StoneLevel);

@@ -22,10 +22,10 @@ std::string SavedCharmText(const GameCatalogue& catalogue, const SavedBuildRow& 
 
 int ReadSavedBuilds(CMatchDatabase& db, std::vector<SavedBuild>& builds) {
   builds.clear();
-  CQueryResult stored;
-  const int failed = db.GetAllFavorMatches(stored);
+  std::vector<SavedBuildRow> stored;
+  const int failed = db.ReadFavorMatches(stored);
   const GameCatalogue& catalogue = db.Catalogue();
-  for (SavedBuildRow& row : SavedBuildRowsOf(stored)) {
+  for (SavedBuildRow& row : stored) {
     SavedBuild build;
     const PieceSums armour = SumPieces(catalogue, row.EquipIDs);
     for (int part = 0; part < kPartCount; ++part) {

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "store/sqlite/statement.h"
+
 namespace vexa::service {
 namespace {
 
@@ -22,39 +24,25 @@ constexpr const char* kColumns =
     "ArmName, WstId, WstName, LegId, LegName, Charm, Decorations, SkillPoints, Skills, "
     "Materials, Attributes, Mac";
 
-using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
-
-Statement Prepare(sqlite3* db, const std::string& sql) {
-  sqlite3_stmt* raw = nullptr;
-  sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr);
-  return Statement(raw, &sqlite3_finalize);
-}
-
-std::string Text(sqlite3_stmt* statement, int column) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-  return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)))
-              : std::string();
-}
-
-StoredShare ReadShare(sqlite3_stmt* s) {
+StoredShare ReadShare(const sqlite::Statement& s) {
   StoredShare share;
-  share.Id = sqlite3_column_int64(s, 0);
-  share.Created = sqlite3_column_int64(s, 1);
+  share.Id = s.Int64(0);
+  share.Created = s.Int64(1);
   SharedBuild& b = share.Build;
-  b.Remark = Text(s, 2);
-  b.Author = Text(s, 3);
-  b.WeaponSlots = sqlite3_column_int(s, 4);
+  b.Remark = s.Text(2);
+  b.Author = s.Text(3);
+  b.WeaponSlots = s.Int(4);
   for (int part = 0; part < 5; ++part) {
-    b.PieceIds[part] = sqlite3_column_int(s, 5 + 2 * part);
-    b.PieceNames[part] = Text(s, 6 + 2 * part);
+    b.PieceIds[part] = s.Int(5 + 2 * part);
+    b.PieceNames[part] = s.Text(6 + 2 * part);
   }
-  b.Charm = Text(s, 15);
-  b.Decorations = Text(s, 16);
-  b.SkillPoints = Text(s, 17);
-  b.Skills = Text(s, 18);
-  b.Materials = Text(s, 19);
-  b.Attributes = Text(s, 20);
-  b.HardwareAddress = Text(s, 21);
+  b.Charm = s.Text(15);
+  b.Decorations = s.Text(16);
+  b.SkillPoints = s.Text(17);
+  b.Skills = s.Text(18);
+  b.Materials = s.Text(19);
+  b.Attributes = s.Text(20);
+  b.HardwareAddress = s.Text(21);
   return share;
 }
 
@@ -84,74 +72,54 @@ long long ShareStore::Add(const SharedBuild& build, const std::string& sender, l
                           int limit, std::string& error) {
   std::lock_guard<std::mutex> lock(mutex_);
   sqlite3* db = db_.get();
-  Statement recent = Prepare(db, "select count(*) from Shares where Sender = ? and Created > ?");
-  if (!recent) {
+  auto failed = [&error, db] {
     error = sqlite3_errmsg(db);
     return -1;
-  }
-  sqlite3_bind_text(recent.get(), 1, sender.data(), static_cast<int>(sender.size()),
-                    SQLITE_TRANSIENT);
-  sqlite3_bind_int64(recent.get(), 2, now - 60);
-  if (sqlite3_step(recent.get()) != SQLITE_ROW) {
-    error = sqlite3_errmsg(db);
-    return -1;
-  }
-  if (sqlite3_column_int64(recent.get(), 0) >= limit) return 0;
+  };
+  {
+    sqlite::Statement recent(db, "select count(*) from Shares where Sender = ? and Created > ?");
+    if (recent.BindAll({sender, now - 60}) != SQLITE_OK || recent.Step() != SQLITE_ROW) {
+      return failed();
+    }
+    if (recent.Int64(0) >= limit) return 0;
+  }  // finished before the insert, which must not meet it still reading
 
-  Statement insert = Prepare(
+  sqlite::Statement insert(
       db,
       "insert into Shares(Created, Sender, Remark, Author, WeaponSlots, HeadId, HeadName, "
       "BodyId, BodyName, ArmId, ArmName, WstId, WstName, LegId, LegName, Charm, Decorations, "
       "SkillPoints, Skills, Materials, Attributes, Mac) "
       "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-  if (!insert) {
-    error = sqlite3_errmsg(db);
-    return -1;
-  }
-  int index = 1;
-  auto text = [&](const std::string& value) {
-    sqlite3_bind_text(insert.get(), index++, value.data(), static_cast<int>(value.size()),
-                      SQLITE_TRANSIENT);
-  };
-  sqlite3_bind_int64(insert.get(), index++, now);
-  text(sender);
-  text(build.Remark);
-  text(build.Author);
-  sqlite3_bind_int(insert.get(), index++, build.WeaponSlots);
+  std::vector<sqlite::Value> values{now, sender, build.Remark, build.Author,
+                                    static_cast<long long>(build.WeaponSlots)};
   for (int part = 0; part < 5; ++part) {
-    sqlite3_bind_int(insert.get(), index++, build.PieceIds[part]);
-    text(build.PieceNames[part]);
+    values.emplace_back(static_cast<long long>(build.PieceIds[part]));
+    values.emplace_back(build.PieceNames[part]);
   }
   for (const std::string* value :
        {&build.Charm, &build.Decorations, &build.SkillPoints, &build.Skills, &build.Materials,
         &build.Attributes, &build.HardwareAddress}) {
-    text(*value);
+    values.emplace_back(*value);
   }
-  if (sqlite3_step(insert.get()) != SQLITE_DONE) {
-    error = sqlite3_errmsg(db);
-    return -1;
-  }
+  if (insert.BindAll(values) != SQLITE_OK || insert.Step() != SQLITE_DONE) return failed();
   return sqlite3_last_insert_rowid(db);
 }
 
 std::optional<StoredShare> ShareStore::Find(long long id) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Statement select =
-      Prepare(db_.get(), std::string("select ") + kColumns + " from Shares where ID = ?");
-  if (!select) return std::nullopt;
-  sqlite3_bind_int64(select.get(), 1, id);
-  if (sqlite3_step(select.get()) != SQLITE_ROW) return std::nullopt;
-  return ReadShare(select.get());
+  sqlite::Statement select(db_.get(),
+                           std::string("select ") + kColumns + " from Shares where ID = ?");
+  if (select.Bind(1, id) != SQLITE_OK || select.Step() != SQLITE_ROW) return std::nullopt;
+  return ReadShare(select);
 }
 
 std::vector<StoredShare> ShareStore::Latest(int count) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::vector<StoredShare> shares;
-  Statement select = Prepare(
+  sqlite::Statement select(
       db_.get(), std::string("select ") + kColumns + " from Shares order by ID desc limit ?");
-  if (!select) return shares;
-  sqlite3_bind_int(select.get(), 1, count);
-  while (sqlite3_step(select.get()) == SQLITE_ROW) shares.push_back(ReadShare(select.get()));
+  if (select.Bind(1, static_cast<long long>(count)) != SQLITE_OK) return shares;
+  while (select.Step() == SQLITE_ROW) shares.push_back(ReadShare(select));
   return shares;
 }
 
