@@ -67,10 +67,14 @@ class Quiet : public MatchListener {
  public:
   void OnMatchProgress(int) override {}
   void OnMatchFinished(std::vector<MatchResult> results,
-                       std::optional<NoBuildExplanation>) override {
+                       std::optional<NoBuildExplanation> explanation) override {
     Results = std::move(results);
+    Explanation = std::move(explanation);
+    ++Finished;
   }
   std::vector<MatchResult> Results;
+  std::optional<NoBuildExplanation> Explanation;
+  int Finished = 0;
 };
 
 std::string Number(long long value) { return std::to_string(value); }
@@ -117,9 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CMatchDatabase db(dir);
   const long long charm1 = static_cast<int8_t>(request) % 2 ? INT_MAX : request % 20;
-  db.Execute(Connection::UserData, "insert into DefStone values(1,'c',1," +
-                                       Number(options % 5) + ",1," + Number(charm1) + ",2," +
-                                       Number(-static_cast<long long>(options)) + ",1)");
+  if (db.Execute(Connection::UserData, "insert into DefStone values(1,'c',1," +
+                                           Number(options % 5) + ",1," + Number(charm1) + ",2," +
+                                           Number(-static_cast<long long>(options)) + ",1)") !=
+      0) {
+    abort();
+  }
   MatchCondition condition;
   condition.SkillNames = {kSkills[request % 4], kSkills[(request / 4) % 4]};
   if (request & 0x40) condition.SkillNames.push_back("guard");
@@ -130,9 +137,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CMatchEngine engine(db);
   Quiet listener;
-  engine.Start(condition, &listener);
+  engine.Start(condition, &listener, EmptyResult::Explain);
   engine.WaitForWorker();
+  fuzz::Check(listener.Finished == 1);
   fuzz::Check(listener.Results.size() <= static_cast<size_t>(kMaxResults));
+  // An empty result, and only that, comes with its explanation, one line per requested skill.
+  fuzz::Check(listener.Explanation.has_value() == listener.Results.empty());
+  if (listener.Explanation) {
+    fuzz::Check(listener.Explanation->Skills.size() == condition.SkillNames.size());
+  }
   const MatchCondition& ran = engine.Condition();
   for (const MatchResult& result : listener.Results) {
     fuzz::Check(engine.EvaluateBuild(result, engine.Lists().Stone,

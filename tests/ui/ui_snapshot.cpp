@@ -2,6 +2,11 @@
 // menu and save dialog, then every other page filled with data, their menus and dialogs. Not a
 // test; run: ui_snapshot OUT_DIR [article] (under xvfb-run or offscreen); with a second
 // argument the web view loads the configured article page.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLineEdit>
@@ -79,6 +84,33 @@ int main(int argc, char** argv) {
     finder->grab().save(out + QStringLiteral("/finder.png"));
     QTest::keyClick(finder->findChild<QLineEdit*>(QStringLiteral("finderText")), Qt::Key_Escape);
   }
+  {
+    // A share under way: a service that takes the request and keeps silent (a socket that
+    // nobody reads), then 取消.
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+    listen(silent, 4);
+    f.WriteConfig("[Config]\r\nShareServicePort=" + std::to_string(ntohs(address.sin_port)) +
+                  "\r\n");
+    page->SetShareDialogs(
+        [](std::string& author, std::string& remark) {
+          author = "a";
+          remark = "b";
+          return true;
+        },
+        {});
+    page->ShareSelected();
+    QTest::qWait(200);
+    window.grab().save(out + QStringLiteral("/sharing.png"));
+    page->SharingFlow().Cancel();
+    close(silent);
+    f.WriteConfig("[Config]\r\nShareServicePort=" + std::to_string(servicePort) + "\r\n");
+  }
   vexa::CEquipMatchSaveDlg save(&window);
   save.show();
   save.grab().save(out + QStringLiteral("/save.png"));
@@ -144,7 +176,8 @@ int main(int argc, char** argv) {
         succeeded.grab().save(out + QStringLiteral("/share_succeeded.png"));
       });
   favourites->ShareSelected();
-  for (int waited = 0; waited < 3000 && !Find<QWidget>(favourites, "overview")->isVisible();
+  for (int waited = 0; waited < 3000 && (favourites->SharingFlow().Sharing() ||
+                                         !Find<QWidget>(favourites, "overview")->isVisible());
        waited += 50) {
     QTest::qWait(50);
   }
