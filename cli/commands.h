@@ -10,8 +10,10 @@ class CMatchDatabase;
 
 namespace vexa::cli {
 
-// Lists every skill: name, keyword, skill system and threshold, in UTF-8.
-int RunSkills(CMatchDatabase& db);
+// Lists every skill: name, keyword, skill system and threshold, in UTF-8. With `find` (UTF-8,
+// not empty) only the skills the pickers' finder lists for that text, in its order: the first
+// is the one Enter takes.
+int RunSkills(CMatchDatabase& db, const std::string& find = {});
 
 struct SearchOptions {
   std::vector<std::string> skills;  // UTF-8 names or keywords, in the order given

@@ -29,6 +29,10 @@ int main(int argc, char** argv) {
   auto addDataDir = [&dataDir](CLI::App* command) { vexa::cli::AddDataDir(command, dataDir); };
 
   CLI::App* skills = app.add_subcommand("skills", "List every skill that can be searched");
+  std::string find;
+  skills->add_option("--find", find,
+                     "Only the skills the pickers' finder lists for this text, best first "
+                     "(the first is what Enter takes)");
   addDataDir(skills);
 
   CLI::App* search = app.add_subcommand("search", "Search builds that activate every skill");
@@ -98,7 +102,7 @@ int main(int argc, char** argv) {
   if (!db.IsOpen(vexa::Connection::Catalogue) || !db.IsOpen(vexa::Connection::UserData)) {
     return 1;
   }
-  if (*skills) return vexa::cli::RunSkills(db);
+  if (*skills) return vexa::cli::RunSkills(db, find);
   if (*search) return vexa::cli::RunSearch(db, options);
   if (lists.Chosen()) return lists.Run(db);
   if (charms.Chosen()) return charms.Run(db);

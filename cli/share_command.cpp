@@ -64,13 +64,18 @@ int ShareCommand::Run(CMatchDatabase& db) const {
     case ShareOutcome::TooFrequent:
       std::fprintf(stderr, "%s\n", U8(u8"您分享配装过于频繁，注意休息哦").c_str());
       return kNotShared;
-    case ShareOutcome::Failed:
+    case ShareOutcome::Failed: {
+      std::string message = ToUtf8(ShareFailedMessage(result, settings));
+      for (size_t at = 0; (at = message.find("\r\n", at)) != std::string::npos;) {
+        message.erase(at, 1);
+      }
+      std::fprintf(stderr, "%s\n", message.c_str());
       if (!result.TransportError.empty()) {
-        std::fprintf(stderr, "%s: %s\n", settings.ShareAddress().c_str(),
+        std::fprintf(stderr, "(%s: %s)\n", settings.ShareAddress().c_str(),
                      result.TransportError.c_str());
       }
-      std::fprintf(stderr, "%s\n", U8(u8"分享失败").c_str());
       return kNotShared;
+    }
   }
   return kNotShared;
 }

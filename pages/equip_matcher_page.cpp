@@ -415,14 +415,9 @@ bool CEquipMatcherDlg::JumpToSkill(int picker, QChar letter) {
 }
 
 std::vector<int> CEquipMatcherDlg::MatchingSkills(const QString& typed) const {
-  const std::string text = ToLocalText(typed);
-  bool initials = !typed.isEmpty();
-  for (QChar c : typed) initials = initials && c.isLetter() && c.unicode() < 128;
-  // The quick jump's answer to the same letters leads: the finder chooses what the jump would.
-  const std::string first = initials ? db_.FindSkillNameByKeyWord(text) : std::string();
   const GameCatalogue& catalogue = db_.Catalogue();
   std::vector<int> items;
-  for (const Skill* skill : FindSkills(catalogue, text, first)) {
+  for (const Skill* skill : FindSkillsTyped(db_, ToLocalText(typed))) {
     // Item 0 asks for a choice; the skills follow in the catalogue's order.
     items.push_back(1 + static_cast<int>(skill - catalogue.Skills().data()));
   }

@@ -50,9 +50,9 @@ void ShareFlow::Run(const GameCatalogue& catalogue,
       [settings, body = std::move(body), limits = Limits](const std::atomic<bool>& cancelled) {
         return ExchangeShare(settings, body, limits, &cancelled);
       },
-      [this, afterExchange = std::move(afterExchange)](ShareResult result) {
+      [this, settings, afterExchange = std::move(afterExchange)](ShareResult result) {
         ShowSharing(false);
-        Answered(result, afterExchange);
+        Answered(result, settings, afterExchange);
       });
   ShowSharing(true);
 }
@@ -70,7 +70,8 @@ void ShareFlow::ShowSharing(bool sharing) {
   if (ButtonsChanged) ButtonsChanged();
 }
 
-void ShareFlow::Answered(const ShareResult& result, const std::function<void()>& afterExchange) {
+void ShareFlow::Answered(const ShareResult& result, const ShareSettings& settings,
+                         const std::function<void()>& afterExchange) {
   ReportStatus(result);
   if (afterExchange) afterExchange();
   switch (ClassifyAnswer(result.Answer)) {
@@ -90,7 +91,7 @@ void ShareFlow::Answered(const ShareResult& result, const std::function<void()>&
       ReportMessage(ToLocalText(tooOftenMessage_));
       break;
     case ShareOutcome::Failed:
-      ReportMessage(ToLocalText(QStringLiteral("分享失败")));
+      ReportMessage(ShareFailedMessage(result, settings, Limits));
       break;
   }
 }

@@ -1,6 +1,6 @@
 // The share flow of the two share buttons: the share dialog, then the build the page names, the
 // exchange with the share service off the UI thread, and the answer: the success dialog, "too
-// often", or "分享失败". While a share is under way the share button reads "分享中…" and takes
+// often", or "分享失败" with the reason on a second line. While a share is under way the share button reads "分享中…" and takes
 // no click, and a "取消" button beside it ends the share at once: nothing more is said of it.
 #pragma once
 
@@ -54,7 +54,8 @@ class ShareFlow {
 
  private:
   void ShowSharing(bool sharing);
-  void Answered(const ShareResult& result, const std::function<void()>& afterExchange);
+  void Answered(const ShareResult& result, const ShareSettings& settings,
+                const std::function<void()>& afterExchange);
 
   QWidget* page_;
   QPushButton* share_;

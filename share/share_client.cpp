@@ -7,6 +7,7 @@
 
 #include "share/hardware_address.h"
 #include "store/encoding.h"
+#include "store/gbk_literals.h"
 #include "store/report.h"
 
 namespace vexa {
@@ -61,6 +62,24 @@ CURLcode Perform(CURL* handle, const std::atomic<bool>* cancel) {
   return result;
 }
 
+ShareFailure FailureOf(CURLcode rc, CURL* handle, bool cancelled, bool tooLong) {
+  if (rc == CURLE_OK) return ShareFailure::None;
+  if (cancelled) return ShareFailure::Cancelled;
+  if (tooLong) return ShareFailure::BadAnswer;
+  curl_off_t connectedAfter = 0;
+  curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connectedAfter);
+  switch (rc) {
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return ShareFailure::CannotConnect;
+    case CURLE_OPERATION_TIMEDOUT:
+      return connectedAfter > 0 ? ShareFailure::NoAnswer : ShareFailure::CannotConnect;
+    default:
+      return connectedAfter > 0 ? ShareFailure::BadAnswer : ShareFailure::CannotConnect;
+  }
+}
+
 }  // namespace
 
 ShareExchange PostShareForm(const std::string& address, const std::string& body,
@@ -96,6 +115,7 @@ ShareExchange PostShareForm(const std::string& address, const std::string& body,
 
   const CURLcode rc = Perform(handle, cancel);
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &exchange.Status);
+  exchange.Failure = FailureOf(rc, handle, cancel && cancel->load(), reception.TooLong);
   if (rc != CURLE_OK) {
     exchange.TransportError =
         cancel && cancel->load() ? std::string(kShareCancelled)
@@ -126,11 +146,13 @@ ShareResult ExchangeShare(const ShareSettings& settings, const std::string& body
   ShareResult result;
   result.Status = exchange.Status;
   result.TransportError = exchange.TransportError;
+  result.Failure = exchange.Failure;
   if (exchange.TransportError.empty() && exchange.Status != 200) return result;
   // An answer that is not UTF-8 (or holds what GBK cannot) is no page address.
   if (!TryUtf8ToLocal(exchange.Answer, result.Answer)) {
     result.Answer.clear();
     result.TransportError = "the answer is not UTF-8 text";
+    result.Failure = ShareFailure::BadAnswer;
   }
   return result;
 }
@@ -153,6 +175,33 @@ ShareOutcome ClassifyAnswer(const std::string& answer) {
   if (answer == "-2") return ShareOutcome::TooFrequent;
   if (answer.empty() || answer == "-1") return ShareOutcome::Failed;
   return ShareOutcome::Published;
+}
+
+std::string ShareFailureReason(const ShareResult& result, const ShareSettings& settings,
+                               const ShareLimits& limits) {
+  switch (result.Failure) {
+    case ShareFailure::CannotConnect:
+      return "无法连接到分享服务 " + settings.Host + ":" + std::to_string(settings.Port) +
+             "，请检查网络和 config.ini 中的分享服务设置";
+    case ShareFailure::NoAnswer:
+      return "分享服务 " + std::to_string(limits.TotalTimeoutMs / 1000) + " 秒内没有回应";
+    case ShareFailure::BadAnswer:
+      return "分享服务的回应无法读取";
+    case ShareFailure::Cancelled:
+      return "分享已取消";
+    case ShareFailure::None:
+      break;
+  }
+  if (result.Status != 200) return "分享服务回应了错误 " + std::to_string(result.Status);
+  if (result.Answer == "-1") return "分享服务不接受这个配装（回应 -1）";
+  if (result.Answer.empty()) return "分享服务的回应是空的";
+  return {};
+}
+
+std::string ShareFailedMessage(const ShareResult& result, const ShareSettings& settings,
+                               const ShareLimits& limits) {
+  const std::string reason = ShareFailureReason(result, settings, limits);
+  return reason.empty() ? std::string("分享失败") : "分享失败\r\n" + reason;
 }
 
 }  // namespace vexa

@@ -20,10 +20,20 @@ struct ShareLimits {
   size_t MaxAnswerBytes = 16 * 1024;
 };
 
+// Why an exchange gave no usable answer, as far as the client can tell.
+enum class ShareFailure {
+  None,           // the service answered (what it answered is another matter)
+  CannotConnect,  // no connection to the service: refused, unknown host, or none in time
+  NoAnswer,       // connected, but no whole answer within the time limit
+  BadAnswer,      // an answer too long, cut short, or not UTF-8 text
+  Cancelled,
+};
+
 struct ShareExchange {
   long Status = 0;             // the HTTP status; 0 when none came
   std::string Answer;          // UTF-8: the body of a 200 answer, its line feeds removed
   std::string TransportError;  // why the exchange broke off; empty when it completed
+  ShareFailure Failure = ShareFailure::None;
 };
 
 // POSTs `body` to `address` (an http address) as application/x-www-form-urlencoded with the
@@ -39,8 +49,9 @@ inline constexpr const char* kShareCancelled = "cancelled";
 
 struct ShareResult {
   std::string Answer;          // GBK; empty when nothing usable came back
-  std::string TransportError;  // for the command line; the pages say "分享失败"
+  std::string TransportError;  // libcurl's words, for the command line
   long Status = 0;
+  ShareFailure Failure = ShareFailure::None;
 };
 
 // The request body of one build: its form with the `mac` field from the ARP entry of the probe
@@ -63,6 +74,16 @@ ShareResult ShareBuild(const GameCatalogue& catalogue, const ShareSettings& sett
                        ShareRequest request, const ShareLimits& limits = {});
 
 enum class ShareOutcome { Published, TooFrequent, Failed };
+
+// Why a share failed, in a line of Chinese (GBK) for the player: no connection to HOST:PORT, no
+// answer within the time limit, what the service refused, or an answer that cannot be read.
+// Empty for an answer that is not a failure.
+std::string ShareFailureReason(const ShareResult& result, const ShareSettings& settings,
+                               const ShareLimits& limits = {});
+
+// The message of a failed share: "分享失败", then the reason on a line of its own.
+std::string ShareFailedMessage(const ShareResult& result, const ShareSettings& settings,
+                               const ShareLimits& limits = {});
 
 // What an answer (GBK) means, compared byte for byte: "-2" too frequent, "-1" or empty failed,
 // anything else the address of the published page.

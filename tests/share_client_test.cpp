@@ -142,9 +142,11 @@ TEST(ShareClientTest, FaultsEndWithAReasonAndNoAnswer) {
   struct Case {
     const char* label;
     FakeServer::Behaviour behave;
+    ShareFailure failure;
   };
   const Case cases[] = {
-      {"accepts and never answers", [](int, const std::string&) { usleep(2000 * 1000); }},
+      {"accepts and never answers", [](int, const std::string&) { usleep(2000 * 1000); },
+       ShareFailure::NoAnswer},
       {"answers slowly past the time-out",
        [](int socket, const std::string&) {
          FakeServer::Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\nhttp://");
@@ -152,22 +154,26 @@ TEST(ShareClientTest, FaultsEndWithAReasonAndNoAnswer) {
            usleep(100 * 1000);
            FakeServer::Send(socket, "x");
          }
-       }},
+       },
+       ShareFailure::NoAnswer},
       {"answers more than the cap",
        [](int socket, const std::string&) {
          FakeServer::Send(socket, Ok(std::string(1 << 20, 'a')));
-       }},
+       },
+       ShareFailure::BadAnswer},
       {"cuts the answer mid-line",
        [](int socket, const std::string&) {
          FakeServer::Send(socket, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nhttp://share/1");
-       }},
-      {"closes without a word", [](int, const std::string&) {}},
+       },
+       ShareFailure::BadAnswer},
+      {"closes without a word", [](int, const std::string&) {}, ShareFailure::BadAnswer},
   };
   for (const Case& c : cases) {
     FakeServer server(c.behave);
     const ShareExchange exchange = PostShareForm(server.Address(), kBody, Quick());
     EXPECT_NE(exchange.TransportError, "") << c.label;
     EXPECT_EQ(exchange.Answer, "") << c.label;
+    EXPECT_EQ(exchange.Failure, c.failure) << c.label;
   }
 }
 
@@ -179,6 +185,7 @@ TEST(ShareClientTest, NobodyListeningOrAProxyThatLeadsNowhere) {
   }
   const std::string closed = "http://127.0.0.1:" + std::to_string(port) + "/talq/vexashare.php";
   EXPECT_NE(PostShareForm(closed, kBody, Quick()).TransportError, "");
+  EXPECT_EQ(PostShareForm(closed, kBody, Quick()).Failure, ShareFailure::CannotConnect);
 
   FakeServer server(
       [](int socket, const std::string&) { FakeServer::Send(socket, Ok("http://share/1")); });
@@ -214,6 +221,35 @@ TEST(ShareClientTest, ACancelledExchangeEndsWithoutAnAnswer) {
   EXPECT_EQ(PostShareForm(unused.Address(), kBody, patient, &cancel).TransportError,
             kShareCancelled);
   EXPECT_EQ(unused.LastRequest(), "");
+}
+
+// What the player is told of a failed share: "分享失败" and, on the next line, why.
+TEST(ShareClientTest, AFailedShareSaysWhy) {
+  ShareSettings settings;
+  settings.Host = "share.example";
+  settings.Port = 8080;
+  struct Case {
+    ShareResult result;
+    std::string message;
+  };
+  auto result = [](ShareFailure failure, long status, std::string answer) {
+    ShareResult r;
+    r.Failure = failure;
+    r.Status = status;
+    r.Answer = std::move(answer);
+    return r;
+  };
+  const Case cases[] = {
+      {result(ShareFailure::CannotConnect, 0, ""),
+       "分享失败\r\n无法连接到分享服务 share.example:8080，请检查网络和 config.ini 中的分享服务设置"},
+      {result(ShareFailure::NoAnswer, 0, ""), "分享失败\r\n分享服务 8 秒内没有回应"},
+      {result(ShareFailure::BadAnswer, 200, ""), "分享失败\r\n分享服务的回应无法读取"},
+      {result(ShareFailure::None, 200, "-1"), "分享失败\r\n分享服务不接受这个配装（回应 -1）"},
+      {result(ShareFailure::None, 200, ""), "分享失败\r\n分享服务的回应是空的"},
+      {result(ShareFailure::None, 503, ""), "分享失败\r\n分享服务回应了错误 503"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShareFailedMessage(c.result, settings), c.message);
+  EXPECT_EQ(ShareFailureReason(result(ShareFailure::None, 200, "http://x/1"), settings), "");
 }
 
 class ShareBuildTest : public ::testing::Test {

@@ -144,6 +144,41 @@ TEST_F(ShippedCatalogueTest, SkillsSystemsAndDecorationsFitTogether) {
 namespace vexa {
 namespace {
 
+// What Enter takes after a text typed in the finder: the exact name or initials, then the
+// shortest positive skill that starts with the text, then one that holds it.
+TEST(SkillFinderTest, TheBestAnswerToATypedTextComesFirst) {
+  test::TempDir dir;
+  std::filesystem::copy_file(std::string(VEXA_BIN_DIR) + "test.db", dir.path() + "test.db");
+  test::MessageRecorder recorder;
+  CMatchDatabase db(dir.path());
+  const struct {
+    std::string typed, chosen;
+  } cases[] = {
+      {"攻击强化", "攻击强化"},            // eight other names hold it
+      {"潜伏", "潜伏强化"},                // not the longer 潜伏高级强化 or 潜伏极限强化
+      {"攻击", "攻击强化"},                // of two four-character names the positive skill
+      {"耐火", "耐火强化"},                //
+      {"属性攻击", "属性攻击强化"},        // starts with it, before the elements that hold it
+      {"火属性攻击强", "火属性攻击强化"},  //
+      {"gjqh", "攻击强化"},                // initials
+      {"GJQH", "攻击强化"},                // in either case
+      {"qf", "潜伏强化"},                  // the quick jump's answer to initials
+      {"性攻击强化", "属性攻击强化"},      // held only: the shortest
+  };
+  for (const auto& c : cases) {
+    const std::vector<const Skill*> found = FindSkillsTyped(db, c.typed);
+    ASSERT_FALSE(found.empty()) << c.typed;
+    EXPECT_EQ(found.front()->Name, c.chosen) << c.typed;
+  }
+  // Within a group: fewer characters, then positive before negative, then catalogue order.
+  const std::vector<const Skill*> fire = FindSkillsTyped(db, "耐火");
+  std::vector<std::string> names;
+  for (const Skill* skill : fire) names.push_back(skill->Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"耐火强化", "耐火弱化", "耐火高级强化", "耐火极限强化",
+                                             "耐火严重弱化"}));
+  EXPECT_TRUE(recorder.messages().empty());
+}
+
 // Every skill can be reached by typing: its pinyin initials list it, even where several skills
 // share them, and so does its name.
 TEST(SkillFinderTest, EveryShippedSkillIsFoundByItsInitialsAndItsName) {

@@ -158,7 +158,9 @@ class ShareFlowTest : public QObject {
     f.recorder.clear();
     f.WriteConfig("[Config]\r\nFirst=0\r\nShareServicePort=9\r\n");
     QVERIFY(ShareAndWait(*page));
-    QCOMPARE(f.Messages(), QStringList{U("分享失败")});
+    QCOMPARE(f.Messages(),
+             QStringList{U("分享失败\r\n无法连接到分享服务 127.0.0.1:9，请检查网络和 config.ini "
+                           "中的分享服务设置")});
   }
 
   void theFavouritesPageSharesAndShowsTheOverview() {
