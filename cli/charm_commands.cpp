@@ -6,6 +6,7 @@
 #include "cli/terminal_text.h"
 #include "views/charm_storage.h"
 #include "store/catalogue.h"
+#include "store/charm_rules.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
 
@@ -161,12 +162,16 @@ int CharmCommands::RunAddOrUpdate(CMatchDatabase& db, bool update) const {
   if (fields_.Slots) slots = *fields_.Slots;
   if (fields_.Points1) points1 = *fields_.Points1;
   if (fields_.Points2) points2 = *fields_.Points2;
-  const std::string slotText = std::to_string(slots);
-  const int rc = update
-                     ? db.UpdateDefStone(id_, name, grade, slotText, skill1,
-                                         std::to_string(points1), skill2, std::to_string(points2))
-                     : db.AddDefStone(name, grade, slotText, skill1, std::to_string(points1),
-                                      skill2, std::to_string(points2));
+  // The store refuses a charm that breaks the rules too; said here, the refusal is the request's.
+  CharmTexts charm{name,   grade, std::to_string(slots), skill1, std::to_string(points1),
+                   skill2, std::to_string(points2)};
+  const std::string refusal = CheckCharm(catalogue, charm);
+  if (!refusal.empty()) return Refuse(ToUtf8(refusal));
+  const int rc =
+      update ? db.UpdateDefStone(id_, charm.Name, charm.Grade, charm.Slots, charm.Skill1,
+                                 charm.Points1, charm.Skill2, charm.Points2)
+             : db.AddDefStone(charm.Name, charm.Grade, charm.Slots, charm.Skill1, charm.Points1,
+                              charm.Skill2, charm.Points2);
   return rc == 0 ? kDone : kStoreFailed;
 }
 

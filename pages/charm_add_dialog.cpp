@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <utility>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -35,6 +37,12 @@ CDefStoneAddDlg::CDefStoneAddDlg(CMatchDatabase& db, std::array<QuickJump, 2>& q
 }
 
 void CDefStoneAddDlg::Add() {
+  const qint64 pressedAt = std::exchange(pressedAt_, -1);
+  if (pressedAt >= 0 && addedAt_ >= 0 &&
+      pressedAt - addedAt_ < QApplication::doubleClickInterval()) {
+    return;  // the second click of a double-click
+  }
+  addedAt_ = pressedAt;
   const Texts texts = Entered();
   db_.AddDefStone(texts.Name, texts.Grade, texts.Slots, texts.Skill1, texts.Points1, texts.Skill2,
                   texts.Points2);
@@ -42,6 +50,11 @@ void CDefStoneAddDlg::Add() {
 }
 
 bool CDefStoneAddDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == confirm_ && (event->type() == QEvent::MouseButtonPress ||
+                              event->type() == QEvent::MouseButtonDblClick)) {
+    pressedAt_ = static_cast<qint64>(static_cast<QMouseEvent*>(event)->timestamp());
+    return false;
+  }
   if (event->type() != QEvent::KeyPress) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   const int skill = watched == skill1_ || watched == skill1_->view()   ? 0

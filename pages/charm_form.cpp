@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "store/match_database.h"
 #include "widgets/qt_text.h"
@@ -40,6 +41,12 @@ CharmForm::CharmForm(CMatchDatabase& db, const QString& caption, const QString& 
   points1_ = line("points1");
   points2_ = line("points2");
   name_ = line("name");
+  // Without a skill system a charm has no points there.
+  for (auto [skill, points] : {std::pair{skill1_, points1_}, std::pair{skill2_, points2_}}) {
+    connect(skill, &QComboBox::currentIndexChanged, points, [points = points](int index) {
+      if (index == 0) points->setText(QStringLiteral("0"));
+    });
+  }
 
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("守护石名称："), grade_);

@@ -9,6 +9,7 @@
 #include "pages/charm_add_dialog.h"
 #include "pages/charm_update_dialog.h"
 #include "store/match_database.h"
+#include "store/report.h"
 #include "widgets/cool_list_ctrl.h"
 #include "widgets/qt_text.h"
 
@@ -97,6 +98,12 @@ void CDefStoneSetDlg::UseSelected() {
 void CDefStoneSetDlg::DeleteSelected() {
   const int id = SelectedCharm();
   if (id < 0) return;
+  const std::string name = rows_[list_->FirstSelectedRow()].Charm.Name;
+  if (!AskQuestion(ToLocalText(QStringLiteral("确定删除守护石“")) + name +
+                       ToLocalText(QStringLiteral("”吗？")),
+                   ToLocalText(QStringLiteral("删除守护石")))) {
+    return;
+  }
   db_.DeleteDefStone(id);
   Refresh();
 }

@@ -442,7 +442,7 @@ void CEquipMatcherDlg::ClearShownResults() {
   shownPlans_.clear();
   resultList_.clear();
   sortColumn_ = -1;
-  results_->horizontalHeader()->setSortIndicatorShown(false);
+  ShowSortMark();
   UpdateBuildButtons();
 }
 
@@ -585,12 +585,20 @@ void CEquipMatcherDlg::SortResults(int column) {
     if (descending) std::reverse(resultList_.begin(), resultList_.end());
     sortColumn_ = column;
     sortDescending_ = descending;
-    results_->horizontalHeader()->setSortIndicatorShown(true);
-    results_->horizontalHeader()->setSortIndicator(
-        column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    ShowSortMark();
     FillResultTable();
   }
   results_->horizontalScrollBar()->setValue(scroll);
+}
+
+void CEquipMatcherDlg::ShowSortMark() {
+  // The mark is part of the header text: styles disagree on which way Qt's own arrow points.
+  const auto& headers = ResultColumnHeaders();
+  for (int c = 0; c < kColumnCount; ++c) {
+    QString text = FromLocal(headers[c]);
+    if (c == sortColumn_) text += sortDescending_ ? QStringLiteral(" ▼") : QStringLiteral(" ▲");
+    results_->horizontalHeaderItem(c)->setText(text);
+  }
 }
 
 void CEquipMatcherDlg::OnResultSelected() {

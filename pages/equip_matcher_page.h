@@ -138,6 +138,8 @@ class CEquipMatcherDlg : public QWidget {
   void RestoreColumnWidths();
   void SaveColumnWidths() const;
   void FillResultTable();
+  // The sorted column's header ends in ▲ (lowest first) or ▼ (highest first); no other does.
+  void ShowSortMark();
   void ClearShownResults();
   void FirstRunCheck();
   bool JumpToSkill(int picker, QChar letter);

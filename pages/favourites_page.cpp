@@ -137,6 +137,11 @@ void CHistoryMatchDlg::OnBuildSelected() {
 void CHistoryMatchDlg::DeleteSelected() {
   const int row = list_->FirstSelectedRow();
   if (row < 0 || static_cast<size_t>(row) >= builds_.size()) return;
+  if (!AskQuestion(ToLocalText(QStringLiteral("确定删除配装“")) + builds_[row].Row.Name +
+                       ToLocalText(QStringLiteral("”吗？")),
+                   ToLocalText(QStringLiteral("删除配装")))) {
+    return;
+  }
   db_.DeleteFavorMatch(builds_[row].Row.Id);
   Reload();
 }

@@ -195,7 +195,7 @@ class CMatchDatabase {
 
   // The DefStone values of a charm in column order, from Name to SkillRankPoint2, with its
   // grade and skill-system names resolved on the catalogue. Returns false after a reported
-  // failure or when the grade is unknown.
+  // failure, or after saying why a charm that breaks the rules (CheckCharm) is refused.
   [[nodiscard]] bool CharmValues(const std::string& name, const std::string& gradeName,
                                  const std::string& slotText, const std::string& skill1Name,
                                  const std::string& points1Text, const std::string& skill2Name,

@@ -3,6 +3,7 @@
 
 #include "store/atoi.h"
 #include "store/catalogue_columns.h"
+#include "store/charm_rules.h"
 #include "store/gbk_literals.h"
 #include "store/match_database.h"
 #include "store/user_rows.h"
@@ -74,6 +75,12 @@ bool CMatchDatabase::CharmValues(const std::string& name, const std::string& gra
     ShowError("护石等级不存在，护石未保存：" + gradeName);
     return false;
   }
+  CharmTexts charm{name, gradeName, slotText, skill1Name, points1Text, skill2Name, points2Text};
+  const std::string refusal = CheckCharm(catalogue_, charm);
+  if (!refusal.empty()) {
+    ShowError(refusal);
+    return false;
+  }
   // "无" (none) and any other name without a row give 0.
   auto systemId = [this](const std::string& systemName, long long& id) {
     CQueryResult rows;
@@ -87,7 +94,7 @@ bool CMatchDatabase::CharmValues(const std::string& name, const std::string& gra
   long long skill1 = 0, skill2 = 0;
   if (!systemId(skill1Name, skill1) || !systemId(skill2Name, skill2)) return false;
   auto number = [](const std::string& text) { return static_cast<long long>(AtoI(text)); };
-  values = {name,
+  values = {charm.Name,
             number(grade.GetField(catalogue_columns::kId)),
             number(slotText),
             skill1,

@@ -197,6 +197,7 @@ class FaultInjectionTest : public ::testing::Test {
   void SetUp() override {
     CatalogueBuilder builder(catalogue_.path());
     builder.AddSystem(1, "攻击", "gj").AddSystem(2, "防御", "fy").AddGrade(1, "王者护石");
+    builder.AddSkill("攻击强化", 1, 10, "gjqh").AddSkill("防御强化", 2, 10, "fyqh");
   }
 
   // A data folder with the catalogue and a user.db holding a little of everything.

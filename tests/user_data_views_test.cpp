@@ -134,8 +134,9 @@ TEST_F(UserDataViewsTest, CharmRowsNameTheirGradesAndSkillsOrShowWhatIsStored) {
   EXPECT_TRUE(rows.empty());
   EXPECT_EQ(CharmStorageHint(true), "现在守护石仓库为空，请添加你的守护石");
 
-  ASSERT_EQ(db.AddDefStone("甲", "王者护石", "2", "攻击", "4", "无", "0"), 0);
-  ASSERT_EQ(db.AddDefStone("乙", "王者护石", "abc", "防御", "-3", "攻击", "x5"), 0);
+  // Rows as stored, some edited by hand into what the store would refuse.
+  RunSql(dir_.path() + "user.db", "insert into DefStone values(NULL,'甲',3,2,1,4,0,0,0)");
+  RunSql(dir_.path() + "user.db", "insert into DefStone values(NULL,'乙',3,'abc',2,-3,1,'x5',0)");
   RunSql(dir_.path() + "user.db", "insert into DefStone values(NULL,'丙',8,1,77,2,0,0,0)");
   ASSERT_EQ(db.SetUsedDefStone(2), 0);
   EXPECT_EQ(ReadCharmRows(db, rows), 0);
@@ -145,8 +146,9 @@ TEST_F(UserDataViewsTest, CharmRowsNameTheirGradesAndSkillsOrShowWhatIsStored) {
   EXPECT_EQ(rows[0].Skill1, "攻击");
   EXPECT_EQ(rows[0].Skill2, "无");
   EXPECT_EQ(rows[1].ShownName, "*乙");
-  EXPECT_EQ(rows[1].Charm.SlotText, "0");  // typed text is stored as atoi reads it
-  EXPECT_EQ(rows[1].Charm.Points2Text, "0");
+  EXPECT_EQ(rows[1].Charm.SlotText, "abc");  // shown as stored, read as atoi reads it
+  EXPECT_EQ(rows[1].Charm.Stone.SlotNum, 0);
+  EXPECT_EQ(rows[1].Charm.Points2Text, "x5");
   EXPECT_EQ(rows[2].Grade, "8");    // a grade the catalogue lacks: its stored ID
   EXPECT_EQ(rows[2].Skill1, "77");  // likewise a skill system
   EXPECT_EQ(CharmStorageHint(false), "名字前面带*的守护石将在配装时使用");

@@ -18,7 +18,9 @@ class UserListsTest : public ::testing::Test {
   void SetUp() override {
     CatalogueBuilder b(dir_.path());
     b.AddGrade(3, "城塞护石").AddGrade(4, "女王护石");
-    b.AddSystem(11, "攻击", "gj").AddSystem(12, "防御", "fy");
+    b.AddSystem(11, "攻击", "gj").AddSystem(12, "防御", "fy").AddSystem(13, "倍化", "bh");
+    b.AddSkill("攻击强化", 11, 10, "gjqh").AddSkill("攻击极限强化", 11, 20, "gjjxqh");
+    b.AddSkill("防御弱化", 12, -15, "fyrh");
     db_ = std::make_unique<CMatchDatabase>(dir_.path());
   }
 
@@ -87,7 +89,7 @@ TEST_F(UserListsTest, IsExcludedAnswersPerPieceAndFailsSafe) {
 
 TEST_F(UserListsTest, CharmsAreStoredResolvedAndOneIsInUse) {
   EXPECT_EQ(db_->AddDefStone("我的\"护石'", "城塞护石", "2", "攻击", "5", "无", "0"), 0);
-  EXPECT_EQ(db_->AddDefStone("第二", "女王护石", "1x", "防御", "-3", "攻击", "+4"), 0);
+  EXPECT_EQ(db_->AddDefStone("第二", "女王护石", "1", "防御", "-3", "攻击", "+4"), 0);
   EXPECT_EQ(User("select ID, Name, StoneLevel, SlotNum, SkillRankID1, SkillRankPoint1, "
                  "SkillRankID2, SkillRankPoint2, isUsed from DefStone"),
             (std::vector<std::string>{"1|我的\"护石'|3|2|11|5|0|0|0", "2|第二|4|1|12|-3|11|4|0"}));
@@ -113,6 +115,40 @@ TEST_F(UserListsTest, CharmsAreStoredResolvedAndOneIsInUse) {
   EXPECT_EQ(User("select count(*) from DefStone where isUsed = 1"),
             (std::vector<std::string>{"0"}));
   EXPECT_TRUE(recorder_.messages().empty());
+}
+
+// A charm no skill of the catalogue makes sense of is refused with the reason, and nothing is
+// stored; a blank name becomes the default one.
+TEST_F(UserListsTest, ImpossibleCharmsAreRefused) {
+  const struct {
+    std::vector<std::string> texts;  // name, grade, slots, skill 1, points 1, skill 2, points 2
+    std::string refusal;
+  } cases[] = {
+      {{"a", "城塞护石", "4", "无", "0", "无", "0"}, "孔容量必须是0到3的整数"},
+      {{"a", "城塞护石", "-1", "无", "0", "无", "0"}, "孔容量必须是0到3的整数"},
+      {{"a", "城塞护石", "1x", "无", "0", "无", "0"}, "孔容量必须是0到3的整数"},
+      {{"a", "城塞护石", "", "无", "0", "无", "0"}, "孔容量必须是0到3的整数"},
+      {{"a", "城塞护石", "1", "攻击", "abc", "无", "0"}, "值1必须是整数"},
+      {{"a", "城塞护石", "1", "攻击", "21", "无", "0"}, "值1超出范围：攻击的点数只能在-20到20之间"},
+      {{"a", "城塞护石", "1", "攻击", "-21", "无", "0"}, "值1超出范围：攻击的点数只能在-20到20之间"},
+      {{"a", "城塞护石", "1", "无", "0", "防御", "16"}, "值2超出范围：防御的点数只能在-15到15之间"},
+      {{"a", "城塞护石", "1", "无", "5", "无", "0"}, "技能1为“无”时，值1只能是0"},
+      {{"a", "城塞护石", "1", "倍化", "1", "无", "0"}, "倍化没有技能，守护石上的点数不起作用"},
+  };
+  for (const auto& c : cases) {
+    recorder_.clear();
+    const auto& t = c.texts;
+    EXPECT_EQ(db_->AddDefStone(t[0], t[1], t[2], t[3], t[4], t[5], t[6]), 1) << c.refusal;
+    EXPECT_EQ(recorder_.messages(), std::vector<std::string>{c.refusal});
+  }
+  EXPECT_TRUE(User("select * from DefStone").empty());
+  // The limits themselves are kept, and an empty name is filled.
+  recorder_.clear();
+  EXPECT_EQ(db_->AddDefStone(" ", "城塞护石", "3", "攻击", "20", "防御", "-15"), 0);
+  EXPECT_EQ(db_->UpdateDefStone(1, "b", "城塞护石", "9", "无", "0", "无", "0"), 1);
+  EXPECT_EQ(User("select Name, SlotNum, SkillRankPoint1, SkillRankPoint2 from DefStone"),
+            std::vector<std::string>{"我的护石|3|20|-15"});
+  EXPECT_EQ(recorder_.messages(), std::vector<std::string>{"孔容量必须是0到3的整数"});
 }
 
 TEST_F(UserListsTest, CharmWithUnknownGradeIsNotStored) {

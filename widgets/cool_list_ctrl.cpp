@@ -118,6 +118,19 @@ bool CCoolListCtrl::viewportEvent(QEvent* event) {
   return QTableWidget::viewportEvent(event);
 }
 
+QItemSelectionModel::SelectionFlags CCoolListCtrl::selectionCommand(const QModelIndex& index,
+                                                                   const QEvent* event) const {
+  const QItemSelectionModel::SelectionFlags flags =
+      QTableWidget::selectionCommand(index, event);
+  // A click beside the rows clears the selection as usual; anything that reaches a row selects
+  // that row alone, whatever the modifiers would otherwise do (toggle it, or move the focus
+  // without selecting).
+  if (!index.isValid()) return flags;
+  const bool keyMove = event && event->type() == QEvent::KeyPress;
+  if (flags == QItemSelectionModel::NoUpdate && !keyMove) return flags;
+  return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+}
+
 void CCoolListCtrl::SelectOnly(int row) {
   if (row < 0 || row >= rowCount()) return;
   setCurrentCell(row, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

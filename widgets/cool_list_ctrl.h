@@ -1,6 +1,8 @@
 // CCoolListCtrl: the report-view list of every page. Rows alternate between two background
 // colours; the row holding the keyboard focus is drawn white on blue in place of the usual
-// selection highlight, and stays so while another control has the focus.
+// selection highlight, and stays so while another control has the focus. One row at most is
+// selected, and it is always the focus row: Ctrl and Shift with a click or an arrow key select
+// what they move to, so what the buttons act on is the row the list shows.
 #pragma once
 
 #include <QColor>
@@ -37,6 +39,8 @@ class CCoolListCtrl : public QTableWidget {
 
  protected:
   bool viewportEvent(QEvent* event) override;
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event) const override;
 
  private:
   QList<bool> leftAligned_;

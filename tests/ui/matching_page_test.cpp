@@ -348,18 +348,28 @@ class MatchingPageTest : public QObject {
     SearchFor(*page, {"攻击强化", "会心强化", "体力强化"});
     auto* table = Find<CCoolListCtrl>(page.get(), "results");
     QVERIFY(table->rowCount() > 5);
-    page->SortResults(kColOriginDef);
+    auto header = [table](int column) { return table->horizontalHeaderItem(column)->text(); };
+    auto clickHeader = [table](int column) {
+      QHeaderView* view = table->horizontalHeader();
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                        QPoint(view->sectionViewportPosition(column) + 5, 5));
+    };
+    clickHeader(kColOriginDef);
     QStringList defence = Column(table, kColOriginDef);
     for (int r = 1; r < defence.size(); ++r) QVERIFY(defence[r - 1].toInt() <= defence[r].toInt());
-    QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
-    page->SortResults(kColOriginDef);
+    QCOMPARE(header(kColOriginDef), QString::fromUtf8("初始防御 ▲"));  // lowest first
+    clickHeader(kColOriginDef);
     defence = Column(table, kColOriginDef);
     for (int r = 1; r < defence.size(); ++r) QVERIFY(defence[r - 1].toInt() >= defence[r].toInt());
-    QVERIFY(table->horizontalHeader()->isSortIndicatorShown());
-    QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), int(kColOriginDef));
-    QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(header(kColOriginDef), QString::fromUtf8("初始防御 ▼"));  // highest first
+    // A column that sorts nothing leaves the order and its mark where they are.
+    clickHeader(1);
+    QCOMPARE(header(1), QString::fromUtf8("头部"));
+    QCOMPARE(header(kColOriginDef), QString::fromUtf8("初始防御 ▼"));
+    QVERIFY(!table->horizontalHeader()->isSortIndicatorShown());  // no second arrow of Qt's
     page->SortResults(kColFire);  // another column starts ascending again
-    QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    QCOMPARE(header(kColFire), QString::fromUtf8("火 ▲"));
+    QCOMPARE(header(kColOriginDef), QString::fromUtf8("初始防御"));
   }
 
   void buildButtonsFollowTheSelectionAndCopyTheDescription() {

@@ -2,7 +2,10 @@
 // catalogue, the database object on it, and recorded messages.
 #pragma once
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMouseEvent>
+#include <QTest>
 #include <QString>
 #include <filesystem>
 #include <memory>
@@ -47,6 +50,32 @@ T* Find(const QObject* root, const char* name) {
   T* child = root->findChild<T*>(QLatin1String(name));
   if (!child) qFatal("no %s named \"%s\"", T::staticMetaObject.className(), name);
   return child;
+}
+
+// A double-click on `widget` as a player makes it: press, release, double-click, release, the
+// second press `gapMs` after the first by the events' own time stamps (QTest's clicks are kept
+// further apart than any double-click interval). Also returns at once on a busy machine: how
+// long the events wait to be handled does not matter.
+inline void DoubleClick(QWidget* widget, int gapMs = 100) {
+  QTest::lastMouseTimestamp += 1000;
+  const ulong first = static_cast<ulong>(QTest::lastMouseTimestamp);
+  const QPointF at = QRectF(widget->rect()).center();
+  const QPointF global = widget->mapToGlobal(at);
+  const struct {
+    QEvent::Type type;
+    ulong time;
+  } events[] = {{QEvent::MouseButtonPress, first},
+                {QEvent::MouseButtonRelease, first + 10},
+                {QEvent::MouseButtonDblClick, first + gapMs},
+                {QEvent::MouseButtonRelease, first + gapMs + 10}};
+  for (const auto& e : events) {
+    const Qt::MouseButtons held =
+        e.type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent event(e.type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+    event.setTimestamp(e.time);
+    QApplication::sendEvent(widget, &event);
+  }
+  QTest::lastMouseTimestamp = static_cast<int>(first + gapMs + 1000);
 }
 
 // Skill picker `i` (0..5) of the matching page.

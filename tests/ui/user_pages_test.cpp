@@ -211,13 +211,43 @@ class UserPagesTest : public QObject {
     QVERIFY(dialog && dialog->isVisible());
     QTest::keyClick(Find<QLineEdit>(dialog, "name"), Qt::Key_Return);  // Enter adds nothing
     QCOMPARE(list->rowCount(), 0);
-    Find<QLineEdit>(dialog, "points1")->setText(QStringLiteral("4"));
-    QTest::mouseClick(Find<QPushButton>(dialog, "confirm"), Qt::LeftButton);
+    auto* confirm = Find<QPushButton>(dialog, "confirm");
+    // Impossible charms are refused, saying why, and nothing is stored.
+    const struct {
+      const char* field;
+      const char* text;
+      const char* refusal;
+    } refused[] = {
+        {"points1", "4", "技能1为“无”时，值1只能是0"},
+        {"slots", "x", "孔容量必须是0到3的整数"},
+        {"slots", "99", "孔容量必须是0到3的整数"},
+        {"points2", "abc", "值2必须是整数"},
+    };
+    for (const auto& r : refused) {
+      auto* field = Find<QLineEdit>(dialog, r.field);
+      field->setText(QString::fromUtf8(r.text));
+      QTest::mouseClick(confirm, Qt::LeftButton);
+      QCOMPARE(f.Messages(), QStringList{U(r.refusal)});
+      f.recorder.clear();
+      field->setText(QStringLiteral("0"));
+    }
+    Find<QComboBox>(dialog, "skill1")->setCurrentText(U("攻击"));
+    Find<QLineEdit>(dialog, "points1")->setText(QStringLiteral("999"));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QCOMPARE(f.Messages(), QStringList{U("值1超出范围：攻击的点数只能在-20到20之间")});
+    f.recorder.clear();
+    QCOMPARE(list->rowCount(), 0);
+    Find<QComboBox>(dialog, "skill1")->setCurrentIndex(0);  // 无
+    Find<QLineEdit>(dialog, "points1")->setText(QStringLiteral("0"));
+    Find<QLineEdit>(dialog, "name")->clear();  // an unnamed charm gets the default name
+    // A double-click on 添加 adds one charm.
+    test::DoubleClick(confirm);
+    QCOMPARE(list->rowCount(), 1);
     Find<QLineEdit>(dialog, "name")->setText(U("第二个"));
-    Find<QLineEdit>(dialog, "slots")->setText(QStringLiteral("x"));  // stored as atoi reads it
-    QTest::mouseClick(Find<QPushButton>(dialog, "confirm"), Qt::LeftButton);
+    QTest::mouseClick(confirm, Qt::LeftButton);
     QVERIFY(dialog->isVisible());  // stays open for more
     QCOMPARE(list->rowCount(), 2);
+    QVERIFY(f.recorder.messages().empty());
     QCOMPARE(Column(list, 0), (QStringList{U("我的护石"), U("第二个")}));
     QCOMPARE(Column(list, 2), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
     QCOMPARE(list->item(0, 3)->text(), U("无"));
@@ -229,9 +259,16 @@ class UserPagesTest : public QObject {
     list->SelectOnly(0);
     QTest::mouseClick(Find<QPushButton>(&page, "use"), Qt::LeftButton);
     QCOMPARE(Column(list, 0), (QStringList{U("*我的护石"), U("第二个")}));
+    // 删除守护石 asks first; No keeps the charm.
     list->SelectOnly(0);
     QTest::mouseClick(Find<QPushButton>(&page, "delete"), Qt::LeftButton);
+    QCOMPARE(f.Messages(), QStringList{U("确定删除守护石“我的护石”吗？")});
+    QCOMPARE(list->rowCount(), 2);
+    f.recorder.clear();
+    f.recorder.AnswerQuestions(true);
+    QTest::mouseClick(Find<QPushButton>(&page, "delete"), Qt::LeftButton);
     QCOMPARE(Column(list, 0), QStringList{U("第二个")});
+    f.recorder.clear();
     QCOMPARE(Rows(f, "select count(*) from DefStone where isUsed = 1"),
              std::vector<std::string>{"0"});
 
@@ -340,6 +377,13 @@ class UserPagesTest : public QObject {
 
     list->SelectOnly(1);
     QVERIFY(Find<QPlainTextEdit>(&page, "description")->toPlainText().startsWith(U("■男／剑士■")));
+    // 删除配装 asks first; No keeps the build.
+    QTest::mouseClick(Find<QPushButton>(&page, "delete"), Qt::LeftButton);
+    QCOMPARE(list->rowCount(), 2);
+    QCOMPARE(f.recorder.shown().back().Kind, MessageKind::Question);
+    QCOMPARE(f.Messages().back(), U("确定删除配装“第二”吗？"));
+    f.recorder.clear();
+    f.recorder.AnswerQuestions(true);
     QTest::mouseClick(Find<QPushButton>(&page, "delete"), Qt::LeftButton);
     QCOMPARE(Column(list, 0), QStringList{U("第一")});
     QCOMPARE(list->FirstSelectedRow(), 0);
@@ -348,7 +392,7 @@ class UserPagesTest : public QObject {
     QCOMPARE(list->rowCount(), 0);
     // With nothing left the details keep what they showed.
     QVERIFY(!Find<QPlainTextEdit>(&page, "description")->toPlainText().isEmpty());
-    QVERIFY(f.recorder.messages().empty());
+    QCOMPARE(f.Messages(), (QStringList{U("确定删除配装“第二”吗？"), U("确定删除配装“第一”吗？")}));
   }
 
   void favouritesPieceMenuAddsToTheLists() {

@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <functional>
 
 #include "widgets/balloon_msg.h"
 #include "widgets/cool_list_ctrl.h"
@@ -49,6 +50,42 @@ class WidgetsTest : public QObject {
     other->setFocus();
     QCOMPARE(RowBackground(*list, 2), CCoolListCtrl::kFocusRow);
     QCOMPARE(list->FirstSelectedRow(), 2);
+  }
+
+  // Ctrl and Shift cannot part the selection from the row the list shows: whatever a click or
+  // an arrow key reaches is selected alone.
+  void theSelectedRowIsAlwaysTheOneShown() {
+    CCoolListCtrl list;
+    list.SetColumns({QStringLiteral("a")}, {100});
+    for (int r = 0; r < 5; ++r) list.AppendRow({QString::number(r)});
+    list.resize(200, 200);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    auto click = [&list](int row, Qt::KeyboardModifiers modifiers) {
+      QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers,
+                        list.visualRect(list.model()->index(row, 0)).center());
+    };
+    const struct {
+      const char* label;
+      std::function<void()> act;
+      int shown;
+    } steps[] = {
+        {"click", [&] { click(1, Qt::NoModifier); }, 1},
+        {"ctrl-click another", [&] { click(3, Qt::ControlModifier); }, 3},
+        {"ctrl-click the selected one", [&] { click(3, Qt::ControlModifier); }, 3},
+        {"shift-click", [&] { click(0, Qt::ShiftModifier); }, 0},
+        {"ctrl-down", [&] { QTest::keyClick(&list, Qt::Key_Down, Qt::ControlModifier); }, 1},
+        {"shift-down", [&] { QTest::keyClick(&list, Qt::Key_Down, Qt::ShiftModifier); }, 2},
+    };
+    for (const auto& step : steps) {
+      step.act();
+      QCOMPARE(list.currentRow(), step.shown);
+      QCOMPARE(list.FirstSelectedRow(), step.shown);
+      QCOMPARE(list.selectionModel()->selectedRows().size(), 1);
+    }
+    // A click beside the rows still selects nothing.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 190));
+    QCOMPARE(list.FirstSelectedRow(), -1);
   }
 
   void cutCellsShowTheirWholeTextAsATooltip() {

@@ -1,0 +1,73 @@
+#include "store/charm_rules.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+
+#include "store/catalogue.h"
+#include "store/gbk_literals.h"
+
+namespace vexa {
+namespace {
+
+// A whole number written with digits and at most a leading sign; false for anything else.
+bool ParseWhole(const std::string& text, long long& value) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (begin != end && *begin == '+') ++begin;
+  if (begin == end) return false;
+  const auto [stop, error] = std::from_chars(begin, end, value);
+  return error == std::errc() && stop == end;
+}
+
+std::string CheckPoints(const GameCatalogue& catalogue, const std::string& systemName,
+                        const std::string& pointsText, const std::string& which) {
+  long long points = 0;
+  if (!ParseWhole(pointsText, points)) return "值" + which + "必须是整数";
+  // "无", and any name the catalogue lacks, stands for no skill system.
+  const SkillSystem* system = nullptr;
+  for (const SkillSystem& candidate : catalogue.SkillSystems()) {
+    if (candidate.Name == systemName) system = &candidate;
+  }
+  if (!system) {
+    return points == 0 ? std::string() : "技能" + which + "为“无”时，值" + which + "只能是0";
+  }
+  int strongest = 0;
+  for (const Skill& skill : catalogue.Skills()) {
+    if (skill.System == system->Id) strongest = std::max(strongest, std::abs(skill.Threshold));
+  }
+  if (strongest == 0) return systemName + "没有技能，守护石上的点数不起作用";
+  if (std::llabs(points) > strongest) {
+    return "值" + which + "超出范围：" + systemName + "的点数只能在-" +
+           std::to_string(strongest) + "到" + std::to_string(strongest) + "之间";
+  }
+  return {};
+}
+
+bool Blank(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+}  // namespace
+
+std::string DefaultCharmName() { return "我的护石"; }
+
+std::string CheckCharm(const GameCatalogue& catalogue, CharmTexts& charm) {
+  if (Blank(charm.Name)) charm.Name = DefaultCharmName();
+  const auto& grades = catalogue.CharmGrades();
+  if (std::none_of(grades.begin(), grades.end(),
+                   [&charm](const CharmGrade& grade) { return grade.Name == charm.Grade; })) {
+    return "护石等级不存在，护石未保存：" + charm.Grade;
+  }
+  long long slots = 0;
+  if (!ParseWhole(charm.Slots, slots) || slots < 0 || slots > 3) {
+    return "孔容量必须是0到3的整数";
+  }
+  for (const std::string& refusal : {CheckPoints(catalogue, charm.Skill1, charm.Points1, "1"),
+                                     CheckPoints(catalogue, charm.Skill2, charm.Points2, "2")}) {
+    if (!refusal.empty()) return refusal;
+  }
+  return {};
+}
+
+}  // namespace vexa

@@ -1,0 +1,26 @@
+// What a charm must be to be stored, wherever it comes from (the charm dialogs, the command-line
+// tool): a grade the catalogue has, 0 to 3 slots, whole numbers for slots and points, no points
+// without a skill system, and points no further from 0 than the strongest skill of their system
+// needs (a system without skills takes none). An empty name becomes the default name.
+#pragma once
+
+#include <string>
+
+namespace vexa {
+
+class GameCatalogue;
+
+// The seven texts of a charm as the dialogs and the store take them (GBK); skill systems and the
+// grade by name, "无" (or any name the catalogue lacks) for no skill system.
+struct CharmTexts {
+  std::string Name, Grade, Slots, Skill1, Points1, Skill2, Points2;
+};
+
+// The name an unnamed charm gets: "我的护石".
+std::string DefaultCharmName();
+
+// Why the charm cannot be stored, in a sentence for the player (GBK); empty when it can. Fills
+// an empty (or blank) name with DefaultCharmName().
+std::string CheckCharm(const GameCatalogue& catalogue, CharmTexts& charm);
+
+}  // namespace vexa
