@@ -86,10 +86,16 @@ void BuildCandidates(CMatchDatabase& db, const MatchCondition& condition, Candid
   lists.Stone = condition.Charm ? *condition.Charm : CharmOfSearch(db, condition.UseStone);
 }
 
-StoneSpec CharmOfSearch(CMatchDatabase& db, int useStone) {
-  std::optional<StoneSpec> used;
+std::optional<StoredCharm> CharmInUse(CMatchDatabase& db, int useStone) {
+  std::optional<StoredCharm> used;
   db.ReadUsedCharm(used);
-  return used && useStone == 1 ? *used : StoneSpec{};
+  if (useStone != 1) used.reset();
+  return used;
+}
+
+StoneSpec CharmOfSearch(CMatchDatabase& db, int useStone) {
+  const std::optional<StoredCharm> used = CharmInUse(db, useStone);
+  return used ? used->Stone : StoneSpec{};
 }
 
 namespace {

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "engine/match_condition.h"
 #include "store/shared_types.h"
+#include "store/user_rows.h"
 
 namespace vexa {
 
@@ -32,6 +34,8 @@ void BuildCandidates(CMatchDatabase& db, const MatchCondition& condition, Candid
 // The charm of a search: the one marked in use when `useStone` is 1 and one is marked, otherwise
 // none. A failing query has reported itself and gives none.
 StoneSpec CharmOfSearch(CMatchDatabase& db, int useStone);
+// The same charm as stored, with its name.
+std::optional<StoredCharm> CharmInUse(CMatchDatabase& db, int useStone);
 
 // Keeps the pieces that move some requested skill toward its threshold, and body-doubling
 // pieces; collects the helpful decorations; appends the fixed pieces untested.

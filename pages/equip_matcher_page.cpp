@@ -348,7 +348,7 @@ void CEquipMatcherDlg::SaveColumnWidths() const {
 }
 
 void CEquipMatcherDlg::Refresh() {
-  std::optional<StoneSpec> used;
+  std::optional<StoredCharm> used;
   db_.ReadUsedCharm(used);
   charmLink_->setVisible(!used);
 }
@@ -475,7 +475,9 @@ void CEquipMatcherDlg::SearchStart() {
   condition_.Sex = male_->isChecked() ? 1 : 0;
   condition_.UseStone = useCharm_->isChecked() ? 1 : 0;
   condition_.ExcludeArena = excludeArena_->isChecked() ? 1 : 0;
-  stone_ = CharmOfSearch(db_, condition_.UseStone);
+  const std::optional<StoredCharm> charm = CharmInUse(db_, condition_.UseStone);
+  stone_ = charm ? charm->Stone : StoneSpec{};
+  stoneName_ = charm ? charm->Name : std::string();
 
   if (chosenSkills_.size() < 2) {
     ReportMessage(TooSimpleMessage());
@@ -721,8 +723,14 @@ void CEquipMatcherDlg::ShareSelected() {
 }
 
 void CEquipMatcherDlg::CopyDescription() {
-  if (!Selected()) return;
-  QGuiApplication::clipboard()->setText(description_->toPlainText());
+  const std::optional<SelectedBuild> selected = Selected();
+  if (!selected) return;
+  const std::string text =
+      ComposeCopyText(db_.Catalogue(),
+                      {selected->Result->EquipIDs, stone_, selected->Result->WeaponSlots,
+                       &selected->Plan, condition_.Sex, condition_.Occupation},
+                      stoneName_);
+  QGuiApplication::clipboard()->setText(FromLocalLines(text));
 }
 
 }  // namespace vexa

@@ -88,7 +88,7 @@ class CEquipMatcherDlg : public QWidget {
   void SaveFavourite();
   // "分享配装": the selected build with the selected plan, through the share flow.
   void ShareSelected();
-  // "复制配装": the description of the selected build, plan included, to the clipboard.
+  // "复制配装": the selected build with its plan to the clipboard, as ComposeCopyText writes it.
   void CopyDescription();
 
   // After a search starts, "停止搜索" takes no click for this long (a double-click on "搜索").
@@ -202,6 +202,7 @@ class CEquipMatcherDlg : public QWidget {
   std::vector<std::string> chosenSkills_;
   std::vector<std::string> searchSkills_;  // the skills in the order the search used them
   StoneSpec stone_;
+  std::string stoneName_;  // the name of the charm of the search, GBK
   std::vector<MatchResult> resultList_;
   std::vector<size_t> rowResults_;  // results-table row -> index in resultList_
   std::vector<DecoPlanEntries> shownPlans_;

@@ -125,7 +125,7 @@ class CMatchDatabase {
   // The same rows, typed (as far as they were delivered before a failure): every charm in row
   // order; the charm in use, none when no charm is marked.
   int ReadCharms(std::vector<StoredCharm>& charms);
-  int ReadUsedCharm(std::optional<StoneSpec>& charm);
+  int ReadUsedCharm(std::optional<StoredCharm>& charm);
   int SetUsedDefStone(int id);
   int DeleteDefStone(int id);
   int AddDefStone(const std::string& name, const std::string& gradeName,

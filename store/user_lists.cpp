@@ -39,11 +39,12 @@ int CMatchDatabase::ReadCharms(std::vector<StoredCharm>& charms) {
   return ReadRows(*this, &CMatchDatabase::GetAllDefStones, &StoredCharmsOf, charms);
 }
 
-int CMatchDatabase::ReadUsedCharm(std::optional<StoneSpec>& charm) {
+int CMatchDatabase::ReadUsedCharm(std::optional<StoredCharm>& charm) {
   CQueryResult rows;
   const int failed = GetUsedDefStone(rows);
+  std::vector<StoredCharm> charms = StoredCharmsOf(rows);
   charm.reset();
-  if (rows.MoveNext()) charm = StoneSpecOf(rows);
+  if (!charms.empty()) charm = std::move(charms.front());
   return failed;
 }
 

@@ -55,6 +55,29 @@ TEST_F(BuildDetailsTest, TotalsAndDescriptionOfABuildWithADoublerAndABodyDecorat
   EXPECT_TRUE(recorder_.messages().empty());
 }
 
+TEST_F(BuildDetailsTest, TheCopyTextCarriesWhatItTakesToMakeTheBuild) {
+  CMatchDatabase db(dir_.path());
+  const StoneSpec charm{"3", 1, 1, 2, 0, 0};
+  const DecoPlanEntries plan{{2005, 1}, {5, 2}};
+  const BuildSpec build{{"1", "5", "3", "0", "0"}, charm, 2, &plan, 1, 0};
+  const std::string copy = ComposeCopyText(db.Catalogue(), build, "我的护石");
+  EXPECT_EQ(copy.substr(0, copy.find("闲置")),
+            "■男／剑士■\r\n武器孔：2\r\n守护石：我的护石 王者护石(1,攻击:2,无:0)\r\n");
+  EXPECT_NE(copy.find("\r\n装饰品：攻击珠(身)*1  攻击珠*2  \r\n"), std::string::npos) << copy;
+  // Otherwise the description as shown: the same lines in the same order.
+  std::string shown = ComposeBuildDetails(db.Catalogue(), build).Description;
+  std::string stripped = copy;
+  stripped.erase(stripped.find("武器孔"), stripped.find("闲置") - stripped.find("武器孔"));
+  stripped.erase(stripped.find("(身)"), 4);
+  EXPECT_EQ(stripped, shown);
+  // Without a charm, or with an unnamed one.
+  const BuildSpec plain{{"1", "5", "3", "0", "0"}, StoneSpec{}, 0, nullptr, 0, 1};
+  EXPECT_NE(ComposeCopyText(db.Catalogue(), plain, "ignored").find("\r\n守护石：无\r\n"),
+            std::string::npos);
+  EXPECT_NE(ComposeCopyText(db.Catalogue(), build, "").find("\r\n守护石：王者护石(1,"),
+            std::string::npos);
+}
+
 TEST_F(BuildDetailsTest, NoPlanNoCharmAndAMissingBody) {
   CMatchDatabase db(dir_.path());
   // Without a plan every slot is free and nothing is added by decorations.

@@ -6,6 +6,7 @@
 
 #include "store/catalogue.h"
 #include "store/gbk_literals.h"
+#include "views/results.h"
 
 namespace vexa {
 namespace {
@@ -37,12 +38,20 @@ std::vector<SkillTotalRow> SkillRows(const GameCatalogue& catalogue, const Total
   return rows;
 }
 
+// What a copied description adds: the weapon and charm lines and the body marks.
+struct CopyLines {
+  std::string Weapon;
+  std::string Charm;
+};
+
 std::string Description(const GameCatalogue& catalogue, const BuildSpec& build,
-                        const BuildSummary& summary, DetailsWording wording) {
+                        const BuildSummary& summary, DetailsWording wording,
+                        const CopyLines* copy = nullptr) {
   const bool favourites = wording == DetailsWording::FavouritesPage;
   std::string d;
   d += build.Sex == 1 ? "■男／" : "■女／";
   d += build.Occupation == 1 ? "枪手■\r\n" : "剑士■\r\n";
+  if (copy) d += copy->Weapon + "\r\n" + copy->Charm + "\r\n";
   d += "闲置孔数：" + Num(summary.FreeSlots()) + "\r\n";
   d += (favourites ? "初始防御：" : "初始防御力：") + Num(summary.Armour.Defence) + "\r\n";
   for (int part = 0; part < kPartCount; ++part) {
@@ -53,7 +62,8 @@ std::string Description(const GameCatalogue& catalogue, const BuildSpec& build,
   }
   d += "\r\n装饰品：";
   for (const PlacedDecoration& placed : summary.Decorations.Items) {
-    d += placed.Deco->Name + "*" + Num(placed.Entry.Count) + "  ";
+    const bool marked = copy && placed.Entry.IsInBody();
+    d += placed.Deco->Name + (marked ? "(身)*" : "*") + Num(placed.Entry.Count) + "  ";
   }
   d += "\r\n";
   d += "\r\n";
@@ -72,6 +82,16 @@ std::string Description(const GameCatalogue& catalogue, const BuildSpec& build,
 }
 
 }  // namespace
+
+std::string ComposeCopyText(const GameCatalogue& catalogue, const BuildSpec& build,
+                            const std::string& charmName) {
+  const BuildSummary summary = SummarizeBuild(catalogue, build, PieceOrder::BodyFirst);
+  const std::string charm = CharmText(catalogue, build.Stone);
+  const bool named = build.Stone.StoneLevel != "0" && !charmName.empty();
+  const CopyLines copy{"武器孔：" + Num(build.WeaponSlots),
+                       "守护石：" + (named ? charmName + " " : std::string()) + charm};
+  return Description(catalogue, build, summary, DetailsWording::MatchingPage, &copy);
+}
 
 BuildDetails ComposeBuildDetails(const GameCatalogue& catalogue, const BuildSpec& build,
                                  DetailsWording wording) {

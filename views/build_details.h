@@ -33,4 +33,11 @@ enum class DetailsWording { MatchingPage, FavouritesPage };
 BuildDetails ComposeBuildDetails(const GameCatalogue& catalogue, const BuildSpec& build,
                                  DetailsWording wording = DetailsWording::MatchingPage);
 
+// What "复制配装" copies: the description of the matching page, with what another player needs
+// to make the build again: a line for the weapon's slots and one for the charm ("守护石：" the
+// charm's name, if it has one, and its text as the results table writes it, or "无"), and the
+// body mark "(身)" on decorations placed in the body.
+std::string ComposeCopyText(const GameCatalogue& catalogue, const BuildSpec& build,
+                            const std::string& charmName);
+
 }  // namespace vexa

@@ -387,8 +387,12 @@ class MatchingPageTest : public QObject {
     QVERIFY(save->isEnabled() && copy->isEnabled());
     QApplication::clipboard()->clear();
     QTest::mouseClick(copy, Qt::LeftButton);
-    const QString copied = QApplication::clipboard()->text();
-    QVERIFY(copied.startsWith(QString::fromUtf8("■男／剑士■")));
+    // The description, and what it takes to make the build again: weapon slots, the charm and
+    // the body mark on decorations in the body.
+    QString copied = QApplication::clipboard()->text();
+    QVERIFY2(copied.startsWith(QString::fromUtf8("■男／剑士■\n武器孔：0\n守护石：无\n闲置孔数：")),
+             qPrintable(copied));
+    copied.remove(QString::fromUtf8("武器孔：0\n守护石：无\n")).remove(QString::fromUtf8("(身)"));
     QCOMPARE(copied, Find<QPlainTextEdit>(page.get(), "description")->toPlainText());
 
     // A refused search clears the table, and the caption no longer counts the old builds.
