@@ -1,6 +1,7 @@
 // The desktop program's own command-line options, read from the raw argument bytes.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,10 @@ bool HasArgument(const std::vector<std::string>& arguments, const std::string& o
 
 // What --help prints.
 std::string DesktopUsage();
+
+// Why the window cannot open, when no display is set for Qt to reach (no QT_QPA_PLATFORM,
+// DISPLAY or WAYLAND_DISPLAY): what the player reads instead of a crash of the window system
+// layer. Empty when there is one. `variable` gives an environment variable's value ("" unset).
+std::string MissingDisplayMessage(const std::function<std::string(const char*)>& variable);
 
 }  // namespace vexa

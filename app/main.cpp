@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,14 @@ int main(int argc, char** argv) {
     std::printf("VexaEquipMatcher %s\n%s\n", VEXA_VERSION, vexa::DescribeDataPaths(paths).c_str());
     return 0;
   }
+  const std::string noDisplay = vexa::MissingDisplayMessage([](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  });
+  if (!noDisplay.empty()) {
+    std::fputs(noDisplay.c_str(), stderr);
+    return 1;
+  }
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("VexaEquipMatcher"));
   ChooseFont(app);
@@ -53,6 +62,6 @@ int main(int argc, char** argv) {
   auto db = std::make_unique<vexa::CMatchDatabase>(paths);
 
   vexa::CVexaEquipMatcherDlg window(*db, vexa::AppSettings::Load(paths.Config));
-  window.show();
+  window.ShowAsLastTime();
   return app.exec();
 }

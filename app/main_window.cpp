@@ -76,6 +76,8 @@ CVexaEquipMatcherDlg::CVexaEquipMatcherDlg(CMatchDatabase& db, AppSettings setti
   tabs_->setCurrentIndex(kMatchingPage);
   connect(tabs_, &QTabWidget::currentChanged, this, &CVexaEquipMatcherDlg::PageSwitch);
   connect(matcher_, &CEquipMatcherDlg::ShowCharmPage, this, &CVexaEquipMatcherDlg::ShowCharmPage);
+  connect(matcher_, &CEquipMatcherDlg::ShowFilterPage, this,
+          [this] { tabs_->setCurrentIndex(kFilterPage); });
   PageSwitch(kMatchingPage);
   matcher_->setFocus();  // typing starts in the first skill picker
   resize(InitialSize());
@@ -180,11 +182,21 @@ void CVexaEquipMatcherDlg::ShowAbout() {
   about.exec();
 }
 
+void CVexaEquipMatcherDlg::ShowAsLastTime() {
+  if (settings_.Stored.Get("Config", "WindowMaximized", "0") == "1") {
+    showMaximized();
+  } else {
+    show();
+  }
+}
+
 void CVexaEquipMatcherDlg::closeEvent(QCloseEvent* event) {
+  // A failed write only means the window opens at its default size next time.
   if (!isMaximized() && !isFullScreen()) {
     WriteIniString(settings_.ConfigPath, "Config", "WindowSize",
                    std::to_string(width()) + "x" + std::to_string(height()));
   }
+  WriteIniString(settings_.ConfigPath, "Config", "WindowMaximized", isMaximized() ? "1" : "0");
   // The matching page stops and waits for its search; then the favourites and charm pages.
   matcher_->CloseRequest();
   favourites_->CloseRequest();

@@ -29,6 +29,8 @@ class CVexaEquipMatcherDlg : public QWidget {
   // The charm link of the matching page: selects the charm tab, then switches to `index`.
   void ShowCharmPage(int index);
   void ShowAbout();
+  // Shows the window maximised when it was closed maximised last time, else at its size.
+  void ShowAsLastTime();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

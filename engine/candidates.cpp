@@ -30,30 +30,12 @@ std::vector<RequestedSkill> ResolveSkills(const GameCatalogue& catalogue,
 
 namespace {
 
-// The excluded pieces of every part, read with one statement. When the list cannot be read the
-// failure has been reported and every piece counts as excluded, as IsExcluded answers then.
-struct ExcludedPieces {
-  bool Unreadable = false;
-  std::array<std::vector<int>, kPartCount> Ids;
-
-  bool Contains(int part, int id) const {
-    if (Unreadable) return true;
-    const auto& ids = Ids[part];
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
-  }
-};
-
-ExcludedPieces ReadExcludedPieces(CMatchDatabase& db) {
-  ExcludedPieces excluded;
-  std::vector<ListedPiece> pieces;
-  if (db.ReadExceptList(pieces) != 0) {
-    excluded.Unreadable = true;
-    return excluded;
-  }
-  for (const ListedPiece& piece : pieces) {
-    if (IsPart(piece.Part)) excluded.Ids[piece.Part].push_back(piece.Id);
-  }
-  return excluded;
+bool Excluded(const PlayerLists& player, int part, int id) {
+  if (player.ExcludedUnreadable) return true;
+  return std::any_of(player.Excluded.begin(), player.Excluded.end(),
+                     [part, id](const ListedPiece& piece) {
+                       return piece.Part == part && piece.Id == id;
+                     });
 }
 
 // Whether a piece may be worn by the character of the search.
@@ -67,23 +49,36 @@ bool Wearable(const ArmourPiece& piece, const MatchCondition& condition) {
 
 }  // namespace
 
-void BuildCandidates(CMatchDatabase& db, const MatchCondition& condition, CandidateLists& lists) {
-  for (auto& list : lists.Candidates) list.clear();
-  db.GetFixedParts(lists.FixedParts);
-  const ExcludedPieces excluded = ReadExcludedPieces(db);
+bool PlayerLists::HasFixed() const {
+  return std::any_of(FixedParts.begin(), FixedParts.end(), [](int fixed) { return fixed != 0; });
+}
 
+PlayerLists ReadPlayerLists(CMatchDatabase& db, int useStone) {
+  PlayerLists player;
+  db.GetFixedParts(player.FixedParts);
+  player.ExcludedUnreadable = db.ReadExceptList(player.Excluded) != 0;
+  if (player.ExcludedUnreadable) player.Excluded.clear();
+  player.Charm = CharmOfSearch(db, useStone);
+  db.ReadFixedList(player.Fixed);
+  return player;
+}
+
+void BuildCandidates(const GameCatalogue& catalogue, const PlayerLists& player,
+                     const MatchCondition& condition, CandidateLists& lists) {
+  for (auto& list : lists.Candidates) list.clear();
+  lists.FixedParts = player.FixedParts;
   for (int part = 0; part < kPartCount; ++part) {
     if (lists.FixedParts[part]) continue;
-    for (const ArmourPiece& piece : db.Catalogue().Pieces(part)) {
+    for (const ArmourPiece& piece : catalogue.Pieces(part)) {
       if (!Wearable(piece, condition) || piece.RareLevel > condition.RareLevelCap) continue;
-      if (excluded.Contains(part, piece.Id)) continue;
+      if (Excluded(player, part, piece.Id)) continue;
       if (condition.ExcludeArena == 1 && part == kHead && piece.Id > kLastNonArenaHead) continue;
       if (lists.Candidates[part].size() < kMaxCandidates) {
         lists.Candidates[part].push_back(piece.Id);
       }
     }
   }
-  lists.Stone = condition.Charm ? *condition.Charm : CharmOfSearch(db, condition.UseStone);
+  lists.Stone = player.Charm;
 }
 
 std::optional<StoredCharm> CharmInUse(CMatchDatabase& db, int useStone) {
@@ -119,8 +114,8 @@ std::vector<int> FindRelevantDecos(const SkillPointTables& tables,
   return relevant;
 }
 
-void PruneCandidates(CMatchDatabase& db, const SkillPointTables& tables,
-                     const std::vector<RequestedSkill>& skills, CandidateLists& lists) {
+void PruneCandidates(const SkillPointTables& tables, const std::vector<RequestedSkill>& skills,
+                     const PlayerLists& player, CandidateLists& lists) {
   for (auto& list : lists.PrunedCandidates) list.clear();
 
   for (int part = 0; part < kPartCount; ++part) {
@@ -134,9 +129,7 @@ void PruneCandidates(CMatchDatabase& db, const SkillPointTables& tables,
   }
   lists.RelevantDecos = FindRelevantDecos(tables, skills);
 
-  std::vector<ListedPiece> fixed;
-  db.ReadFixedList(fixed);
-  for (const ListedPiece& piece : fixed) {
+  for (const ListedPiece& piece : player.Fixed) {
     if (!IsPart(piece.Part)) continue;
     auto& list = lists.PrunedCandidates[piece.Part];
     if (list.size() < kMaxCandidates) list.push_back(piece.Id);

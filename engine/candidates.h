@@ -1,4 +1,6 @@
-// Candidate selection: which armour pieces and decorations a search may use.
+// Candidate selection: which armour pieces and decorations a search may use. What it needs of
+// the player's data is read once (ReadPlayerLists, on the thread that owns the database); the
+// candidates are then made from the catalogue and those lists alone, on any thread.
 #pragma once
 
 #include <array>
@@ -26,10 +28,28 @@ struct CandidateLists {
   StoneSpec Stone;                                            // the charm of the search
 };
 
+// What a search reads of the player's data.
+struct PlayerLists {
+  std::array<int, kPartCount> FixedParts{};  // 1 for a part with pieces on the fixed list
+  std::vector<ListedPiece> Fixed;            // the fixed list, in row order
+  std::vector<ListedPiece> Excluded;         // the excluded list
+  // The excluded list could not be read: every piece then counts as excluded, as IsExcluded
+  // answers after a failure.
+  bool ExcludedUnreadable = false;
+  StoneSpec Charm;  // the charm of the search (none when not used, or none is marked)
+
+  bool HasFixed() const;
+  bool HasExcluded() const { return ExcludedUnreadable || !Excluded.empty(); }
+};
+
+// Reads the fixed parts, the excluded list, the charm in use (when `useStone` is 1) and the
+// fixed list, in this order; failing queries report themselves.
+PlayerLists ReadPlayerLists(CMatchDatabase& db, int useStone);
+
 // Filters every armour piece of the catalogue by occupation, sex, rarity, the fixed and excluded
-// lists and the arena rule, and loads the charm. Runs on the UI thread; failing queries report
-// themselves.
-void BuildCandidates(CMatchDatabase& db, const MatchCondition& condition, CandidateLists& lists);
+// lists and the arena rule, and takes the charm.
+void BuildCandidates(const GameCatalogue& catalogue, const PlayerLists& player,
+                     const MatchCondition& condition, CandidateLists& lists);
 
 // The charm of a search: the one marked in use when `useStone` is 1 and one is marked, otherwise
 // none. A failing query has reported itself and gives none.
@@ -39,8 +59,8 @@ std::optional<StoredCharm> CharmInUse(CMatchDatabase& db, int useStone);
 
 // Keeps the pieces that move some requested skill toward its threshold, and body-doubling
 // pieces; collects the helpful decorations; appends the fixed pieces untested.
-void PruneCandidates(CMatchDatabase& db, const SkillPointTables& tables,
-                     const std::vector<RequestedSkill>& skills, CandidateLists& lists);
+void PruneCandidates(const SkillPointTables& tables, const std::vector<RequestedSkill>& skills,
+                     const PlayerLists& player, CandidateLists& lists);
 
 // Decorations 0..199 whose points move some requested skill toward its threshold, ascending.
 std::vector<int> FindRelevantDecos(const SkillPointTables& tables,

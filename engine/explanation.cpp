@@ -12,6 +12,13 @@
 namespace vexa {
 namespace {
 
+// How many builds the search of `trial` finds; 0 when stopped.
+int BuildsFound(const SkillPointTables& tables, const SearchInputs& trial,
+                const std::atomic<bool>& stop) {
+  const SearchOutcome outcome = RunSearch(tables, trial, stop, {});
+  return outcome.Completed ? static_cast<int>(outcome.Results.size()) : 0;
+}
+
 // Whether the search of `inputs` with `charm` in place of its own finds a build. Not when stopped.
 bool FindsBuilds(const SkillPointTables& tables, const SearchInputs& inputs, const StoneSpec& charm,
                  const std::atomic<bool>& stop) {
@@ -19,8 +26,60 @@ bool FindsBuilds(const SkillPointTables& tables, const SearchInputs& inputs, con
   trial.Lists.Stone = charm;
   // The condition as run already holds its weapon slots.
   trial.Condition.AutoWeaponSlots = false;
-  const SearchOutcome outcome = RunSearch(tables, trial, stop, {});
-  return outcome.Completed && !outcome.Results.empty();
+  return BuildsFound(tables, trial, stop) > 0;
+}
+
+// The single changes of the conditions that find builds, in the order of Lever.
+std::vector<LeverFinding> FindLevers(const GameCatalogue& catalogue,
+                                     const SkillPointTables& tables, const SearchInputs& inputs,
+                                     const std::atomic<bool>& stop) {
+  std::vector<LeverFinding> found;
+  auto tryCondition = [&](const MatchCondition& condition, const PlayerLists& player) {
+    return BuildsFound(tables, MakeSearchInputs(catalogue, tables, condition, player), stop);
+  };
+  const MatchCondition& ran = inputs.Condition;
+  for (int cap = ran.RareLevelCap + 1; cap <= 8 && !stop.load(); ++cap) {
+    MatchCondition condition = ran;
+    condition.RareLevelCap = cap;
+    if (const int builds = tryCondition(condition, inputs.Player)) {
+      found.push_back({Lever::RarityCap, cap, builds});
+      break;
+    }
+  }
+  if (!ran.AutoWeaponSlots && !ran.NoDecorations) {
+    for (int slots = ran.WeaponSlotNum + 1; slots <= kMaxSlots && !stop.load(); ++slots) {
+      MatchCondition condition = ran;
+      condition.WeaponSlotNum = slots;
+      if (const int builds = tryCondition(condition, inputs.Player)) {
+        found.push_back({Lever::WeaponSlots, slots, builds});
+        break;
+      }
+    }
+  }
+  if (ran.ExcludeArena == 1) {
+    MatchCondition condition = ran;
+    condition.ExcludeArena = 0;
+    if (const int builds = tryCondition(condition, inputs.Player)) {
+      found.push_back({Lever::ArenaArmour, 0, builds});
+    }
+  }
+  if (inputs.Player.HasFixed()) {
+    PlayerLists player = inputs.Player;
+    player.FixedParts.fill(0);
+    player.Fixed.clear();
+    if (const int builds = tryCondition(ran, player)) {
+      found.push_back({Lever::WithoutFixedList, 0, builds});
+    }
+  }
+  if (inputs.Player.HasExcluded()) {
+    PlayerLists player = inputs.Player;
+    player.Excluded.clear();
+    player.ExcludedUnreadable = false;
+    if (const int builds = tryCondition(ran, player)) {
+      found.push_back({Lever::WithoutExcludedList, 0, builds});
+    }
+  }
+  return found;
 }
 
 // The pieces a part may take in the search: its candidates, or its fixed pieces.
@@ -101,8 +160,8 @@ SkillReach ReachOf(const SkillPointTables& tables, const CandidateLists& lists,
 
 }  // namespace
 
-NoBuildExplanation ExplainNoBuilds(const SkillPointTables& tables, const SearchInputs& inputs,
-                                   const std::atomic<bool>& stop) {
+NoBuildExplanation ExplainNoBuilds(const GameCatalogue& catalogue, const SkillPointTables& tables,
+                                   const SearchInputs& inputs, const std::atomic<bool>& stop) {
   NoBuildExplanation explanation;
   const MatchCondition& condition = inputs.Condition;
   const CandidateLists& lists = inputs.Lists;
@@ -111,6 +170,8 @@ NoBuildExplanation ExplainNoBuilds(const SkillPointTables& tables, const SearchI
     explanation.Skills.push_back(ReachOf(tables, lists, skills[k], condition.SkillNames[k],
                                          condition.WeaponSlotNum, !condition.NoDecorations));
   }
+
+  explanation.Levers = FindLevers(catalogue, tables, inputs, stop);
 
   // A charm one point better in a skill (where it has a place for it), or with one slot more.
   for (size_t k = 0; k < skills.size(); ++k) {

@@ -1,7 +1,9 @@
 // Why a search found nothing, in one short text: how far each requested skill can get at most
 // under the search's own conditions (rarity, sex, occupation, the fixed and excluded lists, the
-// charm and the weapon), which skills cannot be reached at all, and whether a charm with one
-// more point in a skill, or one more slot, would find builds.
+// charm and the weapon), which skills cannot be reached at all, which single change of the
+// conditions finds builds (a higher rarity cap, more weapon slots, arena armour, leaving out
+// the fixed or the excluded list), and whether a charm with one more point in a skill, or one
+// more slot, would.
 #pragma once
 
 #include <atomic>
@@ -10,6 +12,7 @@
 
 namespace vexa {
 
+class GameCatalogue;
 struct SearchInputs;
 struct SkillPointTables;
 
@@ -23,16 +26,34 @@ struct SkillReach {
   bool Reachable = false;
 };
 
+// A single change of the search's conditions that finds builds.
+enum class Lever {
+  RarityCap,            // Value: the lowest rarity cap that finds builds
+  WeaponSlots,          // Value: the fewest weapon slots that find builds
+  ArenaArmour,          // arena head pieces allowed
+  WithoutFixedList,     // the fixed list left out
+  WithoutExcludedList,  // the excluded list left out
+};
+
+struct LeverFinding {
+  Lever Kind = Lever::RarityCap;
+  int Value = 0;
+  int Builds = 0;  // how many that search finds; kMaxResults means at least that many
+};
+
 struct NoBuildExplanation {
   std::vector<SkillReach> Skills;
+  std::vector<LeverFinding> Levers;          // in the order above, the changes that find builds
   std::vector<std::string> CharmPointFinds;  // skills one more charm point in finds builds for
   bool CharmSlotFinds = false;               // one more charm slot finds builds
 };
 
-// For the search of `inputs`, which found nothing. Runs up to seven more searches over the same
-// inputs with a charm one point or one slot better (a trial counts as finding nothing once
-// `stop` is true). Reads no database; any thread.
-NoBuildExplanation ExplainNoBuilds(const SkillPointTables& tables, const SearchInputs& inputs,
-                                   const std::atomic<bool>& stop);
+// For the search of `inputs`, which found nothing. Tries each change above that applies in turn
+// (the rarity caps and weapon slots upward from the search's own, stopping at the first that
+// finds builds), then a charm one point better in each requested skill and one with one more
+// slot, each a search of its own over the lists the search read (a trial counts as finding
+// nothing once `stop` is true). Reads no database; any thread.
+NoBuildExplanation ExplainNoBuilds(const GameCatalogue& catalogue, const SkillPointTables& tables,
+                                   const SearchInputs& inputs, const std::atomic<bool>& stop);
 
 }  // namespace vexa

@@ -1,7 +1,6 @@
 // What a search asks for, as the matching page states it.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,9 +22,6 @@ struct MatchCondition {
   // "不使用装饰品": armour and charm alone must activate every skill; no decoration is placed
   // and the weapon's slots play no part.
   bool NoDecorations = false;
-  // A charm to search with in place of the one marked in use (UseStone is then not read); for
-  // trying what a slightly better charm would find.
-  std::optional<StoneSpec> Charm;
 };
 
 // Head pieces with a higher ID are arena pieces.

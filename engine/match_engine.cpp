@@ -41,7 +41,7 @@ void CMatchEngine::SearchWorker(MatchListener* page, EmptyResult empty) {
 
   std::optional<NoBuildExplanation> explanation;
   if (outcome.Results.empty() && empty == EmptyResult::Explain) {
-    explanation = ExplainNoBuilds(*tables_, inputs_, stop_);
+    explanation = ExplainNoBuilds(db_.Catalogue(), *tables_, inputs_, stop_);
     if (stop_.load()) return;
   }
   if (page) page->OnMatchFinished(std::move(outcome.Results), std::move(explanation));

@@ -1,5 +1,7 @@
 #include "engine/search_inputs.h"
 
+#include <utility>
+
 #include "engine/skill_point_tables.h"
 #include "store/match_database.h"
 
@@ -7,15 +9,23 @@ namespace vexa {
 
 SearchInputs PrepareSearch(CMatchDatabase& db, const SkillPointTables& tables,
                            const MatchCondition& condition) {
+  const int failuresBefore = db.FailureCount();
+  SearchInputs inputs = MakeSearchInputs(db.Catalogue(), tables, condition,
+                                         ReadPlayerLists(db, condition.UseStone));
+  inputs.Incomplete = db.FailureCount() != failuresBefore;
+  return inputs;
+}
+
+SearchInputs MakeSearchInputs(const GameCatalogue& catalogue, const SkillPointTables& tables,
+                              const MatchCondition& condition, PlayerLists player) {
   SearchInputs inputs;
   inputs.Condition = condition;
   if (inputs.Condition.AutoWeaponSlots) inputs.Condition.WeaponSlotNum = kMaxSlots;
   if (inputs.Condition.NoDecorations) inputs.Condition.WeaponSlotNum = 0;
-  const int failuresBefore = db.FailureCount();
-  BuildCandidates(db, inputs.Condition, inputs.Lists);
-  inputs.Skills = ResolveSkills(db.Catalogue(), inputs.Condition.SkillNames);
-  PruneCandidates(db, tables, inputs.Skills, inputs.Lists);
-  inputs.Incomplete = db.FailureCount() != failuresBefore;
+  inputs.Player = std::move(player);
+  BuildCandidates(catalogue, inputs.Player, inputs.Condition, inputs.Lists);
+  inputs.Skills = ResolveSkills(catalogue, inputs.Condition.SkillNames);
+  PruneCandidates(tables, inputs.Skills, inputs.Player, inputs.Lists);
   if (inputs.Condition.NoDecorations) inputs.Lists.RelevantDecos.clear();
   return inputs;
 }

@@ -10,12 +10,15 @@
 namespace vexa {
 
 class CMatchDatabase;
+class GameCatalogue;
 struct SkillPointTables;
 
 struct SearchInputs {
   // The search as run: WeaponSlotNum is 3 for automatic weapon slots (every build that works
   // with fewer works with more) and 0 without decorations (the weapon's slots hold nothing).
   MatchCondition Condition;
+  // What was read of the player's data; the candidates below are made from it.
+  PlayerLists Player;
   // The candidates, the charm, and the relevant decorations (none without decorations).
   CandidateLists Lists;
   // The requested skills in picker order; a name without a row is not Found.
@@ -25,9 +28,14 @@ struct SearchInputs {
   bool Incomplete = false;
 };
 
-// Reads the candidate lists, the charm and the user lists for `condition`. On the thread that
-// owns `db`; failing reads have reported themselves (and set Incomplete).
+// Reads the player's lists and the charm for `condition` and makes the inputs. On the thread
+// that owns `db`; failing reads have reported themselves (and set Incomplete).
 SearchInputs PrepareSearch(CMatchDatabase& db, const SkillPointTables& tables,
                            const MatchCondition& condition);
+
+// The inputs of `condition` from lists already read: reads nothing, any thread. `condition`
+// is taken as the player states it (weapon slots as chosen).
+SearchInputs MakeSearchInputs(const GameCatalogue& catalogue, const SkillPointTables& tables,
+                              const MatchCondition& condition, PlayerLists player);
 
 }  // namespace vexa

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 
 #include "engine/candidates.h"
 #include "engine/explanation.h"
+#include "views/armour_lists.h"
 #include "views/explanation_text.h"
 #include "views/results.h"
 #include "views/skill_check.h"
@@ -220,6 +222,13 @@ QWidget* CEquipMatcherDlg::BuildSearchOptions() {
   excludeArena_ = Named(new QCheckBox(QStringLiteral("排除竞技场装备"), this), "excludeArena");
   excludeArena_->setChecked(true);
   column->addWidget(excludeArena_);
+  // Said while the fixed or the excluded list limits the search; its link opens their page.
+  listNotice_ = Named(new QLabel(this), "listNotice");
+  listNotice_->setWordWrap(true);
+  listNotice_->setTextFormat(Qt::RichText);
+  listNotice_->setToolTip(QStringLiteral("在“固定排除设置”页修改"));
+  connect(listNotice_, &QLabel::linkActivated, this, [this] { emit ShowFilterPage(); });
+  column->addWidget(listNotice_);
 
   search_ = Named(new QPushButton(QStringLiteral("搜索"), this), "search");
   stop_ = Named(new QPushButton(QStringLiteral("停止搜索"), this), "stop");
@@ -351,6 +360,11 @@ void CEquipMatcherDlg::Refresh() {
   std::optional<StoredCharm> used;
   db_.ReadUsedCharm(used);
   charmLink_->setVisible(!used);
+  const std::string notice = ListLimitsNotice(db_);
+  listNotice_->setText(FromLocalLines(notice).toHtmlEscaped().replace(QLatin1Char('\n'),
+                                                                      QStringLiteral("<br>")) +
+                       QStringLiteral(" <a href=\"filter\">修改</a>"));
+  listNotice_->setVisible(!notice.empty());
 }
 
 void CEquipMatcherDlg::FirstRunCheck() {
@@ -530,7 +544,9 @@ void CEquipMatcherDlg::CloseRequest() {
 
 void CEquipMatcherDlg::ShowProgress(int examined) {
   if (engine_.IsStopped()) return;
-  resultsGroup_->setTitle(QStringLiteral("搜索中，已经扫描%1套配装").arg(examined));
+  // Counts run into the millions: grouped in threes, they read at a glance.
+  resultsGroup_->setTitle(
+      QStringLiteral("搜索中，已经扫描%1套配装").arg(QLocale(QLocale::English).toString(examined)));
 }
 
 void CEquipMatcherDlg::SearchFinished(std::vector<MatchResult> results,

@@ -3,7 +3,7 @@
 // decoration plans of the selected build, its skill totals and its description.
 //
 // Its controls carry object names (skillPicker1..6, weaponSlots, rarity, blade, gunner, male,
-// female, useCharm, excludeArena, charmLink, search, stop, reset, article, resultsGroup,
+// female, useCharm, excludeArena, charmLink, listNotice, search, stop, reset, article, resultsGroup,
 // results, explanation, plans, totals, description, copy, save, share), by which tests and tools
 // find them.
 #pragma once
@@ -123,6 +123,8 @@ class CEquipMatcherDlg : public QWidget {
  signals:
   // The charm link asks the main window to bring up the charm page.
   void ShowCharmPage(int pageIndex);
+  // The notice of the fixed and excluded lists asks for their page.
+  void ShowFilterPage();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -181,6 +183,7 @@ class CEquipMatcherDlg : public QWidget {
   QCheckBox* useCharm_ = nullptr;
   QCheckBox* excludeArena_ = nullptr;
   CHyperLink* charmLink_ = nullptr;
+  QLabel* listNotice_ = nullptr;
   QPushButton* search_ = nullptr;
   QPushButton* stop_ = nullptr;
   QPushButton* reset_ = nullptr;

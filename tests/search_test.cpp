@@ -4,6 +4,7 @@
 #include <climits>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -649,15 +650,101 @@ TEST(ExplanationTest, SaysHowFarEachSkillGetsAndWhatACharmWouldDo) {
   ASSERT_TRUE(test::RunSearch(engine, condition)->results.empty());
   EXPECT_FALSE(test::RunSearch(engine, condition)->explanation);  // not asked for
   const NoBuildExplanation two =
-      ExplainNoBuilds(engine.Tables(), engine.Inputs(), std::atomic<bool>{false});
+      ExplainNoBuilds(db.Catalogue(), engine.Tables(), engine.Inputs(), std::atomic<bool>{false});
   EXPECT_EQ(two.CharmPointFinds, std::vector<std::string>{"攻击强化"});
   EXPECT_TRUE(two.CharmSlotFinds);  // one slot for 攻击珠
   const std::string text = ExplanationText(two);
   EXPECT_EQ(
       text,
       "没有找到配装。\r\n攻击强化：最多9点，需要10点，无法达到\r\n会心强化：最多18点，需要10点"
+      "\r\n武器孔增加到1个，能找到1套配装。"
       "\r\n守护石在攻击强化的技能系统上多1点，就能找到配装。\r\n守护石多1个孔，就能找到配装。");
   EXPECT_TRUE(recorder.messages().empty());
+}
+
+}  // namespace
+}  // namespace vexa
+
+namespace vexa {
+namespace {
+
+// Each single change of the conditions that finds builds is named, with how many it finds; a
+// change that finds nothing, or does not apply, is not.
+TEST(ExplanationTest, NamesTheSingleChangeThatFindsBuilds) {
+  struct Case {
+    const char* label;
+    std::function<void(CatalogueBuilder&)> catalogue;
+    std::function<void(CMatchDatabase&)> lists;
+    int rarityCap;
+    std::vector<LeverFinding> levers;
+  };
+  const auto none = [](CMatchDatabase&) {};
+  const Case cases[] = {
+      {"a piece above the rarity cap",
+       [](CatalogueBuilder& b) {
+         CatalogueBuilder::Armour head;
+         head.id = 2;
+         head.rarity = 5;
+         head.points = {{1, 10}, {2, 2}};
+         b.AddArmour(head);
+       },
+       none, 3, {{Lever::RarityCap, 5, 1}}},
+      {"an arena head", [](CatalogueBuilder& b) { b.AddPiece(kHead, 231, 0, {{1, 10}, {2, 2}}); }, none,
+       8, {{Lever::ArenaArmour, 0, 1}}},
+      {"a decoration with nowhere to go",
+       [](CatalogueBuilder& b) {
+         b.AddPiece(kBody, 2, 0, {{1, 5}, {2, 2}});
+         b.AddDeco(1, "攻击珠", 1, 1, 5);
+       },
+       none, 8, {{Lever::WeaponSlots, 1, 1}}},
+      {"the fixed list holds the wrong body",
+       [](CatalogueBuilder& b) { b.AddPiece(kBody, 2, 0, {{1, 10}, {2, 2}}); },
+       [](CMatchDatabase& db) { ASSERT_EQ(db.AddToFixedList(kBody, 1), 0); }, 8,
+       {{Lever::WithoutFixedList, 0, 1}}},
+      {"the excluded list holds the right leg",
+       [](CatalogueBuilder& b) { b.AddPiece(kLeg, 3, 0, {{1, 10}, {2, 2}}); },
+       [](CMatchDatabase& db) { ASSERT_EQ(db.AddToExceptList(kLeg, 3), 0); }, 8,
+       {{Lever::WithoutExcludedList, 0, 1}}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    {
+      CatalogueBuilder b(dir.path());
+      b.AddSkill("攻击强化", 1, 10, "gjqh").AddSkill("会心强化", 2, 10, "hxqh");
+      // Five pieces of 会心 +2: each special piece below brings its own 2 as well.
+      for (int part = 0; part < kPartCount; ++part) b.AddPiece(part, 1, 0, {{2, 2}});
+      c.catalogue(b);
+    }
+    MessageRecorder recorder;
+    CMatchDatabase db(dir.path());
+    c.lists(db);
+    CMatchEngine engine(db);
+    MatchCondition condition = Condition({"攻击强化", "会心强化"});
+    condition.RareLevelCap = c.rarityCap;
+    const auto listener = test::RunSearch(engine, condition, EmptyResult::Explain);
+    ASSERT_TRUE(listener->results.empty()) << c.label;
+    ASSERT_TRUE(listener->explanation) << c.label;
+    const std::vector<LeverFinding>& levers = listener->explanation->Levers;
+    ASSERT_EQ(levers.size(), c.levers.size()) << c.label;
+    for (size_t i = 0; i < levers.size(); ++i) {
+      EXPECT_EQ(levers[i].Kind, c.levers[i].Kind) << c.label;
+      EXPECT_EQ(levers[i].Value, c.levers[i].Value) << c.label;
+      EXPECT_EQ(levers[i].Builds, c.levers[i].Builds) << c.label;
+    }
+    EXPECT_TRUE(recorder.messages().empty()) << c.label;
+  }
+  // How the changes read.
+  NoBuildExplanation explanation;
+  explanation.Levers = {{Lever::RarityCap, 8, 10},
+                        {Lever::WeaponSlots, 2, kMaxResults},
+                        {Lever::ArenaArmour, 0, 1},
+                        {Lever::WithoutFixedList, 0, 3},
+                        {Lever::WithoutExcludedList, 0, 4}};
+  EXPECT_EQ(ExplanationText(explanation),
+            "没有找到配装。\r\n每个技能单独都能达到，但没有配装能同时满足全部技能。"
+            "\r\n珍稀度放宽到8星，能找到10套配装。\r\n武器孔增加到2个，能找到500套以上的配装。"
+            "\r\n不排除竞技场装备，能找到1套配装。\r\n不使用固定列表，能找到3套配装。"
+            "\r\n不使用排除列表，能找到4套配装。");
 }
 
 }  // namespace

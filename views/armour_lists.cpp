@@ -1,5 +1,7 @@
 #include "views/armour_lists.h"
 
+#include <array>
+
 #include "views/piece_texts.h"
 #include "store/catalogue.h"
 #include "store/encoding.h"
@@ -11,6 +13,24 @@
 namespace vexa {
 
 std::string WrongPartMessage() { return "部位选择错误"; }
+
+std::string ListLimitsNotice(CMatchDatabase& db) {
+  std::array<int, kPartCount> fixed{};
+  std::vector<ListedPiece> excluded;
+  db.GetFixedParts(fixed);
+  db.ReadExceptList(excluded);
+  std::string notice;
+  std::string parts;
+  for (int part = 0; part < kPartCount; ++part) {
+    if (fixed[part]) parts += (parts.empty() ? "" : "、") + PartLabel(part);
+  }
+  if (!parts.empty()) notice += "固定列表：" + parts + "只用列表里的装备";
+  if (!excluded.empty()) {
+    notice += (notice.empty() ? "" : "\r\n") + std::string("排除列表：") +
+              std::to_string(excluded.size()) + "件装备不参与搜索";
+  }
+  return notice;
+}
 
 bool ReadListRows(CMatchDatabase& db, PieceList list, std::vector<PieceRow>& rows) {
   rows.clear();

@@ -39,6 +39,12 @@ bool ReadListRows(CMatchDatabase& db, PieceList list, std::vector<PieceRow>& row
 std::vector<PieceRow> LookUpPieces(CMatchDatabase& db, const std::string& partText,
                                    const std::string& keyword, const std::string& rarityText);
 
+// What the matching page says while the player's lists limit the search: the parts that take
+// only pieces of the fixed list ("固定列表：头部、身体只用列表里的装备"), and how many pieces the
+// excluded list leaves out ("排除列表：3件装备不参与搜索"), a line each; empty when neither does.
+// A list that cannot be read has reported itself and says nothing here.
+std::string ListLimitsNotice(CMatchDatabase& db);
+
 // Adds the piece to one list, which takes it off the other (the store's rule); 0 on success, 1
 // after a reported failure.
 int AddToPieceList(CMatchDatabase& db, PieceList list, int part, int id);

@@ -1,6 +1,7 @@
 #include "views/explanation_text.h"
 
 #include "engine/explanation.h"
+#include "engine/search_run.h"
 #include "store/gbk_literals.h"
 
 namespace vexa {
@@ -17,6 +18,31 @@ std::string ExplanationText(const NoBuildExplanation& explanation) {
     }
   }
   if (allReachable) text += "\r\n每个技能单独都能达到，但没有配装能同时满足全部技能。";
+  for (const LeverFinding& lever : explanation.Levers) {
+    const std::string value = std::to_string(lever.Value);
+    std::string change;
+    switch (lever.Kind) {
+      case Lever::RarityCap:
+        change = "珍稀度放宽到" + value + "星";
+        break;
+      case Lever::WeaponSlots:
+        change = "武器孔增加到" + value + "个";
+        break;
+      case Lever::ArenaArmour:
+        change = "不排除竞技场装备";
+        break;
+      case Lever::WithoutFixedList:
+        change = "不使用固定列表";
+        break;
+      case Lever::WithoutExcludedList:
+        change = "不使用排除列表";
+        break;
+    }
+    const std::string builds = lever.Builds >= kMaxResults
+                                   ? std::to_string(kMaxResults) + "套以上的配装"
+                                   : std::to_string(lever.Builds) + "套配装";
+    text += "\r\n" + change + "，能找到" + builds + "。";
+  }
   for (const std::string& name : explanation.CharmPointFinds) {
     text += "\r\n守护石在" + name + "的技能系统上多1点，就能找到配装。";
   }

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
+#include <map>
 
 #include "app/command_line.h"
 #include "app/translations.h"
@@ -136,10 +137,43 @@ class MainWindowTest : public QObject {
       Find<QTableWidget>(Find<QWidget>(&window, "matchingPage"), "results")->setColumnWidth(1, 77);
       QVERIFY(window.close());
     }
-    CVexaEquipMatcherDlg again(*f.db, Settings(f));
-    QCOMPARE(again.size(), QSize(740, 560));
-    QCOMPARE(Find<QTableWidget>(Find<QWidget>(&again, "matchingPage"), "results")->columnWidth(1),
-             77);
+    {
+      CVexaEquipMatcherDlg again(*f.db, Settings(f));
+      QCOMPARE(again.size(), QSize(740, 560));
+      QCOMPARE(
+          Find<QTableWidget>(Find<QWidget>(&again, "matchingPage"), "results")->columnWidth(1), 77);
+      again.ShowAsLastTime();
+      QVERIFY(!again.isMaximized());
+      again.showMaximized();
+      QVERIFY(again.close());
+    }
+    // A window closed maximised opens maximised, and keeps the size it had before.
+    CVexaEquipMatcherDlg third(*f.db, Settings(f));
+    QCOMPARE(third.size(), QSize(740, 560));
+    third.ShowAsLastTime();
+    QVERIFY(third.isMaximized());
+  }
+
+  // Without a display the program says so (and exits) instead of failing in the window system.
+  void withoutADisplayTheProgramSaysSo() {
+    const struct {
+      std::map<std::string, std::string> environment;
+      bool refused;
+    } cases[] = {
+        {{}, true},
+        {{{"DISPLAY", ":0"}}, false},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}}, false},
+        {{{"QT_QPA_PLATFORM", "offscreen"}}, false},
+        {{{"DISPLAY", ""}}, true},
+    };
+    for (const auto& c : cases) {
+      const std::string message = MissingDisplayMessage([&c](const char* name) {
+        const auto found = c.environment.find(name);
+        return found == c.environment.end() ? std::string() : found->second;
+      });
+      QCOMPARE(!message.empty(), c.refused);
+      if (c.refused) QVERIFY(QString::fromStdString(message).contains(QStringLiteral("vexa-match")));
+    }
   }
 
   void typingStartsInTheFirstSkillPicker() {

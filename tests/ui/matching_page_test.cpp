@@ -177,6 +177,31 @@ class MatchingPageTest : public QObject {
              QString::fromUtf8("搜索结果：搜索已停止"));
   }
 
+  // The page says when the fixed or the excluded list limits the search, and leads to them.
+  void theListsThatLimitTheSearchAreNamed() {
+    UiFixture f;
+    auto page = MakePage(f);
+    auto* notice = Find<QLabel>(page.get(), "listNotice");
+    QVERIFY(!notice->isVisible());
+    QCOMPARE(f.db->AddToFixedList(kBody, 12), 0);
+    QCOMPARE(f.db->AddToFixedList(kLeg, 3), 0);
+    QCOMPARE(f.db->AddToExceptList(kHead, 1), 0);
+    QCOMPARE(f.db->AddToExceptList(kArm, 7), 0);
+    page->Refresh();
+    QVERIFY(notice->isVisible());
+    QVERIFY2(notice->text().contains(QString::fromUtf8("固定列表：身体、腿部只用列表里的装备<br>"
+                                                       "排除列表：2件装备不参与搜索")),
+             qPrintable(notice->text()));
+    int asked = 0;
+    connect(page.get(), &CEquipMatcherDlg::ShowFilterPage, [&asked] { ++asked; });
+    emit notice->linkActivated(QStringLiteral("filter"));
+    QCOMPARE(asked, 1);
+    QCOMPARE(f.db->ClearFixedList(), 0);
+    QCOMPARE(f.db->ClearExceptList(), 0);
+    page->Refresh();
+    QVERIFY(!notice->isVisible());
+  }
+
   void progressShowsInTheCaption() {
     UiFixture f;
     auto page = MakePage(f);
@@ -185,7 +210,10 @@ class MatchingPageTest : public QObject {
     QTest::mouseClick(Find<QPushButton>(page.get(), "search"), Qt::LeftButton);
     page->ShowProgress(1500);
     QCOMPARE(Find<QGroupBox>(page.get(), "resultsGroup")->title(),
-             QString::fromUtf8("搜索中，已经扫描1500套配装"));
+             QString::fromUtf8("搜索中，已经扫描1,500套配装"));
+    page->ShowProgress(1133800);  // grouped in threes
+    QCOMPARE(Find<QGroupBox>(page.get(), "resultsGroup")->title(),
+             QString::fromUtf8("搜索中，已经扫描1,133,800套配装"));
     QTRY_VERIFY_WITH_TIMEOUT(!page->Searching(), 10000);
     QVERIFY(Find<QGroupBox>(page.get(), "resultsGroup")
                 ->title()
