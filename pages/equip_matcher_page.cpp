@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -389,6 +390,15 @@ int CEquipMatcherDlg::PickerOf(QObject* object) const {
 }
 
 bool CEquipMatcherDlg::eventFilter(QObject* watched, QEvent* event) {
+  const bool press = event->type() == QEvent::MouseButtonPress ||
+                     event->type() == QEvent::MouseButtonDblClick;
+  if (press && (watched == search_ || watched == stop_)) {
+    // When the player pressed, by the window system's clock: on a busy machine the events may
+    // be handled long after.
+    const qint64 at = static_cast<qint64>(static_cast<QMouseEvent*>(event)->timestamp());
+    (watched == search_ ? searchPressedAt_ : stopPressedAt_) = at;
+    return false;
+  }
   if (event->type() != QEvent::KeyPress) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   const int picker = PickerOf(watched);
@@ -505,6 +515,7 @@ void CEquipMatcherDlg::SearchStart() {
   searchRelay_ = std::make_unique<SearchRelay>(this, relay_.Renew());
   searching_ = true;
   startedAtMs_ = clock_();
+  startPressedAt_ = std::exchange(searchPressedAt_, -1);
   // An empty result comes with its explanation, worked out on the worker.
   engine_.Start(condition_, searchRelay_.get(), EmptyResult::Explain);
   search_->hide();
@@ -522,7 +533,14 @@ void CEquipMatcherDlg::StopAndWait() {
 void CEquipMatcherDlg::StopSearch() {
   // "停止搜索" appears where "搜索" was: the second click of a double-click on "搜索" lands on
   // it and must not stop the search it just started.
-  if (searching_ && clock_() - startedAtMs_ < kStopGuardMs) return;
+  const qint64 stopPressedAt = std::exchange(stopPressedAt_, -1);
+  if (searching_) {
+    // Both clicks by mouse: their own times tell; otherwise the times they were handled.
+    const qint64 gap = startPressedAt_ >= 0 && stopPressedAt >= 0
+                           ? stopPressedAt - startPressedAt_
+                           : clock_() - startedAtMs_;
+    if (gap < kStopGuardMs) return;
+  }
   EndSearch();
 }
 

@@ -91,7 +91,8 @@ class CEquipMatcherDlg : public QWidget {
   // "复制配装": the selected build with its plan to the clipboard, as ComposeCopyText writes it.
   void CopyDescription();
 
-  // After a search starts, "停止搜索" takes no click for this long (a double-click on "搜索").
+  // After a search starts, "停止搜索" takes no click for this long (a double-click on "搜索"),
+  // measured between the two presses as the window system timed them.
   static constexpr qint64 kStopGuardMs = 600;
 
   // Delay of the first-run hint after the page is created.
@@ -212,6 +213,11 @@ class CEquipMatcherDlg : public QWidget {
   int popupPart_ = -1;
   int popupId_ = -1;
   qint64 startedAtMs_ = 0;
+  // Event times of the latest presses on "搜索" and "停止搜索" (-1: none since last used), and
+  // of the press that started the running search (-1: not by mouse).
+  qint64 searchPressedAt_ = -1;
+  qint64 stopPressedAt_ = -1;
+  qint64 startPressedAt_ = -1;
   int sortColumn_ = -1;
   bool sortDescending_ = false;
 };

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -69,10 +70,33 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, Q
   overview_ = new CExplorer1(this);
   overview_->setObjectName(QStringLiteral("overview"));
   overview_->hide();  // shown once the share service's overview page has loaded
-  connect(overview_, &CExplorer1::PageLoaded, overview_, &QWidget::show);
+  // In its place meanwhile, or when the service cannot be reached: what is going on.
+  overviewState_ = new QLabel(QStringLiteral("正在读取玩家分享的配装…"), this);
+  overviewState_->setObjectName(QStringLiteral("overviewState"));
+  overviewState_->setWordWrap(true);
+  overviewState_->setAlignment(Qt::AlignCenter);
+  connect(overview_, &CExplorer1::DocumentComplete, overviewState_, [this] {
+    overviewState_->setText(QStringLiteral("暂时无法连接分享服务，看不到玩家分享的配装。"));
+    overviewState_->show();
+  });
+  connect(overview_, &CExplorer1::PageLoaded, this, [this] {
+    overviewState_->hide();
+    overview_->show();
+  });
+  // Said in place of the empty list.
+  emptyList_ = new QLabel(QStringLiteral("还没有收藏的配装。在“装备搭配”页选中一套配装，"
+                                         "点“收藏配装”就能收藏在这里。"),
+                          this);
+  emptyList_->setObjectName(QStringLiteral("noBuilds"));
+  emptyList_->setWordWrap(true);
+  emptyList_->setAlignment(Qt::AlignCenter);
+  emptyList_->hide();
 
   auto* saved = new QVBoxLayout;
-  saved->addWidget(list_, 1);
+  auto* listCell = new QGridLayout;
+  listCell->addWidget(list_, 0, 0);
+  listCell->addWidget(emptyList_, 0, 0);
+  saved->addLayout(listCell, 1);
   auto* savedButtons = new QHBoxLayout;
   savedButtons->addStretch();
   savedButtons->addWidget(remove);
@@ -88,6 +112,7 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, Q
   details->addLayout(detailButtons);
   auto* shared = new QVBoxLayout;
   shared->addWidget(overview_);
+  shared->addWidget(overviewState_);
 
   auto* grid = new QGridLayout(this);
   grid->addWidget(Group(this, QStringLiteral("历史配装"), saved), 0, 0, 1, 3);
@@ -117,6 +142,7 @@ void CHistoryMatchDlg::Reload() {
     list_->setFocus();
     list_->SelectOnly(0);
   }
+  emptyList_->setVisible(builds_.empty());
   OnBuildSelected();
 }
 

@@ -3,8 +3,8 @@
 // excluded list, deletes saved builds, shares the selected one, and shows the share service's
 // overview page of players' builds once it has loaded.
 //
-// Its controls carry object names (builds, delete, totals, description, share, overview), by
-// which tests and tools find them.
+// Its controls carry object names (builds, noBuilds, delete, totals, description, share,
+// cancelShare, overview, overviewState), by which tests and tools find them.
 #pragma once
 
 #include <QWidget>
@@ -14,6 +14,7 @@
 #include "views/saved_builds.h"
 #include "pages/share_flow.h"
 
+class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -62,6 +63,8 @@ class CHistoryMatchDlg : public QWidget {
   QPlainTextEdit* description_ = nullptr;
   QPushButton* share_ = nullptr;
   CExplorer1* overview_ = nullptr;
+  QLabel* overviewState_ = nullptr;
+  QLabel* emptyList_ = nullptr;
   std::vector<SavedBuild> builds_;
   std::unique_ptr<ShareFlow> shareFlow_;
   int popupPart_ = -1;

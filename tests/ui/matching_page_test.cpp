@@ -177,6 +177,26 @@ class MatchingPageTest : public QObject {
              QString::fromUtf8("搜索结果：搜索已停止"));
   }
 
+  // On a busy machine the clicks of a double-click on "搜索" are handled long after the player
+  // made them: what counts is when they were made.
+  void aDoubleClickOnSearchHandledLateStopsNothing() {
+    UiFixture f;
+    auto page = MakePage(f);
+    qint64 now = 100000;
+    page->SetClock([&now] { return now += 2000; });  // every look at the clock: two seconds on
+    const char* skills[] = {"防御极限强化", "耐火极限强化", "剑气极限强化",
+                            "耐雷强化",     "潜伏强化",     "广域强化"};
+    for (int i = 0; i < 6; ++i) QVERIFY(Pick(Picker(page.get(), i), skills[i]));
+    Find<QComboBox>(page.get(), "weaponSlots")->setCurrentIndex(2);
+    test::DoubleClick(Find<QPushButton>(page.get(), "search"), 120,
+                      Find<QPushButton>(page.get(), "stop"));
+    QVERIFY(page->Searching());
+    QVERIFY(Find<QPushButton>(page.get(), "stop")->isVisible());
+    // A click of its own, later, stops it.
+    QTest::mouseClick(Find<QPushButton>(page.get(), "stop"), Qt::LeftButton);
+    QVERIFY(!page->Searching());
+  }
+
   // The page says when the fixed or the excluded list limits the search, and leads to them.
   void theListsThatLimitTheSearchAreNamed() {
     UiFixture f;

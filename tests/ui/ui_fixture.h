@@ -54,9 +54,9 @@ T* Find(const QObject* root, const char* name) {
 
 // A double-click on `widget` as a player makes it: press, release, double-click, release, the
 // second press `gapMs` after the first by the events' own time stamps (QTest's clicks are kept
-// further apart than any double-click interval). Also returns at once on a busy machine: how
-// long the events wait to be handled does not matter.
-inline void DoubleClick(QWidget* widget, int gapMs = 100) {
+// further apart than any double-click interval). The second click goes to `second` when given:
+// what the first click put under the pointer.
+inline void DoubleClick(QWidget* widget, int gapMs = 100, QWidget* second = nullptr) {
   QTest::lastMouseTimestamp += 1000;
   const ulong first = static_cast<ulong>(QTest::lastMouseTimestamp);
   const QPointF at = QRectF(widget->rect()).center();
@@ -73,7 +73,8 @@ inline void DoubleClick(QWidget* widget, int gapMs = 100) {
         e.type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
     QMouseEvent event(e.type, at, global, Qt::LeftButton, held, Qt::NoModifier);
     event.setTimestamp(e.time);
-    QApplication::sendEvent(widget, &event);
+    const bool late = e.time >= first + gapMs;
+    QApplication::sendEvent(late && second ? second : widget, &event);
   }
   QTest::lastMouseTimestamp = static_cast<int>(first + gapMs + 1000);
 }

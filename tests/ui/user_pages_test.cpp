@@ -374,6 +374,11 @@ class UserPagesTest : public QObject {
     QVERIFY(Find<CCoolListCtrl>(&page, "totals")->rowCount() > 0);
     QVERIFY(Find<QPushButton>(&page, "share")->isEnabled());
     QVERIFY(!Find<QWidget>(&page, "overview")->isVisible());
+    QVERIFY(!Find<QLabel>(&page, "noBuilds")->isVisible());
+    // No share service here: the overview's place says so.
+    QTRY_COMPARE_WITH_TIMEOUT(Find<QLabel>(&page, "overviewState")->text(),
+                              U("暂时无法连接分享服务，看不到玩家分享的配装。"), 15000);
+    QVERIFY(Find<QLabel>(&page, "overviewState")->isVisible());
 
     list->SelectOnly(1);
     QVERIFY(Find<QPlainTextEdit>(&page, "description")->toPlainText().startsWith(U("■男／剑士■")));
@@ -393,6 +398,7 @@ class UserPagesTest : public QObject {
     // With nothing left the details keep what they showed.
     QVERIFY(!Find<QPlainTextEdit>(&page, "description")->toPlainText().isEmpty());
     QCOMPARE(f.Messages(), (QStringList{U("确定删除配装“第二”吗？"), U("确定删除配装“第一”吗？")}));
+    QVERIFY(Find<QLabel>(&page, "noBuilds")->isVisible());  // says how a build gets here
   }
 
   void favouritesPieceMenuAddsToTheLists() {
