@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTimer>
 #include <chrono>
 #include <tuple>
@@ -131,14 +132,24 @@ CEquipMatcherDlg::CEquipMatcherDlg(CMatchDatabase& db, Settings settings, QWidge
   clock_ = SteadyMilliseconds;
   // The template's arrangement, in layouts that let the results table take the room the window
   // gives: the options on the left, the results on the right, plans, totals and the overview
-  // below them.
+  // below them, behind a splitter the player can move.
   auto* page = new QHBoxLayout(this);
   page->addWidget(BuildSearchOptions());
-  auto* right = new QVBoxLayout;
-  right->addWidget(BuildResultsArea(), 3);
-  right->addLayout(BuildDetailsArea(), 2);
-  page->addLayout(right, 1);
+  split_ = Named(new QSplitter(Qt::Vertical, this), "resultsSplit");
+  split_->setChildrenCollapsible(false);
+  split_->addWidget(BuildResultsArea());
+  auto* below = new QWidget(this);
+  below->setLayout(BuildDetailsArea());
+  below->layout()->setContentsMargins(0, 0, 0, 0);
+  split_->addWidget(below);
+  // The results take two thirds of what the window gives, the lists below no less than their
+  // five rows.
+  split_->setStretchFactor(0, 2);
+  split_->setStretchFactor(1, 1);
+  split_->setSizes({2 << 10, 1 << 10});
+  page->addWidget(split_, 1);
   RestoreColumnWidths();
+  RestoreSplit();
   web_->Navigate(settings_.ArticleAddress);
   stop_->hide();
   // Typing starts in the first picker whenever the page takes the focus.
@@ -181,6 +192,9 @@ QWidget* CEquipMatcherDlg::BuildSearchOptions() {
   auto* options = new QGroupBox(QStringLiteral("搜索选项"), this);
   options->setFixedWidth(DialogSize(this, 131, 0).width());
   auto* column = new QVBoxLayout(options);
+  // Close together, so that the column fits a low screen with a taskbar.
+  column->setSpacing(2);
+  column->setContentsMargins(6, 4, 6, 4);
   BuildSkillPickers(column);
 
   weaponSlots_ = Named(new QComboBox(this), "weaponSlots");
@@ -245,7 +259,7 @@ QWidget* CEquipMatcherDlg::BuildSearchOptions() {
   column->addLayout(buttons);
 
   web_ = Named(new CExplorer1(this), "article");
-  web_->setMinimumHeight(40);
+  web_->setMinimumHeight(0);  // the first to give way on a low screen
   column->addWidget(web_, 1);
   return options;
 }
@@ -281,7 +295,9 @@ QWidget* CEquipMatcherDlg::BuildResultsArea() {
 QLayout* CEquipMatcherDlg::BuildDetailsArea() {
   auto* planGroup = new QGroupBox(QStringLiteral("装饰品搭配方案"), this);
   plans_ = Named(new CCoolListCtrl(this), "plans");
-  plans_->SetColumns({QStringLiteral("装饰品"), QStringLiteral("闲置孔")}, {280, 50});
+  plans_->SetColumns({QStringLiteral("装饰品"), QStringLiteral("闲置孔")}, {250, 45});
+  // Five rows at least: a build seldom has more plans, and its totals fit in five.
+  plans_->setMinimumHeight(plans_->HeightForRows(kLowerListRows));
   connect(plans_, &QTableWidget::itemSelectionChanged, this, &CEquipMatcherDlg::OnPlanSelected);
   (new QVBoxLayout(planGroup))->addWidget(plans_);
 
@@ -289,11 +305,13 @@ QLayout* CEquipMatcherDlg::BuildDetailsArea() {
   totals_ = Named(new CCoolListCtrl(this), "totals");
   totals_->SetColumns(
       {QStringLiteral("技能"), QStringLiteral("值"), QStringLiteral("技能"), QStringLiteral("值")},
-      {100, 50, 100, 50});
+      {78, 36, 78, 36});
+  totals_->setMinimumHeight(totals_->HeightForRows(kLowerListRows));
+  // Its four short columns fit the list's natural width, which it keeps while the window has room
+  // (the plans and the overview share what is left).
   (new QVBoxLayout(totalsGroup))->addWidget(totals_);
 
   auto* overview = new QGroupBox(QStringLiteral("配装信息一览"), this);
-  overview->setMinimumWidth(DialogSize(this, 204, 0).width());
   description_ = Named(new QPlainTextEdit(this), "description");
   description_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   save_ = Named(new QPushButton(QStringLiteral("收藏配装"), this), "save");
@@ -313,20 +331,24 @@ QLayout* CEquipMatcherDlg::BuildDetailsArea() {
   shareFlow_->ButtonsChanged = [this] { UpdateBuildButtons(); };
   auto* overviewColumn = new QVBoxLayout(overview);
   overviewColumn->addWidget(description_, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(copy_);
-  buttons->addStretch();
-  buttons->addWidget(share_);
-  buttons->addWidget(shareFlow_->CancelButton());
-  buttons->addWidget(save_);
-  overviewColumn->addLayout(buttons);
+  // Two rows of buttons keep the box narrow; 取消 appears beside 分享配装 during a share.
+  auto* keep = new QHBoxLayout;
+  keep->addWidget(copy_);
+  keep->addStretch();
+  keep->addWidget(save_);
+  auto* share = new QHBoxLayout;
+  share->addStretch();
+  share->addWidget(share_);
+  share->addWidget(shareFlow_->CancelButton());
+  overviewColumn->addLayout(keep);
+  overviewColumn->addLayout(share);
+  overview->setMinimumWidth(DialogSize(this, 100, 0).width());
 
-  auto* lists = new QVBoxLayout;
-  lists->addWidget(planGroup, 4);
-  lists->addWidget(totalsGroup, 3);
+  // Side by side, so that each list has the full height below the splitter.
   auto* below = new QHBoxLayout;
-  below->addLayout(lists, 5);
-  below->addWidget(overview, 4);
+  below->addWidget(planGroup, 3);
+  below->addWidget(totalsGroup, 0);
+  below->addWidget(overview, 2);
   return below;
 }
 
@@ -334,7 +356,13 @@ CEquipMatcherDlg::Settings CEquipMatcherDlg::Settings::From(const IniFile& store
                                                             const std::string& configPath,
                                                             const QString& articleAddress) {
   return {configPath, articleAddress, stored.Get("Config", "ResultColumns", ""),
-          stored.Get("Config", "First", "notExist", 8) == "notExist"};
+          stored.Get("Config", "First", "notExist", 8) == "notExist",
+          stored.Get("Config", "ResultSplit", "")};
+}
+
+void CEquipMatcherDlg::RestoreSplit() {
+  const QByteArray state = QByteArray::fromBase64(QByteArray::fromStdString(settings_.Split));
+  if (!state.isEmpty()) split_->restoreState(state);
 }
 
 void CEquipMatcherDlg::RestoreColumnWidths() {
@@ -355,6 +383,8 @@ void CEquipMatcherDlg::SaveColumnWidths() const {
   // A failed write only means the widths are not kept for the next start.
   WriteIniString(settings_.ConfigPath, "Config", "ResultColumns",
                  widths.join(QLatin1Char(',')).toStdString());
+  WriteIniString(settings_.ConfigPath, "Config", "ResultSplit",
+                 split_->saveState().toBase64().toStdString());
 }
 
 void CEquipMatcherDlg::Refresh() {

@@ -36,6 +36,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QSplitter;
 
 namespace vexa {
 
@@ -55,6 +56,7 @@ class CEquipMatcherDlg : public QWidget {
     QString ArticleAddress;     // the article page of the web view; empty for none
     std::string ResultColumns;  // the column widths as stored; empty for the defaults
     bool FirstRun = false;      // give the first-run hint (and note that it was given)
+    std::string Split;          // where the splitter below the results stood, as stored
 
     // The page's settings as `stored` (config.ini at `configPath`) holds them.
     static Settings From(const IniFile& stored, const std::string& configPath,
@@ -94,6 +96,9 @@ class CEquipMatcherDlg : public QWidget {
   // After a search starts, "停止搜索" takes no click for this long (a double-click on "搜索"),
   // measured between the two presses as the window system timed them.
   static constexpr qint64 kStopGuardMs = 600;
+
+  // The plan and totals lists always show this many rows.
+  static constexpr int kLowerListRows = 5;
 
   // Delay of the first-run hint after the page is created.
   static constexpr int kSkillTipDelayMs = 3000;
@@ -137,8 +142,10 @@ class CEquipMatcherDlg : public QWidget {
   void BuildSkillPickers(QBoxLayout* into);
   QWidget* BuildResultsArea();
   QLayout* BuildDetailsArea();
-  // The results table's column widths, kept in config.ini (ResultColumns).
+  // The results table's column widths and the splitter below it, kept in config.ini
+  // (ResultColumns, ResultSplit).
   void RestoreColumnWidths();
+  void RestoreSplit();
   void SaveColumnWidths() const;
   void FillResultTable();
   // The sorted column's header ends in ▲ (lowest first) or ▼ (highest first); no other does.
@@ -191,6 +198,7 @@ class CEquipMatcherDlg : public QWidget {
   CExplorer1* web_ = nullptr;
   QGroupBox* resultsGroup_ = nullptr;
   CCoolListCtrl* results_ = nullptr;
+  QSplitter* split_ = nullptr;
   CCoolListCtrl* plans_ = nullptr;
   CCoolListCtrl* totals_ = nullptr;
   QPlainTextEdit* description_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -93,6 +94,11 @@ int CCoolListCtrl::FirstSelectedRow() const {
     if (first < 0 || index.row() < first) first = index.row();
   }
   return first;
+}
+
+int CCoolListCtrl::HeightForRows(int rows) const {
+  return horizontalHeader()->sizeHint().height() + rows * verticalHeader()->defaultSectionSize() +
+         horizontalScrollBar()->sizeHint().height() + 2 * frameWidth();
 }
 
 QString CCoolListCtrl::CutText(const QPoint& pos) const {

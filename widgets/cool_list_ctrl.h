@@ -30,6 +30,9 @@ class CCoolListCtrl : public QTableWidget {
   void DeleteAllItems() { setRowCount(0); }
   // The first selected row, or -1.
   int FirstSelectedRow() const;
+  // The height that shows the header and `rows` rows whole, with room for a horizontal scroll
+  // bar.
+  int HeightForRows(int rows) const;
   // Selects `row` alone and gives it the keyboard focus mark.
   void SelectOnly(int row);
 

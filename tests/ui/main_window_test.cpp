@@ -4,10 +4,12 @@
 
 #include <QDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
@@ -91,7 +93,7 @@ class MainWindowTest : public QObject {
     UiFixture f;
     CVexaEquipMatcherDlg window(*f.db, Settings(f));
     window.show();
-    const QSize small(1093, 560);
+    const QSize small(1093, 556);
     QVERIFY2(window.minimumSizeHint().width() <= small.width() &&
                  window.minimumSizeHint().height() <= small.height(),
              qPrintable(QStringLiteral("%1x%2")
@@ -120,6 +122,15 @@ class MainWindowTest : public QObject {
       auto* button = Find<QPushButton>(Find<QWidget>(&window, "matchingPage"), name);
       QVERIFY2(button->width() >= button->sizeHint().width(), name);  // no cut caption
     }
+    // Maximised there (less the taskbar): the lists below the results show five rows each.
+    window.resize(1093, 582);
+    QTest::qWait(50);
+    for (const char* name : {"plans", "totals"}) {
+      auto* list = Find<CCoolListCtrl>(Find<QWidget>(&window, "matchingPage"), name);
+      const int rows = list->viewport()->height() / list->verticalHeader()->defaultSectionSize();
+      QVERIFY2(rows >= CEquipMatcherDlg::kLowerListRows,
+               qPrintable(QStringLiteral("%1: %2 rows").arg(QString::fromLatin1(name)).arg(rows)));
+    }
     auto* table = Find<QWidget>(Find<QWidget>(&window, "matchingPage"), "results");
     const QSize before = table->size();
     window.resize(1600, 1000);
@@ -130,16 +141,26 @@ class MainWindowTest : public QObject {
 
   void sizeAndColumnWidthsAreKeptForTheNextStart() {
     UiFixture f;
+    QList<int> movedSplit;
     {
       CVexaEquipMatcherDlg window(*f.db, Settings(f));
       window.show();
       window.resize(740, 560);  // the test screen is 800x600
       Find<QTableWidget>(Find<QWidget>(&window, "matchingPage"), "results")->setColumnWidth(1, 77);
+      QTest::qWait(20);
+      auto* split = Find<QSplitter>(Find<QWidget>(&window, "matchingPage"), "resultsSplit");
+      const QList<int> sizes = split->sizes();
+      split->setSizes({sizes[0] - 40, sizes[1] + 40});  // the player gives the lists more room
+      movedSplit = split->sizes();
       QVERIFY(window.close());
     }
     {
       CVexaEquipMatcherDlg again(*f.db, Settings(f));
       QCOMPARE(again.size(), QSize(740, 560));
+      again.show();
+      QTest::qWait(20);
+      QCOMPARE(Find<QSplitter>(Find<QWidget>(&again, "matchingPage"), "resultsSplit")->sizes(),
+               movedSplit);
       QCOMPARE(
           Find<QTableWidget>(Find<QWidget>(&again, "matchingPage"), "results")->columnWidth(1), 77);
       again.ShowAsLastTime();

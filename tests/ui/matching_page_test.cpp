@@ -345,7 +345,7 @@ class MatchingPageTest : public QObject {
     CMatchDatabase db(dir.path());
     QTabWidget tabs;
     auto* page = new CEquipMatcherDlg(
-        db, CEquipMatcherDlg::Settings{dir.path() + "config.ini", QString(), "", false});
+        db, CEquipMatcherDlg::Settings{dir.path() + "config.ini", QString(), "", false, ""});
     tabs.addTab(page, QStringLiteral("matching"));
     tabs.addTab(new QWidget, QStringLiteral("other"));
     tabs.show();

@@ -1,13 +1,18 @@
-// Saves pictures of the window for a look by eye: the matching page after a search, its piece
-// menu and save dialog, then every other page filled with data, their menus and dialogs. Not a
-// test; run: ui_snapshot OUT_DIR [article] (under xvfb-run or offscreen); with a second
-// argument the web view loads the configured article page.
+// Saves pictures of the window for a look by eye: the matching page during and after a search,
+// its piece menu and save dialog, then every other page filled with data, their menus and
+// dialogs. Not a test; run: ui_snapshot OUT_DIR [article] (under xvfb-run or offscreen); with a
+// second argument the web view loads the configured article page. VEXA_SNAPSHOT_SIZE=WxH gives
+// the window that size (in logical pixels): 1093x582 is a maximised window on 1366x768 at
+// 125 % with a taskbar. The rows the plan and totals lists show are printed.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QHeaderView>
+#include <cstdio>
+#include <cstdlib>
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QMenu>
@@ -58,17 +63,29 @@ int main(int argc, char** argv) {
   if (argc <= 2) settings.Article.clear();
   vexa::CVexaEquipMatcherDlg window(*f.db, settings);
   window.show();
+  if (const char* size = std::getenv("VEXA_SNAPSHOT_SIZE")) {
+    const QStringList wh = QString::fromLatin1(size).split(QLatin1Char('x'));
+    if (wh.size() == 2) window.resize(wh[0].toInt(), wh[1].toInt());
+  }
   vexa::CEquipMatcherDlg* page = Find<CEquipMatcherDlg>(&window, "matchingPage");
   const char* skills[] = {"攻击强化", "会心强化", "体力强化"};
   for (int i = 0; i < 3; ++i) vexa::test::Pick(Picker(page, i), skills[i]);
   Find<QComboBox>(page, "weaponSlots")->setCurrentIndex(3);
   Find<QPushButton>(page, "search")->click();
-  QTest::qWait(200);
+  // At once, before the worker's finish is handled: the page as it is while a search runs.
+  page->ShowProgress(123456);
   window.grab().save(out + QStringLiteral("/searching.png"));
   for (int waited = 0; page->Searching() && waited < 10000; waited += 50) QTest::qWait(50);
   page->ShowSkillTip();
   QTest::qWait(200);
   window.grab().save(out + QStringLiteral("/results.png"));
+  for (const char* name : {"results", "plans", "totals"}) {
+    auto* list = Find<vexa::CCoolListCtrl>(page, name);
+    std::printf("%s: %d rows shown (window %dx%d, minimum %dx%d)\n", name,
+                list->viewport()->height() / list->verticalHeader()->defaultSectionSize(),
+                window.width(), window.height(), window.minimumSizeHint().width(),
+                window.minimumSizeHint().height());
+  }
   if (page->Balloon().Window())
     page->Balloon().Window()->grab().save(out + QStringLiteral("/balloon.png"));
   if (auto menu = page->PieceMenuAt(0, 2)) {

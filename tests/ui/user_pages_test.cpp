@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QWidgetAction>
 #include <QtTest>
 
 #include "pages/charm_add_dialog.h"
@@ -156,6 +157,17 @@ class UserPagesTest : public QObject {
     bool rarityLine = false;
     for (QAction* action : actions) rarityLine |= action->text().startsWith(U("稀有度："));
     QVERIFY(rarityLine);
+    // The lines below the commands read in the menu's own colour: enabled labels, not grey
+    // disabled items; choosing one does nothing.
+    int lines = 0;
+    for (QAction* action : actions.mid(5)) {
+      if (action->isSeparator()) continue;
+      auto* line = qobject_cast<QWidgetAction*>(action);
+      QVERIFY2(line && line->defaultWidget()->isEnabled(), qPrintable(action->text()));
+      QCOMPARE(qobject_cast<QLabel*>(line->defaultWidget())->text(), action->text());
+      ++lines;
+    }
+    QVERIFY(lines >= 5);
     actions[2]->trigger();  // 添加到固定列表
     QCOMPARE(Find<CCoolListCtrl>(&page, "fixedList")->rowCount(), 1);
     QCOMPARE(Find<CCoolListCtrl>(&page, "exceptList")->rowCount(), 0);
