@@ -15,8 +15,13 @@ cmake --build build --target vexa-share-server >/dev/null
 port="${PORT:-80}"
 db="${SHARE_DB:-${XDG_DATA_HOME:-$HOME/.local/share}/vexa-share/shares.db}"
 mkdir -p "$(dirname "$db")"
-args=(--db "$db" --bind "${BIND:-127.0.0.1}" --port "$port")
-if [[ -n "${PUBLIC:-}" ]]; then args+=(--public-address "$PUBLIC"); fi
+bind="${BIND:-127.0.0.1}"
+# The links the service answers name this address (never the Host header a client sends).
+public="${PUBLIC:-http://$bind:$port}"
+if [[ "$bind" == "0.0.0.0" && -z "${PUBLIC:-}" ]]; then
+  public="http://$(hostname -I 2>/dev/null | awk '{print $1}'):$port"
+fi
+args=(--db "$db" --bind "$bind" --port "$port" --public-address "$public")
 
 run=()
 if (( port < 1024 )) && [[ "$(id -u)" -ne 0 ]]; then

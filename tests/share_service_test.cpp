@@ -8,6 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <thread>
@@ -72,7 +80,7 @@ class ShareServiceTest : public ::testing::Test {
     ServerOptions options;
     options.Port = 0;
     options.Rate = rate;
-    options.TimeoutSeconds = 2;
+    options.IdleSeconds = 2;
     server_ = std::make_unique<ShareServer>(*store_, options, [this](const std::string& line) {
       std::lock_guard<std::mutex> lock(logMutex_);
       log_.push_back(line);
@@ -245,8 +253,9 @@ TEST(ShareServerProgramTest, NothingAnsweredIsLostToAKill) {
   const int port = 20000 + static_cast<int>(getpid() % 20000);
   auto start = [&] {
     const std::string portText = std::to_string(port);
-    const char* argv[] = {VEXA_SHARE_SERVER, "--db",   db.c_str(), "--port",
-                          portText.c_str(),  "--rate", "1000",     nullptr};
+    const char* argv[] = {VEXA_SHARE_SERVER, "--db",    db.c_str(), "--port",
+                          portText.c_str(),  "--rate",  "1000",     "--rate-per-address",
+                          "1000",            nullptr};
     pid_t pid = 0;
     EXPECT_EQ(posix_spawn(&pid, VEXA_SHARE_SERVER, nullptr, nullptr, const_cast<char* const*>(argv),
                           environ),
@@ -270,6 +279,249 @@ TEST(ShareServerProgramTest, NothingAnsweredIsLostToAKill) {
   waitpid(server, nullptr, 0);
   ShareStore store(db);
   EXPECT_EQ(store.Latest(1000).size(), 40u);
+}
+
+// ---- The service as an attacker meets it: a real instance, raw sockets ----
+
+// The program, started with `arguments` on a free port, its log in a file.
+class ServiceProcess {
+ public:
+  ServiceProcess(const TempDir& dir, std::vector<std::string> arguments) : dir_(dir) {
+    port_ = 20000 + static_cast<int>((getpid() * 7 + ++starts_) % 20000);
+    std::vector<std::string> args = {VEXA_SHARE_SERVER, "--db", dir.path() + "shares.db",
+                                     "--port", std::to_string(port_)};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (dir.path() + "log").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    EXPECT_EQ(posix_spawn(&pid_, VEXA_SHARE_SERVER, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    for (int i = 0; i < 200 && Exchange("GET /talq/index.php?r=peizhuang/mini HTTP/1.1\r\n"
+                                        "Host: x\r\nConnection: close\r\n\r\n")
+                                       .empty();
+         ++i) {
+      usleep(20000);
+    }
+  }
+  ~ServiceProcess() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  int Port() const { return port_; }
+
+  // Connects from `source` (any 127.x address), sends `request` and reads until the service
+  // closes or `waitMs` pass; returns what came back.
+  std::string Exchange(const std::string& request, const char* source = "127.0.0.1",
+                       int waitMs = 3000) const {
+    const int fd = Connect(source);
+    if (fd < 0) return {};
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string answer = ReadAll(fd, waitMs);
+    close(fd);
+    return answer;
+  }
+  int Connect(const char* source = "127.0.0.1") const {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, source, &local.sin_addr);
+    bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port_));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  static std::string ReadAll(int fd, int waitMs) {
+    timeval timeout{waitMs / 1000, (waitMs % 1000) * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, got);
+    return answer;
+  }
+  // The most memory the process has held, in MB.
+  long PeakMegabytes() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+    }
+    return -1;
+  }
+  std::string Log() const {
+    std::ifstream in(dir_.path() + "log");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  const TempDir& dir_;
+  pid_t pid_ = 0;
+  int port_ = 0;
+  static inline int starts_ = 0;
+};
+
+std::string Status(const std::string& answer) {
+  return answer.rfind("HTTP/1.", 0) == 0 ? answer.substr(9, 3) : "<none>";
+}
+
+std::string PostRequest(const std::string& body, const std::string& extraHeaders = {}) {
+  return "POST /talq/vexashare.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: "
+         "application/x-www-form-urlencoded\r\n" +
+         extraHeaders + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string AnswerBody(const std::string& answer) {
+  const size_t start = answer.find("\r\n\r\n");
+  return start == std::string::npos ? std::string() : answer.substr(start + 4);
+}
+
+TEST(ShareServiceAttackTest, RequestsThatBreakTheRulesAreRefusedWhileRead) {
+  TempDir dir;
+  ServiceProcess service(dir, {"--rate", "1000", "--rate-per-address", "1000"});
+  auto headers = [](int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) lines += "X-Filler-" + std::to_string(i) + ": 1\r\n";
+    return lines;
+  };
+  struct Case {
+    const char* label;
+    std::string request;
+    std::string status;
+  };
+  const Case cases[] = {
+      // Host, Connection, Content-Type and Content-Length, and the fillers.
+      {"61 headers in all pass", PostRequest(Form(), headers(57)), "200"},
+      {"64 headers pass", PostRequest(Form(), headers(60)), "200"},
+      {"65 headers are too many", PostRequest(Form(), headers(61)), "431"},
+      {"a flood of header bytes", PostRequest(Form(), std::string(2 << 20, 'h') + ": 1\r\n"),
+       "431"},
+      {"two different lengths", PostRequest(Form(), "Content-Length: 5\r\n"), "400"},
+      {"a length that is no number",
+       "POST /talq/vexashare.php HTTP/1.1\r\nHost: x\r\nContent-Length: 1e3\r\n\r\n" +
+           std::string(1000, 'a'),
+       "400"},
+      {"a chunked body",
+       "POST /talq/vexashare.php HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+       "10000\r\n" + std::string(0x10000, 'a') + "\r\n",
+       "411"},
+      {"a long announced body",
+       "POST /talq/vexashare.php HTTP/1.1\r\nHost: x\r\nContent-Length: 536870912\r\n\r\n",
+       "413"},
+  };
+  for (const Case& c : cases) {
+    const std::string answer = service.Exchange(c.request);
+    EXPECT_EQ(Status(answer), c.status) << c.label << "\n" << answer.substr(0, 300);
+  }
+  // A chunked body of half a gigabyte is refused before it is read: memory stays small.
+  const int fd = service.Connect();
+  const std::string head =
+      "POST /talq/vexashare.php HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+  send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+  const std::string chunk = "100000\r\n" + std::string(0x100000, 'a') + "\r\n";
+  for (int i = 0; i < 512; ++i) {
+    if (send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) < 0) break;  // refused and closed
+  }
+  EXPECT_EQ(Status(ServiceProcess::ReadAll(fd, 1000)), "411");
+  close(fd);
+  EXPECT_LT(service.PeakMegabytes(), 100);
+}
+
+TEST(ShareServiceAttackTest, SlowClientsHoldNoOneElseAndMissTheirDeadline) {
+  TempDir dir;
+  ServiceProcess service(dir, {"--header-seconds", "2", "--request-seconds", "4",
+                               "--idle-seconds", "30", "--connections-per-address", "16"});
+  // 64 clients from one address, each sending a header byte now and then.
+  std::vector<int> slow;
+  for (int i = 0; i < 64; ++i) slow.push_back(service.Connect("127.0.0.1"));
+  const std::string start = "GET /talq/index.php?r=peizhuang/mini HTTP/1.1\r\nX-Slow: ";
+  for (int fd : slow) send(fd, start.data(), start.size(), MSG_NOSIGNAL);
+  // Meanwhile others, from another address, are answered at once, again and again.
+  for (int probe = 0; probe < 10; ++probe) {
+    for (int fd : slow) send(fd, "a", 1, MSG_NOSIGNAL);
+    EXPECT_EQ(Status(service.Exchange(PostRequest(Form({}, "11-22-33-44-55-" +
+                                                          std::to_string(10 + probe))),
+                                      "127.0.0.2", 2000)),
+              "200")
+        << probe;
+    usleep(100000);
+  }
+  // Past the header deadline every slow client has been cut off, however busily it trickles.
+  usleep(2500000);
+  int open = 0;
+  for (int fd : slow) {
+    send(fd, "a", 1, MSG_NOSIGNAL);
+    char byte;
+    timeval timeout{0, 200000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    const ssize_t got = recv(fd, &byte, 1, 0);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) ++open;
+    close(fd);
+  }
+  EXPECT_EQ(open, 0);
+  EXPECT_NE(service.Log().find("connection cut: headers not complete in time"), std::string::npos);
+}
+
+TEST(ShareServiceAttackTest, AddressesLimitsLinksAndTheLog) {
+  TempDir dir;
+  ServiceProcess service(dir, {"--rate", "10", "--rate-per-address", "5", "--max-shares", "7"});
+  // One address with a new hardware address each time: five a minute, not thirty.
+  int published = 0, tooOften = 0;
+  for (int i = 0; i < 30; ++i) {
+    const std::string answer = AnswerBody(
+        service.Exchange(PostRequest(Form({}, "AA-BB-CC-DD-EE-" + std::to_string(10 + i)))));
+    published += answer.rfind("http://", 0) == 0;
+    tooOften += answer == "-2";
+  }
+  EXPECT_EQ(published, 5);
+  EXPECT_EQ(tooOften, 25);
+  // Links name where the request arrived, never the Host header the client chose.
+  const std::string link = AnswerBody(service.Exchange(
+      "POST /talq/vexashare.php HTTP/1.1\r\nHost: evil.example\r\nConnection: close\r\n"
+      "Content-Length: " +
+          std::to_string(Form().size()) + "\r\n\r\n" + Form(),
+      "127.0.0.3"));
+  EXPECT_EQ(link.rfind("http://127.0.0.1:" + std::to_string(service.Port()) + "/talq/", 0), 0u)
+      << link;
+  // The store is capped: past seven shares in all, "-1".
+  EXPECT_EQ(AnswerBody(service.Exchange(PostRequest(Form()), "127.0.0.4")), "http://127.0.0.1:" +
+                std::to_string(service.Port()) + "/talq/index.php?r=peizhuang/view&id=7");
+  EXPECT_EQ(AnswerBody(service.Exchange(PostRequest(Form()), "127.0.0.5")), "-1");
+  // A line break in a path cannot forge a line of the log.
+  service.Exchange(
+      "GET /talq/index.php%0A2026-01-01T00:00:00Z%20forged HTTP/1.1\r\nHost: x\r\n"
+      "Connection: close\r\n\r\n");
+  usleep(100000);
+  const std::string log = service.Log();
+  EXPECT_EQ(log.find("\n2026-01-01T00:00:00Z forged"), std::string::npos) << log;
+  EXPECT_NE(log.find("\\x0A2026-01-01T00:00:00Z forged"), std::string::npos) << log;
+}
+
+// Another writer holding shares.db for a moment is waited out: the share goes through.
+TEST_F(ShareServiceTest, AWriterHoldingTheFileIsWaitedOut) {
+  Start();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_.path() + "shares.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread release([other] {
+    usleep(500 * 1000);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  EXPECT_EQ(Post(Form()).rfind("http://", 0), 0u);
+  release.join();
+  sqlite3_close(other);
+}
+
+TEST(ShareServiceLogTest, ControlCharactersAreEscaped) {
+  EXPECT_EQ(EscapeForLog("a\nb\r\x1B[2J\\\x7F\xE4"), "a\\x0Ab\\x0D\\x1B[2J\\x5C\\x7F\\xE4");
+  EXPECT_EQ(EscapeForLog("GET /talq/index.php 200"), "GET /talq/index.php 200");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 vexa::service::ShareServer* running = nullptr;
 
 extern "C" void OnSignal(int) {
-  if (running) running->Stop();
+  if (running) running->RequestStop();
 }
 
 }  // namespace
@@ -23,11 +23,32 @@ int main(int argc, char** argv) {
   app.add_option("--db", dbPath, "The SQLite file that keeps the shared builds")->required();
   app.add_option("--bind", options.Bind, "Address to listen on (default 127.0.0.1)");
   app.add_option("--port", options.Port, "Port (default 80)")->check(CLI::Range(0, 65535));
-  app.add_option("--rate", options.Rate, "Shares one sender may make within a minute (default 10)")
+  app.add_option("--rate", options.Rate,
+                 "Shares one sender (hardware address and peer) may make within a minute "
+                 "(default 10)")
       ->check(CLI::Range(1, 100000));
+  app.add_option("--rate-per-address", options.AddressRate,
+                 "Shares one peer address may make within a minute, whatever hardware address it "
+                 "sends (default 30)")
+      ->check(CLI::Range(1, 1000000));
+  app.add_option("--max-shares", options.MaxShares,
+                 "Shares the database keeps at most; further ones are refused (default 1000000)")
+      ->check(CLI::Range(1LL, 1000000000000LL));
+  app.add_option("--connections-per-address", options.ConnectionsPerAddress,
+                 "Connections one address may hold at once (default 16)")
+      ->check(CLI::Range(1, 100000));
+  app.add_option("--header-seconds", options.HeaderSeconds,
+                 "A request's headers must be in within this many seconds (default 10)")
+      ->check(CLI::Range(1, 3600));
+  app.add_option("--request-seconds", options.RequestSeconds,
+                 "A whole request must be in and answered within this many seconds (default 30)")
+      ->check(CLI::Range(1, 3600));
+  app.add_option("--idle-seconds", options.IdleSeconds,
+                 "A connection with nothing read or written for this long is closed (default 5)")
+      ->check(CLI::Range(1, 3600));
   app.add_option("--public-address", options.PublicRoot,
                  "The service's address as players reach it, e.g. http://share.example.org "
-                 "(default: taken from each request's Host header)");
+                 "(default: the address each request arrived at; never the Host header)");
   CLI11_PARSE(app, argc, argv);
 
   std::unique_ptr<vexa::service::ShareStore> store;

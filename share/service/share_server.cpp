@@ -1,20 +1,30 @@
 #include "share/service/share_server.h"
 
-#include <httplib.h>
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "share/service/share_pages.h"
 
 namespace vexa::service {
 namespace {
 
-constexpr size_t kMaxHeaders = 64;
 constexpr int kOverviewCount = 50;
-// Any body longer than this is refused with status 413 before it is read (form bodies already
-// past kMaxFormBytes).
-constexpr size_t kMaxPayload = 64 * 1024;
+constexpr unsigned kThreads = 4;
+
+using Clock = std::chrono::steady_clock;
 
 long long Now() {
   return std::chrono::duration_cast<std::chrono::seconds>(
@@ -22,145 +32,394 @@ long long Now() {
       .count();
 }
 
-// A Host header that is a plain host name or address with an optional port.
-bool IsPlainHost(const std::string& host) {
-  if (host.empty() || host.size() > 255) return false;
-  for (const char c : host) {
-    const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                         (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':' || c == '[' ||
-                         c == ']';
-    if (!allowed) return false;
+std::string AddressText(const sockaddr* address) {
+  char text[INET6_ADDRSTRLEN] = "?";
+  if (!address) return text;
+  if (address->sa_family == AF_INET) {
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
+              sizeof text);
+  } else if (address->sa_family == AF_INET6) {
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
+              sizeof text);
   }
-  return true;
+  return text;
 }
 
-void Answer(httplib::Response& response, const std::string& text) {
-  response.set_content(text, "text/plain; charset=utf-8");
+// "http://address:port" of the local end of a connection: where the request arrived.
+std::string LocalRoot(int fd) {
+  sockaddr_storage local{};
+  socklen_t length = sizeof local;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) return {};
+  const auto* address = reinterpret_cast<const sockaddr*>(&local);
+  const int port = address->sa_family == AF_INET6
+                       ? ntohs(reinterpret_cast<const sockaddr_in6*>(address)->sin6_port)
+                       : ntohs(reinterpret_cast<const sockaddr_in*>(address)->sin_port);
+  const std::string host = AddressText(address);
+  return "http://" + (address->sa_family == AF_INET6 ? "[" + host + "]" : host) + ":" +
+         std::to_string(port);
 }
 
-void Html(httplib::Response& response, const std::string& html) {
-  response.set_content(html, "text/html; charset=utf-8");
-}
+// What one request has gathered between the handler's calls.
+struct RequestState {
+  std::string Body;
+  bool Refused = false;  // an answer is queued already
+};
+
+// A connection as the deadline watch sees it.
+struct Watched {
+  int Fd = -1;
+  Clock::time_point Since;  // the start of the current request (or of the connection)
+  bool HeadersIn = false;
+  bool Cut = false;
+};
 
 }  // namespace
 
 std::string SenderOf(const std::string& mac, const std::string& peer) { return mac + "@" + peer; }
 
-ShareServer::ShareServer(ShareStore& store, ServerOptions options,
-                         std::function<void(const std::string&)> log)
-    : store_(store),
-      options_(std::move(options)),
-      log_(std::move(log)),
-      server_(std::make_unique<httplib::Server>()) {
-  server_->set_payload_max_length(kMaxPayload);
-  server_->set_read_timeout(options_.TimeoutSeconds, 0);
-  server_->set_write_timeout(options_.TimeoutSeconds, 0);
-  server_->set_keep_alive_max_count(20);
-  server_->set_keep_alive_timeout(options_.TimeoutSeconds);
-  Route();
-}
-
-ShareServer::~ShareServer() { Stop(); }
-
-std::string ShareServer::RootFor(const std::string& hostHeader) const {
-  if (!options_.PublicRoot.empty()) return options_.PublicRoot;
-  if (IsPlainHost(hostHeader)) return "http://" + hostHeader;
-  return "http://" + options_.Bind + ":" + std::to_string(port_);
-}
-
-void ShareServer::Route() {
-  server_->set_pre_routing_handler(
-      [](const httplib::Request& request, httplib::Response& response) {
-        if (request.headers.size() <= kMaxHeaders)
-          return httplib::Server::HandlerResponse::Unhandled;
-        response.status = 431;
-        Answer(response, "too many headers");
-        return httplib::Server::HandlerResponse::Handled;
-      });
-
-  server_->Post("/talq/vexashare.php", [this](const httplib::Request& request,
-                                              httplib::Response& response) {
-    std::string error;
-    const auto build = ParseShareForm(request.body, error);
-    if (!build) {
-      Answer(response, "-1");
-      response.set_header("X-Share-Refusal", error);
-      return;
-    }
-    const long long id = store_.Add(*build, SenderOf(build->HardwareAddress, request.remote_addr),
-                                    Now(), options_.Rate, error);
-    if (id < 0) {
-      response.status = 500;
-      Answer(response, "-1");
-      response.set_header("X-Share-Refusal", "storage: " + error);
-    } else if (id == 0) {
-      Answer(response, "-2");
-      response.set_header("X-Share-Refusal", "too many shares within a minute");
+std::string EscapeForLog(const std::string& text) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte > 0x7E || c == '\\') {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
     } else {
-      Answer(response, RootFor(request.get_header_value("Host")) + BuildPagePath(id));
+      out += c;
     }
-  });
+  }
+  return out;
+}
 
-  server_->Get("/talq/index.php",
-               [this](const httplib::Request& request, httplib::Response& response) {
-                 const std::string route = request.get_param_value("r");
-                 const std::string root = RootFor(request.get_header_value("Host"));
-                 if (route == "peizhuang/mini") {
-                   Html(response, OverviewPage(store_.Latest(kOverviewCount), root));
-                   return;
-                 }
-                 if (route == "peizhuang/view") {
-                   const std::string idText = request.get_param_value("id");
-                   long long id = 0;
-                   bool numeric = !idText.empty() && idText.size() <= 18;
-                   for (const char c : idText) numeric = numeric && c >= '0' && c <= '9';
-                   if (numeric) id = std::stoll(idText);
-                   if (const auto share = numeric ? store_.Find(id) : std::nullopt) {
-                     Html(response, BuildPage(*share, root));
-                     return;
-                   }
-                 }
-                 response.status = 404;
-                 Html(response, NotFoundPage());
-               });
+class ShareServer::Impl {
+ public:
+  Impl(ShareStore& store, ServerOptions options, std::function<void(const std::string&)> log)
+      : store_(store), options_(std::move(options)), log_(std::move(log)) {}
 
-  server_->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
+  ~Impl() { Stop(); }
+
+  int Start(std::string& error) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(options_.Port));
+    if (inet_pton(AF_INET, options_.Bind.c_str(), &address.sin_addr) != 1) {
+      error = "not an IPv4 address: " + options_.Bind;
+      return -1;
+    }
+    daemon_ = MHD_start_daemon(
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, static_cast<uint16_t>(options_.Port),
+        nullptr, nullptr, &Impl::Handle, this,                                            //
+        MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),                      //
+        MHD_OPTION_THREAD_POOL_SIZE, kThreads,                                            //
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,                            //
+        MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(options_.Connections),         //
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT,                                               //
+        static_cast<unsigned>(options_.ConnectionsPerAddress),                            //
+        MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(options_.IdleSeconds),       //
+        MHD_OPTION_NOTIFY_CONNECTION, &Impl::ConnectionChanged, this,                     //
+        MHD_OPTION_NOTIFY_COMPLETED, &Impl::RequestCompleted, this,                       //
+        MHD_OPTION_END);
+    if (!daemon_) {
+      error = "cannot listen on " + options_.Bind + ":" + std::to_string(options_.Port);
+      return -1;
+    }
+    const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
+    port_ = info ? info->port : options_.Port;
+    watch_ = std::thread([this] { WatchDeadlines(); });
+    return port_;
+  }
+
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    if (watch_.joinable()) watch_.join();
+    if (daemon_) MHD_stop_daemon(daemon_);
+    daemon_ = nullptr;
+  }
+
+  void RequestStop() { stopRequested_.store(true); }
+  bool StopRequested() const { return stopRequested_.load(); }
+
+ private:
+  // ---- Connections and their deadlines ----
+
+  static void ConnectionChanged(void* cls, MHD_Connection* connection, void** socketContext,
+                                MHD_ConnectionNotificationCode code) {
+    auto* self = static_cast<Impl*>(cls);
+    std::lock_guard<std::mutex> lock(self->mutex_);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+      const MHD_ConnectionInfo* info =
+          MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+      self->watched_[connection] = {info ? info->connect_fd : -1, Clock::now(), false, false};
+      *socketContext = connection;
+    } else {
+      // Forgotten before MHD closes the socket, so the watch never shuts down a reused number.
+      self->watched_.erase(connection);
+    }
+  }
+
+  static void RequestCompleted(void* cls, MHD_Connection* connection, void** requestContext,
+                               MHD_RequestTerminationCode) {
+    auto* self = static_cast<Impl*>(cls);
+    delete static_cast<RequestState*>(*requestContext);
+    *requestContext = nullptr;
+    std::lock_guard<std::mutex> lock(self->mutex_);
+    auto found = self->watched_.find(connection);
+    if (found != self->watched_.end()) {
+      found->second.Since = Clock::now();  // the next request on this connection starts afresh
+      found->second.HeadersIn = false;
+    }
+  }
+
+  void HeadersIn(MHD_Connection* connection) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = watched_.find(connection);
+    if (found != watched_.end()) found->second.HeadersIn = true;
+  }
+
+  // A connection past a deadline is shut down; MHD then sees it end and closes it.
+  void WatchDeadlines() {
+    const auto headerLimit = std::chrono::seconds(options_.HeaderSeconds);
+    const auto requestLimit = std::chrono::seconds(options_.RequestSeconds);
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stopping_) {
+      wake_.wait_for(lock, std::chrono::milliseconds(200));
+      const Clock::time_point now = Clock::now();
+      for (auto& [connection, watched] : watched_) {
+        const auto age = now - watched.Since;
+        const bool late = (!watched.HeadersIn && age > headerLimit) || age > requestLimit;
+        if (late && !watched.Cut && watched.Fd >= 0) {
+          shutdown(watched.Fd, SHUT_RDWR);
+          watched.Cut = true;
+          if (log_) {
+            log_(EscapeForLog("- connection cut: " +
+                              std::string(watched.HeadersIn ? "request" : "headers") +
+                              " not complete in time"));
+          }
+        }
+      }
+    }
+  }
+
+  // ---- Requests ----
+
+  static MHD_Result Handle(void* cls, MHD_Connection* connection, const char* url,
+                           const char* method, const char*, const char* uploadData,
+                           size_t* uploadSize, void** requestContext) {
+    auto* self = static_cast<Impl*>(cls);
+    auto* state = static_cast<RequestState*>(*requestContext);
+    if (!state) {
+      // The headers are in: judge them before any body is read.
+      state = new RequestState;
+      *requestContext = state;
+      self->HeadersIn(connection);
+      const std::optional<std::pair<unsigned, std::string>> refusal =
+          RefuseHeaders(connection, method);
+      if (refusal) {
+        state->Refused = true;
+        return self->Reply(connection, url, method, refusal->first, "text/plain", refusal->second,
+                           state->Body.size(), refusal->second);
+      }
+      if (std::strcmp(method, "POST") == 0) return MHD_YES;  // the body comes next
+    }
+    if (state->Refused) {
+      *uploadSize = 0;  // what follows an answered request is dropped
+      return MHD_YES;
+    }
+    if (*uploadSize > 0) {
+      if (state->Body.size() + *uploadSize > kMaxFormBytes) {
+        state->Refused = true;
+        *uploadSize = 0;
+        return self->Reply(connection, url, method, MHD_HTTP_CONTENT_TOO_LARGE, "text/plain",
+                           "form too large", state->Body.size(), "form too large");
+      }
+      state->Body.append(uploadData, *uploadSize);
+      *uploadSize = 0;
+      return MHD_YES;
+    }
+    return self->Route(connection, url, method, *state);
+  }
+
+  // Why the headers alone refuse the request: too many, a body framed other than by one
+  // Content-Length, or one too long. Nothing when they may pass.
+  static std::optional<std::pair<unsigned, std::string>> RefuseHeaders(MHD_Connection* connection,
+                                                                       const char* method) {
+    const int count = MHD_get_connection_values(connection, MHD_HEADER_KIND, nullptr, nullptr);
+    if (count < 0 || static_cast<size_t>(count) > kMaxRequestHeaders) {
+      return std::pair{MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE, std::string("too many headers")};
+    }
+    struct Framing {
+      int Lengths = 0;
+      std::string First;
+      bool Differ = false;
+      bool Chunked = false;
+    } framing;
+    MHD_get_connection_values(
+        connection, MHD_HEADER_KIND,
+        [](void* cls, MHD_ValueKind, const char* key, const char* value) {
+          auto* f = static_cast<Framing*>(cls);
+          if (strcasecmp(key, MHD_HTTP_HEADER_CONTENT_LENGTH) == 0) {
+            const std::string text = value ? value : "";
+            if (f->Lengths++ == 0) f->First = text;
+            f->Differ |= text != f->First;
+          } else if (strcasecmp(key, MHD_HTTP_HEADER_TRANSFER_ENCODING) == 0) {
+            f->Chunked = true;
+          }
+          return MHD_YES;
+        },
+        &framing);
+    if (framing.Differ) {
+      return std::pair{MHD_HTTP_BAD_REQUEST, std::string("conflicting Content-Length headers")};
+    }
+    if (framing.Chunked) {
+      // The planner always says how long its form is; a body of unknown length is not taken.
+      return std::pair{MHD_HTTP_LENGTH_REQUIRED, std::string("no Transfer-Encoding, please")};
+    }
+    if (framing.Lengths > 0 && std::strcmp(method, "POST") == 0) {
+      char* end = nullptr;
+      const unsigned long long length = std::strtoull(framing.First.c_str(), &end, 10);
+      if (length > kMaxFormBytes) {
+        return std::pair{MHD_HTTP_CONTENT_TOO_LARGE, std::string("form too large")};
+      }
+    }
+    return std::nullopt;
+  }
+
+  MHD_Result Route(MHD_Connection* connection, const char* url, const char* method,
+                   const RequestState& state) {
+    const std::string path = url;
+    const bool post = std::strcmp(method, "POST") == 0;
+    const bool get = std::strcmp(method, "GET") == 0 || std::strcmp(method, "HEAD") == 0;
+    if (post && path == "/talq/vexashare.php") return Share(connection, url, method, state);
+    if (get && path == "/talq/index.php") {
+      const char* route = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "r");
+      const std::string r = route ? route : "";
+      const std::string root = RootOf(connection);
+      if (r == "peizhuang/mini") {
+        return Reply(connection, url, method, MHD_HTTP_OK, "text/html",
+                     OverviewPage(store_.Latest(kOverviewCount), root), 0, {});
+      }
+      if (r == "peizhuang/view") {
+        const char* idValue = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "id");
+        const std::string idText = idValue ? idValue : "";
+        bool numeric = !idText.empty() && idText.size() <= 18;
+        for (const char c : idText) numeric = numeric && c >= '0' && c <= '9';
+        if (const auto share = numeric ? store_.Find(std::stoll(idText)) : std::nullopt) {
+          return Reply(connection, url, method, MHD_HTTP_OK, "text/html", BuildPage(*share, root),
+                       0, {});
+        }
+      }
+    }
+    return Reply(connection, url, method, MHD_HTTP_NOT_FOUND, "text/html", NotFoundPage(),
+                 state.Body.size(), {});
+  }
+
+  MHD_Result Share(MHD_Connection* connection, const char* url, const char* method,
+                   const RequestState& state) {
+    std::string error;
+    const auto build = ParseShareForm(state.Body, error);
+    if (!build) {
+      return Reply(connection, url, method, MHD_HTTP_OK, "text/plain", "-1", state.Body.size(),
+                   error);
+    }
+    const std::string peer = PeerOf(connection);
+    const StoreLimits limits{options_.Rate, options_.AddressRate, options_.MaxShares};
+    const ShareVerdict verdict =
+        store_.Add(*build, SenderOf(build->HardwareAddress, peer), peer, Now(), limits, error);
+    switch (verdict.Kind) {
+      case ShareVerdict::Stored:
+        return Reply(connection, url, method, MHD_HTTP_OK, "text/plain",
+                     RootOf(connection) + BuildPagePath(verdict.Id), state.Body.size(), {});
+      case ShareVerdict::TooOften:
+        return Reply(connection, url, method, MHD_HTTP_OK, "text/plain", "-2", state.Body.size(),
+                     error);
+      case ShareVerdict::Full:
+        return Reply(connection, url, method, MHD_HTTP_OK, "text/plain", "-1", state.Body.size(),
+                     error);
+      case ShareVerdict::Failed:
+        break;
+    }
+    return Reply(connection, url, method, MHD_HTTP_INTERNAL_SERVER_ERROR, "text/plain", "-1",
+                 state.Body.size(), "storage: " + error);
+  }
+
+  static std::string PeerOf(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    return AddressText(info ? info->client_addr : nullptr);
+  }
+
+  std::string RootOf(MHD_Connection* connection) const {
+    if (!options_.PublicRoot.empty()) return options_.PublicRoot;
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    const std::string local = info ? LocalRoot(info->connect_fd) : std::string();
+    return local.empty() ? "http://" + options_.Bind + ":" + std::to_string(port_) : local;
+  }
+
+  MHD_Result Reply(MHD_Connection* connection, const char* url, const char* method,
+                   unsigned status, const char* type, const std::string& body, size_t bodyBytes,
+                   const std::string& refusal) {
+    MHD_Response* response = MHD_create_response_from_buffer(
+        body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+    if (!response) return MHD_NO;
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE,
+                            (std::string(type) + "; charset=utf-8").c_str());
+    if (!refusal.empty()) MHD_add_response_header(response, "X-Share-Refusal", refusal.c_str());
+    const MHD_Result queued = MHD_queue_response(connection, status, response);
+    MHD_destroy_response(response);
+    Log(connection, url, method, status, bodyBytes, refusal);
+    return queued;
+  }
+
+  void Log(MHD_Connection* connection, const char* url, const char* method, unsigned status,
+           size_t bodyBytes, const std::string& refusal) const {
     if (!log_) return;
     const std::time_t now = std::time(nullptr);
     std::tm parts{};
     gmtime_r(&now, &parts);
     char when[32];
     std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    std::string line = std::string(when) + " " + request.remote_addr + " " + request.method + " " +
-                       request.path + " " + std::to_string(response.status) + " " +
-                       std::to_string(request.body.size()) + "B";
-    const std::string refusal = response.get_header_value("X-Share-Refusal");
+    std::string line = std::string(when) + " " + PeerOf(connection) + " " + method + " " + url +
+                       " " + std::to_string(status) + " " + std::to_string(bodyBytes) + "B";
     if (!refusal.empty()) line += " refused: " + refusal;
-    log_(line);
-  });
-}
-
-int ShareServer::Bind(std::string& error) {
-  if (options_.Port == 0) {
-    port_ = server_->bind_to_any_port(options_.Bind);
-  } else {
-    port_ = server_->bind_to_port(options_.Bind, options_.Port) ? options_.Port : -1;
+    log_(EscapeForLog(line));
   }
-  if (port_ < 0) {
-    error = "cannot listen on " + options_.Bind + ":" + std::to_string(options_.Port);
-  }
-  return port_;
+
+  ShareStore& store_;
+  ServerOptions options_;
+  std::function<void(const std::string&)> log_;
+  MHD_Daemon* daemon_ = nullptr;
+  int port_ = -1;
+  std::atomic<bool> stopRequested_{false};
+
+  std::mutex mutex_;  // guards watched_ and stopping_
+  std::condition_variable wake_;
+  std::map<MHD_Connection*, Watched> watched_;
+  bool stopping_ = false;
+  std::thread watch_;
+};
+
+ShareServer::ShareServer(ShareStore& store, ServerOptions options,
+                         std::function<void(const std::string&)> log)
+    : impl_(std::make_unique<Impl>(store, std::move(options), std::move(log))) {}
+
+ShareServer::~ShareServer() = default;
+
+int ShareServer::Bind(std::string& error) { return impl_->Start(error); }
+
+void ShareServer::Serve() {
+  while (!impl_->StopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  impl_->Stop();
 }
 
-void ShareServer::Serve() { server_->listen_after_bind(); }
+void ShareServer::RequestStop() { impl_->RequestStop(); }
 
-void ShareServer::ServeInBackground() {
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-}
-
-void ShareServer::Stop() {
-  if (server_) server_->stop();
-  if (thread_.joinable()) thread_.join();
-}
+void ShareServer::Stop() { impl_->Stop(); }
 
 }  // namespace vexa::service

@@ -19,6 +19,12 @@ constexpr const char* kSchema =
     "SkillPoints TEXT, Skills TEXT, Materials TEXT, Attributes TEXT, Mac TEXT);"
     "CREATE INDEX IF NOT EXISTS SharesBySender ON Shares(Sender, Created);";
 
+// Files made before shares were counted per address gain the column (empty for old rows).
+constexpr const char* kPeerColumn =
+    "ALTER TABLE Shares ADD COLUMN Peer TEXT NOT NULL DEFAULT '';";
+constexpr const char* kPeerIndex =
+    "CREATE INDEX IF NOT EXISTS SharesByPeer ON Shares(Peer, Created);";
+
 constexpr const char* kColumns =
     "ID, Created, Remark, Author, WeaponSlots, HeadId, HeadName, BodyId, BodyName, ArmId, "
     "ArmName, WstId, WstName, LegId, LegName, Charm, Decorations, SkillPoints, Skills, "
@@ -58,39 +64,70 @@ ShareStore::ShareStore(const std::string& path) {
     throw std::runtime_error(path + ": " + (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
   }
   sqlite3_busy_timeout(db_.get(), 5000);
-  char* message = nullptr;
-  if (sqlite3_exec(db_.get(), kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
-    const std::string text = message ? message : "cannot create the schema";
-    sqlite3_free(message);
-    throw std::runtime_error(path + ": " + text);
+  auto run = [this, &path](const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, &message) != SQLITE_OK) {
+      const std::string text = message ? message : "cannot create the schema";
+      sqlite3_free(message);
+      throw std::runtime_error(path + ": " + text);
+    }
+  };
+  run(kSchema);
+  bool hasPeer = false;
+  {
+    sqlite::Statement columns(db_.get(), "select name from pragma_table_info('Shares')");
+    while (columns.Step() == SQLITE_ROW) hasPeer |= columns.Text(0) == "Peer";
   }
+  if (!hasPeer) run(kPeerColumn);
+  run(kPeerIndex);
 }
 
 ShareStore::~ShareStore() = default;
 
-long long ShareStore::Add(const SharedBuild& build, const std::string& sender, long long now,
-                          int limit, std::string& error) {
+ShareVerdict ShareStore::Add(const SharedBuild& build, const std::string& sender,
+                              const std::string& peer, long long now, const StoreLimits& limits,
+                              std::string& error) {
   std::lock_guard<std::mutex> lock(mutex_);
   sqlite3* db = db_.get();
-  auto failed = [&error, db] {
+  ShareVerdict verdict;
+  auto failed = [&error, &verdict, db] {
     error = sqlite3_errmsg(db);
-    return -1;
+    verdict.Kind = ShareVerdict::Failed;
+    return verdict;
   };
-  {
-    sqlite::Statement recent(db, "select count(*) from Shares where Sender = ? and Created > ?");
-    if (recent.BindAll({sender, now - 60}) != SQLITE_OK || recent.Step() != SQLITE_ROW) {
-      return failed();
-    }
-    if (recent.Int64(0) >= limit) return 0;
-  }  // finished before the insert, which must not meet it still reading
+  sqlite::Transaction transaction(db, "BEGIN IMMEDIATE");
+  if (transaction.Began() != SQLITE_OK) return failed();
+  auto count = [db](const char* sql, const std::vector<sqlite::Value>& values) -> long long {
+    sqlite::Statement statement(db, sql);
+    if (statement.BindAll(values) != SQLITE_OK || statement.Step() != SQLITE_ROW) return -1;
+    return statement.Int64(0);
+  };
+  const long long bySender =
+      count("select count(*) from Shares where Sender = ? and Created > ?", {sender, now - 60});
+  const long long byPeer =
+      count("select count(*) from Shares where Peer = ? and Created > ?", {peer, now - 60});
+  // Shares are never deleted here: the highest ID is how many there are, read at once.
+  const long long stored = count("select ifnull(max(ID), 0) from Shares", {});
+  if (bySender < 0 || byPeer < 0 || stored < 0) return failed();
+  if (bySender >= limits.PerSender || byPeer >= limits.PerAddress) {
+    error = bySender >= limits.PerSender ? "too many shares within a minute"
+                                         : "too many shares from this address within a minute";
+    verdict.Kind = ShareVerdict::TooOften;
+    return verdict;
+  }
+  if (stored >= limits.MaxShares) {
+    error = "the store is full";
+    verdict.Kind = ShareVerdict::Full;
+    return verdict;
+  }
 
   sqlite::Statement insert(
       db,
-      "insert into Shares(Created, Sender, Remark, Author, WeaponSlots, HeadId, HeadName, "
+      "insert into Shares(Created, Sender, Peer, Remark, Author, WeaponSlots, HeadId, HeadName, "
       "BodyId, BodyName, ArmId, ArmName, WstId, WstName, LegId, LegName, Charm, Decorations, "
       "SkillPoints, Skills, Materials, Attributes, Mac) "
-      "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-  std::vector<sqlite::Value> values{now, sender, build.Remark, build.Author,
+      "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+  std::vector<sqlite::Value> values{now, sender, peer, build.Remark, build.Author,
                                     static_cast<long long>(build.WeaponSlots)};
   for (int part = 0; part < 5; ++part) {
     values.emplace_back(static_cast<long long>(build.PieceIds[part]));
@@ -102,7 +139,10 @@ long long ShareStore::Add(const SharedBuild& build, const std::string& sender, l
     values.emplace_back(*value);
   }
   if (insert.BindAll(values) != SQLITE_OK || insert.Step() != SQLITE_DONE) return failed();
-  return sqlite3_last_insert_rowid(db);
+  verdict.Id = sqlite3_last_insert_rowid(db);
+  if (transaction.Commit() != SQLITE_OK) return failed();
+  verdict.Kind = ShareVerdict::Stored;
+  return verdict;
 }
 
 std::optional<StoredShare> ShareStore::Find(long long id) {

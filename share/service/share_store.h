@@ -15,6 +15,19 @@ struct sqlite3;
 
 namespace vexa::service {
 
+// What one share may not pass: shares a minute per sender and per peer address, and shares
+// kept in all.
+struct StoreLimits {
+  int PerSender = 10;
+  int PerAddress = 30;
+  long long MaxShares = 1000000;
+};
+
+struct ShareVerdict {
+  enum Kind { Stored, TooOften, Full, Failed } Kind = Failed;
+  long long Id = 0;  // of the share Stored
+};
+
 struct StoredShare {
   long long Id = 0;
   long long Created = 0;  // seconds since the epoch
@@ -30,11 +43,12 @@ class ShareStore {
   ShareStore(const ShareStore&) = delete;
   ShareStore& operator=(const ShareStore&) = delete;
 
-  // Stores the build unless `sender` already shared `limit` builds in the 60 seconds before
-  // `now`. Returns the new ID, 0 when the sender is over the limit, -1 on a database failure
-  // (with `error`).
-  long long Add(const SharedBuild& build, const std::string& sender, long long now, int limit,
-                std::string& error);
+  // Stores the build unless `sender` or `peer` (its address) already shared as many builds as
+  // the limits allow in the 60 seconds before `now`, or the store holds MaxShares already;
+  // `error` then says which. The check and the insert are one transaction, so several
+  // instances on one file keep the limits together.
+  ShareVerdict Add(const SharedBuild& build, const std::string& sender, const std::string& peer,
+                   long long now, const StoreLimits& limits, std::string& error);
 
   std::optional<StoredShare> Find(long long id);
   // The newest first.
