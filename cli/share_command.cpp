@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/cli_support.h"
+#include "cli/terminal_text.h"
 #include "views/saved_builds.h"
 #include "share/share_client.h"
 #include "store/encoding.h"
@@ -59,7 +60,8 @@ int ShareCommand::Run(CMatchDatabase& db) const {
   const ShareResult result = ShareBuild(db.Catalogue(), settings, request);
   switch (ClassifyAnswer(result.Answer)) {
     case ShareOutcome::Published:
-      std::printf("%s\n", ToUtf8(result.Answer).c_str());
+      // The service's words reach a terminal: control characters go as \xNN, never raw.
+      std::printf("%s\n", EscapeControls(ToUtf8(result.Answer)).c_str());
       return kDone;
     case ShareOutcome::TooFrequent:
       std::fprintf(stderr, "%s\n", U8(u8"您分享配装过于频繁，注意休息哦").c_str());

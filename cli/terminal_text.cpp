@@ -32,4 +32,20 @@ std::string PadRight(const std::string& utf8, int width) {
   return used >= width ? utf8 : utf8 + std::string(width - used, ' ');
 }
 
+std::string EscapeControls(const std::string& utf8) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace vexa::cli

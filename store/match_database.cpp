@@ -12,6 +12,7 @@
 
 #include "store/encoding.h"
 #include "store/file_replace.h"
+#include "store/catalogue_columns.h"
 #include "store/gbk_literals.h"
 #include "store/report.h"
 #include "store/sqlite/statement.h"
@@ -56,6 +57,12 @@ bool ChangesData(const std::string& sql) {
     if (std::tolower(static_cast<unsigned char>(sql[i])) != kSelect[i]) return true;
   }
   return false;
+}
+
+bool HasTable(sqlite3* db, const char* name) {
+  sqlite::Statement statement(db, "select 1 from sqlite_master where type = 'table' and name = ?");
+  return statement.Bind(1, std::string_view(name)) == SQLITE_OK &&
+         statement.Step() == SQLITE_ROW;
 }
 
 // The parent directory of `path` ("." for a bare name).
@@ -145,6 +152,14 @@ CMatchDatabase::CMatchDatabase(DataPaths paths) : paths_(std::move(paths)) {
   userData_ = Open(paths_.UserData, OpenMode::CreateIfMissing);
   if (userData_) CreateUserDatabase();
   catalogueFile_ = Open(paths_.Catalogue, OpenMode::ReadOnly);
+  if (catalogueFile_) {
+    const std::string fault = CatalogueFault(catalogueFile_.get());
+    if (!fault.empty()) {
+      ++failures_;
+      ShowError("无法打开游戏数据文件“" + DisplayPath(paths_.Catalogue) + "”：" + fault);
+      catalogueFile_.reset();
+    }
+  }
   catalogue_.Load(*this);
 }
 
@@ -164,6 +179,18 @@ std::string CMatchDatabase::ExecutableDir() {
 
 CMatchDatabase::ConnectionHandle CMatchDatabase::Open(const std::string& path, OpenMode mode) {
   const bool mayCreate = mode == OpenMode::CreateIfMissing;
+  auto fail = [this, &path, mayCreate](const std::string& cause) {
+    ++failures_;
+    std::string text = mayCreate ? "无法打开用户数据文件“" : "无法打开游戏数据文件“";
+    ShowError(text + DisplayPath(path) + "”：" + cause);
+    return nullptr;
+  };
+  // Only a regular file (or a link to one) is a database file here: a pipe or a device would
+  // block the open, or feed it whatever comes.
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    return fail("这不是普通文件（管道、设备或套接字）");
+  }
   const int flags = mayCreate ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
@@ -175,11 +202,32 @@ CMatchDatabase::ConnectionHandle CMatchDatabase::Open(const std::string& path, O
     rc = sqlite3_exec(db.get(), "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) return db;
   }
-  ++failures_;
-  std::string text = mayCreate ? "无法打开用户数据文件“" : "无法打开游戏数据文件“";
-  text += DisplayPath(path) + "”：" + OpenFailureCause(path, rc, mayCreate);
-  ShowError(text);
-  return nullptr;
+  return fail(OpenFailureCause(path, rc, mayCreate));
+}
+
+std::string CMatchDatabase::CatalogueFault(sqlite3* db) {
+  // A page cut off or overwritten shows here, before the catalogue is read as if whole.
+  std::string verdict;
+  sqlite3_exec(
+      db, "PRAGMA quick_check(1)",
+      [](void* context, int, char** values, char**) {
+        *static_cast<std::string*>(context) = values[0] ? values[0] : "";
+        return 0;
+      },
+      &verdict, nullptr);
+  if (verdict != "ok") return "文件已损坏（" + (verdict.empty() ? "无法检查" : verdict) + "）";
+  // A file with none of the catalogue's tables (an empty one, or another program's) is not a
+  // catalogue at all: said once, instead of once per table. One with some tables missing is
+  // read, each missing table reported as it is read.
+  std::vector<const char*> tables = {catalogue_columns::kDecoTable, catalogue_columns::kSkillTable,
+                                     catalogue_columns::kSkillRankTable,
+                                     catalogue_columns::kDefStoneLevelTable,
+                                     catalogue_columns::kMaterialTable};
+  for (int part = 0; part < kPartCount; ++part) tables.push_back(catalogue_columns::EquipTable(part));
+  for (const char* table : tables) {
+    if (HasTable(db, table)) return {};
+  }
+  return "这不是配装器的游戏数据（没有装备、技能等数据表）";
 }
 
 void CMatchDatabase::CreateUserDatabase() {
@@ -187,11 +235,16 @@ void CMatchDatabase::CreateUserDatabase() {
   CQueryResult count;
   if (Query(Connection::UserData, kCountUserTables, count) != SQLITE_OK) return;
   if (count.MoveNext() && count.GetField("n") == "4") return;  // read-only files stay silent
-  sqlite::Transaction transaction = BeginChange();
-  // A failure has been reported; the file stays as it was.
-  (void)(Checked(Connection::UserData, transaction.Began(), true) &&
-         Run(Connection::UserData, kCreateUserTables, nullptr) &&
-         Checked(Connection::UserData, transaction.Commit(), true));
+  bool made = false;
+  {
+    sqlite::Transaction transaction = BeginChange();
+    made = Checked(Connection::UserData, transaction.Began(), true) &&
+           Run(Connection::UserData, kCreateUserTables, nullptr) &&
+           Checked(Connection::UserData, transaction.Commit(), true);
+  }
+  // A file whose tables could not be made (a full disk, say) has been reported; it is left
+  // closed, so that every later operation says nothing was stored, not "no such table".
+  if (!made) userData_.reset();
 }
 
 sqlite::Transaction CMatchDatabase::BeginChange() {
@@ -246,7 +299,9 @@ bool CMatchDatabase::Checked(Connection conn, int rc, bool change) {
   if (!Handle(conn)) return FailWithoutConnection(change);
   if (rc == SQLITE_OK) return true;
   ++failures_;
-  ShowError(ErrorText(conn));
+  // SQLite's words, then which of the two files they are about.
+  const std::string& path = conn == Connection::Catalogue ? paths_.Catalogue : paths_.UserData;
+  ShowError(ErrorText(conn) + "\r\n文件：" + DisplayPath(path));
   return false;
 }
 

@@ -173,6 +173,9 @@ class CMatchDatabase {
   enum class OpenMode { ReadOnly, CreateIfMissing };
 
   sqlite3* Handle(Connection conn) const;
+  // Why an opened test.db cannot serve as the catalogue (damaged, or without any of its
+  // tables); empty when it can.
+  static std::string CatalogueFault(sqlite3* db);
   // Opens `path` and reads its schema; after a failure reports it and returns null.
   ConnectionHandle Open(const std::string& path, OpenMode mode);
   void CreateUserDatabase();

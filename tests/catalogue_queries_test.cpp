@@ -177,7 +177,8 @@ TEST_F(CatalogueQueriesTest, MaterialNameKnownUnknownAndFailing) {
   test::RunSql(dir_.path() + "test.db", "DROP TABLE Material;");
   EXPECT_EQ(db_->GetMaterialName("4"), "error");
   EXPECT_EQ(recorder_.messages(),
-            (std::vector<std::string>{"sqlite3 exec:no such table: Material"}));
+            (std::vector<std::string>{"sqlite3 exec:no such table: Material\r\n文件：" +
+                                      dir_.path() + "test.db"}));
 }
 
 TEST_F(CatalogueQueriesTest, ActiveSkillsStopsAtTheFirstFailureKeepingEarlierNames) {

@@ -115,7 +115,8 @@ TEST(CatalogueTest, MarkersNullsAndATableThatCannotBeRead) {
 
   // The failing read was reported once, when the database opened; the rest was read.
   EXPECT_EQ(recorder.messages(),
-            (std::vector<std::string>{"sqlite3 exec:no such table: Material"}));
+            (std::vector<std::string>{"sqlite3 exec:no such table: Material\r\n文件：" +
+                                      dir.path() + "test.db"}));
   EXPECT_FALSE(c.WasRead(CatalogueTable::Materials));
   EXPECT_TRUE(c.WasRead(CatalogueTable::Armour));
   EXPECT_EQ(c.MaterialName(1), "error");

@@ -75,24 +75,69 @@ TEST(MatchDatabaseTest, ExistingUserDatabaseIsOpenedNotRecreated) {
   EXPECT_TRUE(recorder.messages().empty());
 }
 
-TEST(MatchDatabaseTest, EmptyCatalogueReportsEachTableLoadOnce) {
+// A test.db that is no catalogue (empty, cut short, or a pipe) is refused once with the
+// reason, and left closed: nothing hangs, nothing reads a damaged file as if whole.
+TEST(MatchDatabaseTest, ACatalogueThatIsNoneIsRefusedOnce) {
+  struct Case {
+    const char* label;
+    std::function<void(const std::string& path)> make;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"an empty file", [](const std::string& path) { std::ofstream touch(path); },
+       "这不是配装器的游戏数据（没有装备、技能等数据表）"},
+      {"a pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+       "这不是普通文件（管道、设备或套接字）"},
+      {"a file whose last page is cut off",
+       [](const std::string& path) {
+         {
+           CatalogueBuilder b(path.substr(0, path.rfind('/') + 1));
+           for (int id = 1; id < 300; ++id) b.AddPiece(kLeg, id, 1, {{1, id % 7}});
+         }
+         std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1024);
+       },
+       "文件已损坏"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    c.make(dir.path() + "test.db");
+    MessageRecorder recorder;
+    CMatchDatabase db(dir.path());
+    ASSERT_EQ(recorder.messages().size(), 1u) << c.label;
+    EXPECT_EQ(recorder.messages()[0].rfind("无法打开游戏数据文件“" + dir.path() + "test.db”：" +
+                                               c.cause,
+                                           0),
+              0u)
+        << c.label << ": " << recorder.messages()[0];
+    EXPECT_FALSE(db.IsOpen(Connection::Catalogue)) << c.label;
+    EXPECT_FALSE(db.Catalogue().WasRead(CatalogueTable::Armour)) << c.label;
+    recorder.clear();
+    CQueryResult skills;
+    EXPECT_EQ(db.GetAllSkills(skills), 1) << c.label;
+    EXPECT_TRUE(recorder.messages().empty()) << c.label;  // said once already
+  }
+  // A user.db that is a pipe is refused the same way, and changes say nothing was stored.
   TempDir dir;
-  { std::ofstream touch(dir.path() + "test.db"); }  // an empty file is an empty database
+  MakeCatalogue(dir.path());
+  ASSERT_EQ(mkfifo((dir.path() + "user.db").c_str(), 0600), 0);
   MessageRecorder recorder;
   CMatchDatabase db(dir.path());
-  // Every catalogue table is read once, with one message each, before anything else happens:
-  // the five armour tables and Deco first, as the skill points need them.
-  ASSERT_EQ(recorder.messages().size(), 10u);
-  EXPECT_EQ(recorder.messages()[0], "sqlite3 exec:no such table: Equip_Head");
-  EXPECT_EQ(recorder.messages()[5], "sqlite3 exec:no such table: Deco");
-  EXPECT_EQ(recorder.messages()[6], "sqlite3 exec:no such table: Skill");
-  EXPECT_EQ(recorder.messages()[9], "sqlite3 exec:no such table: Material");
-  EXPECT_FALSE(db.Catalogue().WasRead(CatalogueTable::Armour));
-  EXPECT_EQ(db.Catalogue().MaterialName(1), "error");
-  recorder.clear();
-  CQueryResult skills;
-  EXPECT_EQ(db.GetAllSkills(skills), 1);
-  EXPECT_EQ(recorder.messages(), (std::vector<std::string>{"sqlite3 exec:no such table: Skill"}));
+  EXPECT_EQ(recorder.messages(), (std::vector<std::string>{"无法打开用户数据文件“" + dir.path() +
+                                                           "user.db”：这不是普通文件（管道、设备或套接字）"}));
+  EXPECT_EQ(db.AddToFixedList(0, 1), 1);
+}
+
+// A catalogue missing some tables is read: each missing one is said once, naming the file.
+TEST(MatchDatabaseTest, ACatalogueMissingATableSaysWhichOnce) {
+  TempDir dir;
+  CatalogueBuilder(dir.path()).Exec("DROP TABLE Skill;");
+  MessageRecorder recorder;
+  CMatchDatabase db(dir.path());
+  EXPECT_EQ(recorder.messages(),
+            (std::vector<std::string>{"sqlite3 exec:no such table: Skill\r\n文件：" + dir.path() +
+                                      "test.db"}));
+  EXPECT_FALSE(db.Catalogue().WasRead(CatalogueTable::Skills));
+  EXPECT_TRUE(db.Catalogue().WasRead(CatalogueTable::Armour));
 }
 
 // Every file that cannot be opened is reported once, naming it and the cause; test.db is
@@ -314,8 +359,8 @@ TEST(MatchDatabaseTest, TwoStatementChangesAreStoredWholeOrNotAtAll) {
             0);
   EXPECT_EQ(db.SetUsedDefStone(2), 1);
   EXPECT_EQ(db.AddToFixedList(0, 5), 1);
-  EXPECT_EQ(recorder.messages(),
-            (std::vector<std::string>{"sqlite3 exec:disk full", "sqlite3 exec:disk full"}));
+  const std::string failed = "sqlite3 exec:disk full\r\n文件：" + dir.path() + "user.db";
+  EXPECT_EQ(recorder.messages(), (std::vector<std::string>{failed, failed}));
   const std::string user = dir.path() + "user.db";
   EXPECT_EQ(SelectRows(user, "select ID from DefStone where isUsed = 1"),
             std::vector<std::string>{"1"});  // still the charm in use
@@ -341,7 +386,8 @@ TEST(MatchDatabaseTest, ReadOnlyUserDatabaseKeepsItsDataAndReportsWrites) {
   CMatchDatabase db(dir.path());
   EXPECT_EQ(db.AddToFixedList(1, 5), 1);
   ASSERT_EQ(recorder.messages().size(), 1u);
-  EXPECT_EQ(recorder.messages()[0], "sqlite3 exec:attempt to write a readonly database");
+  EXPECT_EQ(recorder.messages()[0], "sqlite3 exec:attempt to write a readonly database\r\n文件：" +
+                                        dir.path() + "user.db");
   CQueryResult rows;
   EXPECT_EQ(db.GetExceptList(rows), 0);
   EXPECT_EQ(rows.RowCount(), 1u);
@@ -359,7 +405,9 @@ TEST(MatchDatabaseTest, LockedUserDatabaseReportsAndLosesNothing) {
   ASSERT_EQ(sqlite3_open((dir.path() + "user.db").c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   EXPECT_EQ(db.AddToExceptList(3, 9), 1);
-  EXPECT_EQ(recorder.messages(), (std::vector<std::string>{"sqlite3 exec:database is locked"}));
+  EXPECT_EQ(recorder.messages(),
+            (std::vector<std::string>{"sqlite3 exec:database is locked\r\n文件：" + dir.path() +
+                                      "user.db"}));
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
 

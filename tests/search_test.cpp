@@ -301,7 +301,8 @@ TEST_F(SearchTest, FailedReadOfTheListsMarksTheSearchIncomplete) {
   EXPECT_TRUE(listener->results.empty());  // every piece counts as excluded then
   EXPECT_TRUE(engine.InputsIncomplete());
   EXPECT_EQ(recorder_.messages(),
-            (std::vector<std::string>{"sqlite3 exec:no such table: ExceptList"}));
+            (std::vector<std::string>{"sqlite3 exec:no such table: ExceptList\r\n文件：" +
+                                      dir_.path() + "user.db"}));
 }
 
 TEST_F(SearchTest, EmptyCatalogueFinishesWithNoResults) {

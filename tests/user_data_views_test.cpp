@@ -8,6 +8,7 @@
 #include "views/charm_storage.h"
 #include "views/piece_texts.h"
 #include "views/saved_builds.h"
+#include "views/skill_check.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
 #include "test_support.h"
@@ -218,6 +219,33 @@ TEST_F(UserDataViewsTest, MalformedDecoProposalsAreDecodedSafely) {
     const BuildDetails details =
         ComposeBuildDetails(db.Catalogue(), SavedBuildSpec(builds[0]), DetailsWording::FavouritesPage);
     EXPECT_FALSE(details.Description.empty()) << c.text;
+  }
+}
+
+// Two skills of one system conflict, and so does one skill picked twice; a name the catalogue
+// repeats (an edit by hand) does not conflict with itself.
+TEST(SkillCheckTest, ConflictsAreBetweenPickersNotBetweenRowsOfOneName) {
+  TempDir dir;
+  {
+    CatalogueBuilder b(dir.path());
+    b.AddSkill("攻击强化", 1, 10, "gjqh").AddSkill("攻击高级强化", 1, 15, "gjgjqh");
+    b.AddSkill("会心强化", 2, 10, "hxqh").AddSkill("会心强化", 2, 10, "hxqh");  // repeated
+  }
+  MessageRecorder recorder;
+  CMatchDatabase db(dir.path());
+  const struct {
+    std::vector<std::string> names;
+    std::string refusal;
+  } cases[] = {
+      {{"攻击强化", "会心强化"}, ""},
+      {{"会心强化", "攻击强化"}, ""},
+      {{"攻击强化", "攻击高级强化"}, "技能 攻击强化 与技能 攻击高级强化 冲突，请重新选择"},
+      {{"攻击强化", "攻击强化"}, "技能 攻击强化 与技能 攻击强化 冲突，请重新选择"},
+      {{"会心强化", "会心强化"}, "技能 会心强化 与技能 会心强化 冲突，请重新选择"},
+      {{"会心强化"}, "你设置的条件也太简单了吧？"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CheckRequestedSkills(db.Catalogue(), c.names), c.refusal) << c.names[0];
   }
 }
 

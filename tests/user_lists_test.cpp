@@ -84,7 +84,8 @@ TEST_F(UserListsTest, IsExcludedAnswersPerPieceAndFailsSafe) {
   test::RunSql(dir_.path() + "user.db", "DROP TABLE ExceptList;");
   EXPECT_EQ(db_->IsExcluded(0, "13"), 1);  // unreadable list: leave the piece out
   EXPECT_EQ(recorder_.messages(),
-            (std::vector<std::string>{"sqlite3 exec:no such table: ExceptList"}));
+            (std::vector<std::string>{"sqlite3 exec:no such table: ExceptList\r\n文件：" +
+                                      dir_.path() + "user.db"}));
 }
 
 TEST_F(UserListsTest, CharmsAreStoredResolvedAndOneIsInUse) {
@@ -130,7 +131,8 @@ TEST_F(UserListsTest, ImpossibleCharmsAreRefused) {
       {{"a", "城塞护石", "", "无", "0", "无", "0"}, "孔容量必须是0到3的整数"},
       {{"a", "城塞护石", "1", "攻击", "abc", "无", "0"}, "值1必须是整数"},
       {{"a", "城塞护石", "1", "攻击", "21", "无", "0"}, "值1超出范围：攻击的点数只能在-20到20之间"},
-      {{"a", "城塞护石", "1", "攻击", "-21", "无", "0"}, "值1超出范围：攻击的点数只能在-20到20之间"},
+      {{"a", "城塞护石", "1", "攻击", "-21", "无", "0"},
+       "值1超出范围：攻击的点数只能在-20到20之间"},
       {{"a", "城塞护石", "1", "无", "0", "防御", "16"}, "值2超出范围：防御的点数只能在-15到15之间"},
       {{"a", "城塞护石", "1", "无", "5", "无", "0"}, "技能1为“无”时，值1只能是0"},
       {{"a", "城塞护石", "1", "倍化", "1", "无", "0"}, "倍化没有技能，守护石上的点数不起作用"},
@@ -162,7 +164,8 @@ TEST_F(UserListsTest, CharmLookupFailureUsesTheCatalogueMessage) {
   test::RunSql(dir_.path() + "test.db", "DROP TABLE SkillRank;");
   EXPECT_EQ(db_->AddDefStone("x", "城塞护石", "1", "攻击", "1", "无", "0"), 1);
   EXPECT_EQ(recorder_.messages(),
-            (std::vector<std::string>{"sqlite3 exec:no such table: SkillRank"}));
+            (std::vector<std::string>{"sqlite3 exec:no such table: SkillRank\r\n文件：" +
+                                      dir_.path() + "test.db"}));
   EXPECT_TRUE(User("select * from DefStone").empty());
 }
 
