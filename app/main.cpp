@@ -13,6 +13,7 @@
 #include "app/message_box.h"
 #include "app/translations.h"
 #include "store/match_database.h"
+#include "widgets/explorer.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     std::fputs(noDisplay.c_str(), stderr);
     return 1;
   }
+  vexa::PrepareWebViews();
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("VexaEquipMatcher"));
   ChooseFont(app);

@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev libcurl4-openssl-dev
   libcli11-dev nlohmann-json3-dev libcpp-httplib-dev libmicrohttpd-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-webengine-dev
   fonts-noto-cjk xvfb xauth
   python3 clang libclang-rt-14-dev
   librsvg2-bin desktop-file-utils appstream dpkg-dev file

@@ -1,22 +1,66 @@
 #include "widgets/explorer.h"
 
+#include <unistd.h>
+
+#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTimer>
-#include <vector>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <utility>
 
 namespace vexa {
 namespace {
 
-// Set on a reply that was given up because the page is larger than the limit.
-constexpr char kTooLarge[] = "vexaTooLarge";
+// The page of a view: navigations go through JudgeNavigation, and a window a page opens goes
+// to the system browser.
+class GuardedPage : public QWebEnginePage {
+ public:
+  GuardedPage(QObject* parent, const bool& ownNotice)
+      : QWebEnginePage(parent), ownNotice_(ownNotice) {
+    QWebEngineSettings* s = settings();
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  }
+
+ protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool) override {
+    switch (JudgeNavigation(url, type, ownNotice_)) {
+      case NavigationVerdict::Load:
+        return true;
+      case NavigationVerdict::OpenOutside:
+        OpenInSystemBrowser(url);
+        return false;
+      case NavigationVerdict::Refuse:
+        break;
+    }
+    return false;
+  }
+
+  // A link that asks for a new window: its address is caught by a page of its own, opened in
+  // the system browser, and the page goes.
+  QWebEnginePage* createWindow(WebWindowType) override {
+    auto* catcher = new QWebEnginePage(this);
+    connect(catcher, &QWebEnginePage::urlChanged, catcher, [catcher](const QUrl& url) {
+      OpenInSystemBrowser(url);
+      catcher->deleteLater();
+    });
+    return catcher;
+  }
+
+ private:
+  const bool& ownNotice_;
+};
 
 }  // namespace
+
+void PrepareWebViews() {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
 
 bool IsWebAddress(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
@@ -28,116 +72,81 @@ void OpenInSystemBrowser(const QUrl& url) {
   if (IsWebAddress(url)) QDesktopServices::openUrl(url);
 }
 
-CExplorer1::CExplorer1(QWidget* parent) : QTextBrowser(parent) {
-  setOpenLinks(false);
-  setOpenExternalLinks(false);
-  setFrameShape(QFrame::StyledPanel);
-  connect(this, &QTextBrowser::anchorClicked, this,
-          [](const QUrl& url) { OpenInSystemBrowser(url); });
+NavigationVerdict JudgeNavigation(const QUrl& url, QWebEnginePage::NavigationType type,
+                                  bool ownNotice) {
+  if (ownNotice) return NavigationVerdict::Load;
+  if (type == QWebEnginePage::NavigationTypeLinkClicked) {
+    return IsWebAddress(url) ? NavigationVerdict::OpenOutside : NavigationVerdict::Refuse;
+  }
+  return IsWebAddress(url) ? NavigationVerdict::Load : NavigationVerdict::Refuse;
+}
+
+CExplorer1::CExplorer1(QWidget* parent) : QWebEngineView(parent) {
+  setPage(new GuardedPage(this, notice_));
+  deadline_ = new QTimer(this);
+  deadline_->setSingleShot(true);
+  connect(deadline_, &QTimer::timeout, this, [this] {
+    if (pending_.isEmpty()) return;
+    stop();
+    ShowNotice(QStringLiteral("页面暂时无法打开：%1").arg(pending_));
+  });
+  // Each load is told apart by its address: the end of a load given up (a page whose process
+  // ended, a notice cut short by the next page) must not end the load asked for next. An end
+  // at another address than asked for is the end of a redirected load.
+  connect(page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+    if (notice_ || pending_.isEmpty() || info.url().scheme() == QLatin1String("data")) return;
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) return;
+    if (info.url() != requested_ && info.url() == finished_) return;  // the load before
+    Finished(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && !info.isErrorPage());
+  });
+  connect(this, &QWebEngineView::renderProcessTerminated, this,
+          [this](QWebEnginePage::RenderProcessTerminationStatus status) {
+            if (status == QWebEnginePage::NormalTerminationStatus) return;
+            ShowNotice(QStringLiteral("页面无法显示"));
+          });
 }
 
 void CExplorer1::Navigate(const QString& address) {
-  if (pending_) {
-    QNetworkReply* old = pending_;
-    pending_ = nullptr;
-    old->disconnect(this);
-    if (!old->isFinished()) old->abort();
-    old->deleteLater();
-  }
   const QUrl url(address);
   if (!IsWebAddress(url)) {
-    clear();
+    pending_.clear();
+    deadline_->stop();
+    notice_ = true;
+    setHtml(QString());
     emit DocumentComplete(address);
     return;
   }
-  if (!network_) network_ = new QNetworkAccessManager(this);
-  QNetworkRequest request(url);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::NoLessSafeRedirectPolicy);
-  request.setTransferTimeout(limits_.IdleMs);
-  pending_ = network_->get(request);
-  QNetworkReply* reply = pending_;
-  connect(reply, &QNetworkReply::finished, this,
-          [this, reply, address] { Finished(reply, address); });
-  // The announced size and the bytes as they arrive are both checked: a server may announce
-  // nothing, or less than it sends.
-  const qint64 maxBytes = limits_.MaxBytes;
-  auto giveUpWhenTooLarge = [reply, maxBytes](qint64 size) {
-    if (size > maxBytes && !reply->property(kTooLarge).toBool()) {
-      reply->setProperty(kTooLarge, true);
-      reply->abort();
-    }
-  };
-  connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, giveUpWhenTooLarge] {
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid()) giveUpWhenTooLarge(length.toLongLong());
-  });
-  connect(reply, &QNetworkReply::downloadProgress, reply,
-          [giveUpWhenTooLarge](qint64 received, qint64) { giveUpWhenTooLarge(received); });
-  QTimer::singleShot(limits_.TotalMs, reply, [reply] {
-    if (!reply->isFinished()) reply->abort();
-  });
+  pending_ = address;
+  requested_ = url;
+  notice_ = false;
+  deadline_->start(limits_.TotalMs);
+  load(url);
 }
 
-void CExplorer1::Finished(QNetworkReply* reply, const QString& address) {
-  if (reply == pending_) pending_ = nullptr;
-  reply->deleteLater();
-  const bool tooLarge = reply->property(kTooLarge).toBool();
-  const bool loaded = !tooLarge && reply->error() == QNetworkReply::NoError;
-  if (loaded) {
-    ShowPage(reply->readAll());
-  } else if (tooLarge) {
-    setPlainText(QStringLiteral("页面太大（超过%1KB），不予显示：%2")
-                     .arg(limits_.MaxBytes / 1024)
-                     .arg(address));
-  } else {
-    setPlainText(QStringLiteral("页面暂时无法打开：%1").arg(address));
+void CExplorer1::Finished(bool loaded) {
+  finished_ = requested_;
+  if (!loaded) {
+    ShowNotice(QStringLiteral("页面暂时无法打开：%1").arg(pending_));
+    return;
   }
+  const QString address = std::exchange(pending_, QString());
+  deadline_->stop();
   emit DocumentComplete(address);
-  if (loaded) emit PageLoaded(address);
+  emit PageLoaded(address);
 }
 
-}  // namespace vexa
-
-namespace vexa {
-
-void CExplorer1::ShowPage(const QByteArray& html) {
-  // Parsed into a document of its own and broken up before the view lays it out.
-  auto* page = new QTextDocument(this);
-  page->setDefaultFont(font());
-  page->setHtml(QString::fromUtf8(html));
-  BreakLongRuns(*page);
-  // The view deletes a document it made itself; one of ours it leaves to us.
-  QTextDocument* previous = document()->parent() == this ? document() : nullptr;
-  setDocument(page);
-  if (previous) previous->deleteLater();
+void CExplorer1::ShowNotice(const QString& text) {
+  finished_ = requested_;
+  const QString address = std::exchange(pending_, QString());
+  deadline_->stop();
+  notice_ = true;
+  setHtml(QStringLiteral("<p style=\"font-family:sans-serif;color:#555\">") + text.toHtmlEscaped() +
+          QStringLiteral("</p>"));
+  if (!address.isEmpty()) emit DocumentComplete(address);
 }
 
-void BreakLongRuns(QTextDocument& document, int longest) {
-  const bool undo = document.isUndoRedoEnabled();
-  document.setUndoRedoEnabled(false);
-  QTextCursor cursor(&document);
-  // One edit block: the document is laid out once afterwards, not after every insertion.
-  cursor.beginEditBlock();
-  for (QTextBlock block = document.lastBlock(); block.isValid(); block = block.previous()) {
-    const QString text = block.text();
-    std::vector<int> breaks;
-    int run = 0;
-    for (int i = 0; i < text.size(); ++i) {
-      run = text[i].isSpace() ? 0 : run + 1;
-      if (run >= longest && !text[i].isHighSurrogate()) {  // never inside a surrogate pair
-        breaks.push_back(i + 1);
-        run = 0;
-      }
-    }
-    // From the end, so the positions still to come stay valid.
-    for (auto at = breaks.rbegin(); at != breaks.rend(); ++at) {
-      cursor.setPosition(block.position() + *at);
-      cursor.insertText(QString(QChar(0x200B)));
-    }
-  }
-  cursor.endEditBlock();
-  document.setUndoRedoEnabled(undo);
+void CExplorer1::ReadText(const std::function<void(const QString&)>& receive) {
+  page()->toPlainText(receive);
 }
 
 }  // namespace vexa

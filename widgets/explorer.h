@@ -1,33 +1,45 @@
-// CExplorer1: the light web view of the pages. It fetches a page over http or https, shows it
-// as rich text and reports when the document is complete. Links open in the system browser,
-// and only when they are http or https addresses.
+// CExplorer1: the web-browser control of the pages (the game site's article on the matching
+// page, the players' overview on the favourites page). It is Qt WebEngine: a page is laid out
+// and run in a process of its own, so no page, however deep or large, can crash or block the
+// window, and pages show as real pages (style sheets, images).
 //
-// A page is bounded: more than Limits::MaxBytes is not read (a short notice says so), a
-// download that stalls or takes too long is given up, and runs of text without a break are
-// broken (invisibly) so that laying the page out stays linear in its size.
+// Only http and https pages are loaded; a link the player clicks opens in the system browser
+// (again only http and https), and so does a page that asks for a window of its own. A page
+// not loaded within Limits::TotalMs is given up, and a short notice shows in its place, as it
+// does for a page that cannot be loaded or whose process ended.
 #pragma once
 
-#include <QTextBrowser>
 #include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <functional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QTextDocument;
+class QTimer;
 
 namespace vexa {
 
-// True for the addresses the program may hand to the system browser or fetch itself.
+// True for the addresses the program may hand to the system browser or load itself.
 bool IsWebAddress(const QUrl& url);
 // Opens `url` in the system browser when it is an http or https address; anything else is
 // refused. The outcome of the opening is not reported.
 void OpenInSystemBrowser(const QUrl& url);
 
-class CExplorer1 : public QTextBrowser {
+// Call before the QApplication is made: the web views share OpenGL contexts, and a program run
+// as root (whom Chromium's sandbox will not start for) runs them without the sandbox.
+void PrepareWebViews();
+
+// What the view does with a navigation its page asks for.
+enum class NavigationVerdict { Load, OpenOutside, Refuse };
+// A link the player clicked goes to the system browser; any other navigation of the main frame
+// or a frame loads only an http or https address. `ownNotice` is the view's own notice, which
+// loads.
+NavigationVerdict JudgeNavigation(const QUrl& url, QWebEnginePage::NavigationType type,
+                                  bool ownNotice);
+
+class CExplorer1 : public QWebEngineView {
   Q_OBJECT
  public:
   struct Limits {
-    qint64 MaxBytes = 256 * 1024;
-    int IdleMs = 10000;   // no byte received for this long
     int TotalMs = 30000;  // the whole page
   };
 
@@ -40,6 +52,10 @@ class CExplorer1 : public QTextBrowser {
   // reported complete at once.
   void Navigate(const QString& address);
 
+  // The text of the page shown, handed to `receive` once the page's process has it (for
+  // tests and tools).
+  void ReadText(const std::function<void(const QString&)>& receive);
+
  signals:
   // The document at `address` has finished loading (also when it could not be loaded).
   void DocumentComplete(const QString& address);
@@ -47,18 +63,16 @@ class CExplorer1 : public QTextBrowser {
   void PageLoaded(const QString& address);
 
  private:
-  void Finished(QNetworkReply* reply, const QString& address);
-  void ShowPage(const QByteArray& html);
-  // Pages are shown as text: nothing else is fetched or read from disk for them.
-  QVariant loadResource(int, const QUrl&) override { return {}; }
+  void Finished(bool loaded);
+  // Shows a line of text in place of a page; reports the pending address complete.
+  void ShowNotice(const QString& text);
 
-  QNetworkAccessManager* network_ = nullptr;
-  QNetworkReply* pending_ = nullptr;
+  QString pending_;  // the address being loaded; empty when none
+  QUrl requested_;   // its URL
+  QUrl finished_;    // the URL of the last load that ended
+  bool notice_ = false;
+  QTimer* deadline_ = nullptr;
   Limits limits_;
 };
-
-// Inserts a zero-width space after every `longest` characters of a run without white space,
-// so that a line can break there. The text shown is unchanged.
-void BreakLongRuns(QTextDocument& document, int longest = 64);
 
 }  // namespace vexa

@@ -21,6 +21,7 @@
 #include "store/user_rows.h"
 #include "ui_fixture.h"
 #include "widgets/cool_list_ctrl.h"
+#include "widgets/explorer.h"
 
 namespace vexa {
 
@@ -79,6 +80,17 @@ class ShareFlowTest : public QObject {
   Q_OBJECT
 
   static QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+  // The text of the page `view` shows, once its page's process has it.
+  static QString PageText(CExplorer1& view) {
+    QString read;
+    bool got = false;
+    view.ReadText([&](const QString& text) {
+      read = text;
+      got = true;
+    });
+    return QTest::qWaitFor([&got] { return got; }, 5000) ? read : QStringLiteral("<no text>");
+  }
 
   // Shares the selected build of `page` and waits for the answer.
   template <typename Page>
@@ -190,8 +202,9 @@ class ShareFlowTest : public QObject {
     QCOMPARE(service.store.Latest(10)[0].Build.PieceIds[1], 12);
     QCOMPARE(service.store.Latest(10)[0].Build.WeaponSlots, 2);
     // The overview loads again and shows the new share.
-    auto* view = qobject_cast<QTextEdit*>(overview);
-    QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().contains(U("a · ")), 5000);
+    auto* view = qobject_cast<CExplorer1*>(overview);
+    QVERIFY(view);
+    QTRY_VERIFY_WITH_TIMEOUT(PageText(*view).contains(U("a · ")), 10000);
   }
 
   // The exchange runs off the UI thread: while the service keeps silent the window repaints,

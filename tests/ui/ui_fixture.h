@@ -14,8 +14,12 @@
 #include "store/encoding.h"
 #include "store/match_database.h"
 #include "test_support.h"
+#include "widgets/explorer.h"
 
 namespace vexa::test {
+
+// Before the test's QApplication: the web views' setup (see PrepareWebViews).
+inline const bool kWebViewsPrepared = (PrepareWebViews(), true);
 
 struct UiFixture {
   TempDir dir;

@@ -41,6 +41,7 @@ using vexa::test::Find;
 using vexa::test::Picker;
 
 int main(int argc, char** argv) {
+  vexa::PrepareWebViews();
   QApplication app(argc, argv);
   for (const char* family : {"Noto Sans CJK SC", "Noto Sans SC"}) {
     if (QFontDatabase::families().contains(QString::fromLatin1(family))) {

@@ -4,7 +4,7 @@
 
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <functional>
@@ -12,6 +12,11 @@
 #include "widgets/balloon_msg.h"
 #include "widgets/cool_list_ctrl.h"
 #include "widgets/explorer.h"
+
+namespace {
+// Before the QApplication: the web views' setup.
+const bool kWebViewsPrepared = (vexa::PrepareWebViews(), true);
+}  // namespace
 #include "widgets/hyper_link.h"
 
 #include <chrono>
@@ -201,28 +206,55 @@ class WidgetsTest : public QObject {
     for (const auto& c : cases) QCOMPARE(IsWebAddress(QUrl(QString::fromUtf8(c.address))), c.web);
   }
 
-  // Pages are bounded in size and time, and a page of one endless word is shown broken into
-  // lines instead of freezing the window.
-  void theWebViewBoundsWhatItReadsAndShows() {
-    const std::string oneWord(200 * 1024, 'a');
+  // A link the player clicks leaves for the system browser; nothing but http and https loads.
+  void navigationsFollowThePolicy() {
+    using Type = QWebEnginePage::NavigationType;
+    const struct {
+      const char* address;
+      Type type;
+      bool ownNotice;
+      NavigationVerdict verdict;
+    } cases[] = {
+        {"https://talq.example.com/a", QWebEnginePage::NavigationTypeTyped, false,
+         NavigationVerdict::Load},
+        {"http://talq.example.com/b", QWebEnginePage::NavigationTypeRedirect, false,
+         NavigationVerdict::Load},
+        {"https://talq.example.com/c", QWebEnginePage::NavigationTypeLinkClicked, false,
+         NavigationVerdict::OpenOutside},
+        {"file:///etc/passwd", QWebEnginePage::NavigationTypeLinkClicked, false,
+         NavigationVerdict::Refuse},
+        {"file:///etc/passwd", QWebEnginePage::NavigationTypeRedirect, false,
+         NavigationVerdict::Refuse},
+        {"javascript:alert(1)", QWebEnginePage::NavigationTypeOther, false,
+         NavigationVerdict::Refuse},
+        {"data:text/html,<p>x</p>", QWebEnginePage::NavigationTypeTyped, false,
+         NavigationVerdict::Refuse},
+        {"data:text/html,<p>x</p>", QWebEnginePage::NavigationTypeTyped, true,
+         NavigationVerdict::Load},
+    };
+    for (const auto& c : cases) {
+      QCOMPARE(JudgeNavigation(QUrl(QString::fromUtf8(c.address)), c.type, c.ownNotice), c.verdict);
+    }
+  }
+
+  // Pages are laid out in a process of their own: the window takes its events while a page is
+  // laid out, survives pages that would overflow any stack, and gives up a page that takes too
+  // long, saying so in its place.
+  void theWebViewShowsPagesAndSurvivesAnyPage() {
+    std::string tables, lists;
+    for (int i = 0; i < 3200; ++i) tables += "<table><tr><td>";
+    tables += "deep";
+    for (int i = 0; i < 25000; ++i) lists += "<ul><li>";
+    lists += "deep";
     httplib::Server server;
     server.Get("/small", [](const httplib::Request&, httplib::Response& r) {
       r.set_content("<p>hello <b>world</b></p>", "text/html");
     });
-    server.Get("/word", [&](const httplib::Request&, httplib::Response& r) {
-      r.set_content("<p>" + oneWord + "</p>", "text/html");
+    server.Get("/tables", [&](const httplib::Request&, httplib::Response& r) {
+      r.set_content(tables, "text/html");
     });
-    server.Get("/announced", [](const httplib::Request&, httplib::Response& r) {
-      r.set_content(std::string(1024 * 1024, 'x'), "text/html");
-    });
-    // Chunked: no size announced, more sent than the limit.
-    server.Get("/endless", [](const httplib::Request&, httplib::Response& r) {
-      r.set_chunked_content_provider("text/html", [](size_t offset, httplib::DataSink& sink) {
-        const std::string chunk(64 * 1024, 'y');
-        if (offset > 64 * 1024 * 1024) return false;
-        sink.write(chunk.data(), chunk.size());
-        return true;
-      });
+    server.Get("/lists", [&](const httplib::Request&, httplib::Response& r) {
+      r.set_content(lists, "text/html");
     });
     server.Get("/stalled", [](const httplib::Request&, httplib::Response& r) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -243,48 +275,48 @@ class WidgetsTest : public QObject {
     CExplorer1 view;
     view.resize(400, 300);
     view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));  // a page not shown is not laid out
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(5);
     auto load = [&view](const QString& address) {
       QSignalSpy complete(&view, &CExplorer1::DocumentComplete);
       view.Navigate(address);
-      return complete.wait(10000);
+      return complete.wait(30000);
+    };
+    auto text = [&view] {
+      QString read;
+      bool got = false;
+      view.ReadText([&](const QString& t) {
+        read = t;
+        got = true;
+      });
+      return QTest::qWaitFor([&got] { return got; }, 10000) ? read : QStringLiteral("<no text>");
     };
     QVERIFY(load(base + QStringLiteral("/small")));
-    QCOMPARE(view.toPlainText(), QStringLiteral("hello world"));
+    QTRY_COMPARE_WITH_TIMEOUT(text(), QStringLiteral("hello world"), 10000);
 
-    QVERIFY(load(base + QStringLiteral("/word")));
-    QString shown = view.toPlainText();
-    QVERIFY(shown.contains(QChar(0x200B)));
-    QCOMPARE(shown.remove(QChar(0x200B)), QString::fromStdString(oneWord));
-
-    for (const char* path : {"/announced", "/endless"}) {
-      QVERIFY(load(base + QString::fromLatin1(path)));
-      QVERIFY2(view.toPlainText().startsWith(QStringLiteral("页面太大（超过256KB），不予显示")),
-               qPrintable(view.toPlainText().left(80)));
+    for (const char* path : {"/tables", "/lists"}) {
+      ticks = 0;
+      QVERIFY2(load(base + QString::fromLatin1(path)), path);
+      QVERIFY2(ticks > 0, path);  // the window went on meanwhile
+      QVERIFY(load(base + QStringLiteral("/small")));  // and the view serves the next page
+      QTRY_COMPARE_WITH_TIMEOUT(text(), QStringLiteral("hello world"), 10000);
     }
+
     CExplorer1::Limits limits;
     limits.TotalMs = 500;
     view.SetLimits(limits);
     QVERIFY(load(base + QStringLiteral("/stalled")));
-    QVERIFY(view.toPlainText().startsWith(QStringLiteral("页面暂时无法打开")));
-  }
+    QTRY_VERIFY_WITH_TIMEOUT(text().startsWith(QStringLiteral("页面暂时无法打开")), 10000);
 
-  void longRunsBreakOutsideSurrogatePairs() {
-    QTextDocument document;
-    // 63 letters, then characters outside the BMP: a break must not split a pair.
-    const QString emoji = QString::fromUcs4(U"\U0001F600");
-    QString text = QString(63, QLatin1Char('a'));
-    for (int i = 0; i < 40; ++i) text += emoji;
-    text += QStringLiteral(" short words stay as they are");
-    document.setPlainText(text);
-    BreakLongRuns(document);
-    const QString broken = document.toPlainText();
-    QVERIFY(broken.contains(QChar(0x200B)));
-    for (int i = 0; i + 1 < broken.size(); ++i) {
-      QVERIFY(!(broken[i].isHighSurrogate() && !broken[i + 1].isLowSurrogate()));
-    }
-    QString restored = broken;
-    QCOMPARE(restored.remove(QChar(0x200B)), text);
-    QVERIFY(broken.endsWith(QStringLiteral(" short words stay as they are")));
+    // Anything but a web address loads nothing and is complete at once.
+    QSignalSpy complete(&view, &CExplorer1::DocumentComplete);
+    QSignalSpy loaded(&view, &CExplorer1::PageLoaded);
+    view.Navigate(QStringLiteral("file:///etc/passwd"));
+    QCOMPARE(complete.size(), 1);
+    QCOMPARE(loaded.size(), 0);
   }
 };
 
