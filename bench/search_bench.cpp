@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/match_engine.h"
+#include "engine/search_inputs.h"
+#include "engine/strongest_builds.h"
 #include "store/match_database.h"
 #include "store/report.h"
 
@@ -161,6 +163,32 @@ void RunSearch(benchmark::State& state, const Search& search) {
   state.counters["peakMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// The strongest builds (最高防御) of the same request: every wearable piece, ranked by defence.
+void RunStrongest(benchmark::State& state, const Search& search) {
+  CMatchDatabase& db = search.wide ? WideDatabase() : ShippedDatabase();
+  CMatchEngine engine(db);
+  MatchCondition condition;
+  condition.SkillNames = search.skills;
+  condition.WeaponSlotNum = std::max(search.weaponSlots, 0);
+  condition.AutoWeaponSlots = search.weaponSlots == kAutoSlots;
+  condition.UseStone = search.charm ? 1 : 0;
+  condition.ExcludeArena = 0;
+  const SearchInputs inputs = PrepareSearch(db, engine.Tables(), condition);
+  std::atomic<bool> stop{false};
+  StrongestOutcome outcome;
+  for (auto _ : state) {
+    outcome = RunStrongestSearch(db.Catalogue(), engine.Tables(), inputs, kMaxResults, stop, {});
+  }
+  state.counters["judged"] = static_cast<double>(outcome.Judged);
+  state.counters["accepted"] = static_cast<double>(outcome.Accepted);
+  state.counters["exact"] = outcome.CountExact ? 1 : 0;
+  state.counters["results"] = static_cast<double>(outcome.Builds.size());
+  if (!outcome.Builds.empty()) state.counters["best"] = static_cast<double>(outcome.Builds[0].Defence);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peakMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 int RegisterAll() {
   InstallReporter([](const Message&) -> bool { std::abort(); });  // the catalogue must load cleanly
   for (const Search& search : Searches()) {
@@ -168,6 +196,13 @@ int RegisterAll() {
                                  [&search](benchmark::State& state) { RunSearch(state, search); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+  }
+  for (const Search& search : Searches()) {
+    benchmark::RegisterBenchmark((std::string("strongest: ") + search.label).c_str(),
+                                 [&search](benchmark::State& state) { RunStrongest(state, search); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
   }
   return 0;
 }

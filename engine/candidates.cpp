@@ -49,6 +49,13 @@ bool Wearable(const ArmourPiece& piece, const MatchCondition& condition) {
 
 }  // namespace
 
+bool PassesFilters(const ArmourPiece& piece, int part, const MatchCondition& condition,
+                   const PlayerLists& player) {
+  if (!Wearable(piece, condition) || piece.RareLevel > condition.RareLevelCap) return false;
+  if (Excluded(player, part, piece.Id)) return false;
+  return !(condition.ExcludeArena == 1 && part == kHead && piece.Id > kLastNonArenaHead);
+}
+
 bool PlayerLists::HasFixed() const {
   return std::any_of(FixedParts.begin(), FixedParts.end(), [](int fixed) { return fixed != 0; });
 }
@@ -70,9 +77,7 @@ void BuildCandidates(const GameCatalogue& catalogue, const PlayerLists& player,
   for (int part = 0; part < kPartCount; ++part) {
     if (lists.FixedParts[part]) continue;
     for (const ArmourPiece& piece : catalogue.Pieces(part)) {
-      if (!Wearable(piece, condition) || piece.RareLevel > condition.RareLevelCap) continue;
-      if (Excluded(player, part, piece.Id)) continue;
-      if (condition.ExcludeArena == 1 && part == kHead && piece.Id > kLastNonArenaHead) continue;
+      if (!PassesFilters(piece, part, condition, player)) continue;
       if (lists.Candidates[part].size() < kMaxCandidates) {
         lists.Candidates[part].push_back(piece.Id);
       }

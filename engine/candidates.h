@@ -13,6 +13,7 @@
 
 namespace vexa {
 
+struct ArmourPiece;
 class CMatchDatabase;
 class GameCatalogue;
 struct SkillPointTables;
@@ -45,6 +46,11 @@ struct PlayerLists {
 // Reads the fixed parts, the excluded list, the charm in use (when `useStone` is 1) and the
 // fixed list, in this order; failing queries report themselves.
 PlayerLists ReadPlayerLists(CMatchDatabase& db, int useStone);
+
+// Whether a piece of `part` may be worn in the search: occupation, sex, rarity cap, the excluded
+// list, and the arena rule for heads.
+bool PassesFilters(const ArmourPiece& piece, int part, const MatchCondition& condition,
+                   const PlayerLists& player);
 
 // Filters every armour piece of the catalogue by occupation, sex, rarity, the fixed and excluded
 // lists and the arena rule, and takes the charm.

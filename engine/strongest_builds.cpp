@@ -1,0 +1,453 @@
+#include "engine/strongest_builds.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "engine/build_judge.h"
+#include "engine/candidates.h"
+#include "engine/combination_search.h"
+#include "engine/search_inputs.h"
+#include "engine/skill_point_tables.h"
+#include "store/catalogue.h"
+
+namespace vexa {
+namespace {
+
+using Values = std::array<long long, kMaxRequestedSkills>;
+
+// A piece as the ranking reads it.
+struct Member {
+  int Id = 0;
+  int Defence = 0;
+  int Resistance = 0;
+};
+
+// Pieces of one part that the judge cannot tell apart: the same points in the requested skills,
+// slots and body doubling. A combination of groups is judged once for all its builds.
+struct Group {
+  int Slots = 0;
+  bool Doubler = false;
+  Values Own{};  // points toward each requested skill's threshold, so that more is better
+  std::vector<Member> Members;  // strongest first
+  int MaxDefence = 0;
+  int MaxResistance = 0;
+  int MinId = 0;
+};
+
+// The ranking of a complete build: higher is better.
+struct Key {
+  long long Defence = 0;
+  long long Resistance = 0;
+  std::array<int, kPartCount> Ids{};  // head..leg; lower is better
+
+  bool BetterThan(const Key& other) const {
+    if (Defence != other.Defence) return Defence > other.Defence;
+    if (Resistance != other.Resistance) return Resistance > other.Resistance;
+    return Ids < other.Ids;
+  }
+};
+
+bool Stronger(const Member& a, const Member& b) {
+  if (a.Defence != b.Defence) return a.Defence > b.Defence;
+  if (a.Resistance != b.Resistance) return a.Resistance > b.Resistance;
+  return a.Id < b.Id;
+}
+
+class StrongestSearch {
+ public:
+  StrongestSearch(const GameCatalogue& catalogue, const SkillPointTables& tables,
+                  const SearchInputs& inputs, int limit, const std::atomic<bool>& stop,
+                  const std::function<void(long long)>& progress)
+      : catalogue_(catalogue),
+        tables_(tables),
+        inputs_(inputs),
+        limit_(std::max(limit, 0)),
+        stop_(stop),
+        progress_(progress),
+        judge_(tables, inputs.Skills, inputs.Lists.RelevantDecos, inputs.Lists.Stone,
+               inputs.Condition.WeaponSlotNum, inputs.Condition.AutoWeaponSlots) {}
+
+  StrongestOutcome Run() {
+    StrongestOutcome outcome;
+    // A requested skill without a row, or with no threshold, is never active: nothing passes.
+    bool possible = limit_ > 0;
+    for (const RequestedSkill& skill : inputs_.Skills) possible &= skill.Threshold != 0;
+    if (!possible) {
+      outcome.Completed = true;
+      outcome.CountExact = true;
+      return outcome;
+    }
+    Prepare();
+    Descend(0);
+    outcome.Completed = !stop_.load();
+    std::sort_heap(kept_.begin(), kept_.end(), Worse);  // best first
+    for (const Kept& kept : kept_) {
+      RankedBuild build;
+      for (int part = 0; part < kPartCount; ++part) {
+        build.Result.EquipIDs[part] = std::to_string(kept.Rank.Ids[part]);
+      }
+      build.Result.WeaponSlots = kept.WeaponSlots;
+      build.Defence = kept.Rank.Defence;
+      build.Resistance = kept.Rank.Resistance;
+      outcome.Builds.push_back(std::move(build));
+    }
+    outcome.Accepted = accepted_;
+    outcome.CountExact = !cutByRank_;
+    outcome.Judged = judged_;
+    return outcome;
+  }
+
+ private:
+  struct Kept {
+    Key Rank;
+    int WeaponSlots = 0;
+  };
+  // Orders the kept builds as a heap whose top is the worst.
+  static bool Worse(const Kept& a, const Kept& b) { return a.Rank.BetterThan(b.Rank); }
+
+  // ---- What the bounds need, computed once ----
+
+  void Prepare() {
+    count_ = static_cast<int>(inputs_.Skills.size());
+    for (int k = 0; k < count_; ++k) {
+      const RequestedSkill& skill = inputs_.Skills[k];
+      sign_[k] = skill.Threshold > 0 ? 1 : -1;
+      need_[k] = std::llabs(skill.Threshold);
+      Fills(skill.System, sign_[k], fill_[k]);
+    }
+    const StoneSpec& stone = inputs_.Lists.Stone;
+    const int charmSlots = std::clamp(stone.SlotNum, 0, kMaxSlots);
+    const int weaponSlots = std::clamp(inputs_.Condition.WeaponSlotNum, 0, kMaxSlots);
+    for (int k = 0; k < count_; ++k) {
+      long long own = 0;
+      if (stone.SkillRankID1 == inputs_.Skills[k].System) own += stone.SkillRankPoint1;
+      if (stone.SkillRankID2 == inputs_.Skills[k].System) own += stone.SkillRankPoint2;
+      base_[k] = sign_[k] * own + fill_[k][charmSlots] + fill_[k][weaponSlots];
+    }
+    for (int level = 0; level < kPartCount; ++level) {
+      groups_[level] = GroupsOf(kLevelOrder[level]);
+      Summarise(level);
+    }
+    // Sums over the levels still open after each level.
+    for (int level = kPartCount - 1; level >= 0; --level) {
+      restDefence_[level] = restDefence_[level + 1] + maxDefence_[level];
+      restResistance_[level] = restResistance_[level + 1] + maxResistance_[level];
+    }
+  }
+
+  // The most (sign-adjusted) points decorations of the search put into 0..3 slots for a skill.
+  void Fills(int system, int sign, std::array<long long, kMaxSlots + 1>& fill) const {
+    std::array<long long, kMaxSlots + 1> bySize{};
+    for (int d : inputs_.Lists.RelevantDecos) {
+      const int size = tables_.Decos[d].SlotNum;
+      if (size >= 1 && size <= kMaxSlots) {
+        bySize[size] = std::max<long long>(bySize[size], sign * tables_.DecoPoints[d][system]);
+      }
+    }
+    fill.fill(0);
+    for (int slots = 1; slots <= kMaxSlots; ++slots) {
+      for (int size = 1; size <= slots; ++size) {
+        fill[slots] = std::max(fill[slots], bySize[size] + fill[slots - size]);
+      }
+    }
+  }
+
+  // The IDs the part may take: the fixed ones, or every piece that passes the filters; a part
+  // with none is left free (ID 0).
+  std::vector<int> ChoicesOf(int part) const {
+    std::vector<int> ids;
+    const PlayerLists& player = inputs_.Player;
+    if (player.FixedParts[part]) {
+      for (const ListedPiece& fixed : player.Fixed) {
+        if (fixed.Part == part) ids.push_back(fixed.Id);
+      }
+    } else {
+      for (const ArmourPiece& piece : catalogue_.Pieces(part)) {
+        if (PassesFilters(piece, part, inputs_.Condition, player)) ids.push_back(piece.Id);
+      }
+    }
+    // A piece listed twice is still one choice.
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    if (ids.empty()) ids.push_back(0);
+    return ids;
+  }
+
+  // The part's choices grouped by what the judge reads of them, the strongest group first.
+  std::vector<Group> GroupsOf(int part) const {
+    std::vector<Group> groups;
+    for (int id : ChoicesOf(part)) {
+      Group g;
+      const bool inTables = id >= 0 && id < kEquipIdLimit;
+      g.Slots = inTables ? std::clamp(tables_.EquipSlotNum[part][id], 0, kMaxSlots) : 0;
+      g.Doubler = part != kBody && inTables && tables_.IsBodyDoubler(part, id);
+      for (int k = 0; k < count_; ++k) {
+        g.Own[k] = inTables ? sign_[k] * tables_.EquipPoints[part][id][inputs_.Skills[k].System]
+                            : 0;
+      }
+      Member m;
+      m.Id = id;
+      if (const ArmourPiece* piece = catalogue_.FindPiece(part, id)) {
+        m.Defence = piece->OriginDef;
+        for (int r : piece->Resistances) m.Resistance += r;
+      }
+      auto same = std::find_if(groups.begin(), groups.end(), [&](const Group& other) {
+        return other.Slots == g.Slots && other.Doubler == g.Doubler && other.Own == g.Own;
+      });
+      if (same == groups.end()) {
+        groups.push_back(g);
+        same = groups.end() - 1;
+      }
+      same->Members.push_back(m);
+    }
+    for (Group& g : groups) {
+      std::sort(g.Members.begin(), g.Members.end(), Stronger);
+      g.MaxDefence = g.Members.front().Defence;
+      g.MinId = g.Members.front().Id;
+      g.MaxResistance = g.Members.front().Resistance;
+      for (const Member& m : g.Members) {
+        g.MaxResistance = std::max(g.MaxResistance, m.Resistance);
+        g.MinId = std::min(g.MinId, m.Id);
+      }
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+      return Stronger({a.MinId, a.MaxDefence, a.MaxResistance},
+                      {b.MinId, b.MaxDefence, b.MaxResistance});
+    });
+    return groups;
+  }
+
+  void Summarise(int level) {
+    const int part = kLevelOrder[level];
+    maxDefence_[level] = LLONG_MIN;
+    maxResistance_[level] = LLONG_MIN;
+    minId_[part] = INT_MAX;
+    bestPlain_[level].fill(LLONG_MIN / 4);
+    doublerFill_[level].fill(LLONG_MIN / 4);
+    for (const Group& g : groups_[level]) {
+      maxDefence_[level] = std::max<long long>(maxDefence_[level], g.MaxDefence);
+      maxResistance_[level] = std::max<long long>(maxResistance_[level], g.MaxResistance);
+      minId_[part] = std::min(minId_[part], g.MinId);
+      for (int k = 0; k < count_; ++k) {
+        if (g.Doubler) {
+          doublerFill_[level][k] = std::max(doublerFill_[level][k], fill_[k][g.Slots]);
+        } else {
+          bestPlain_[level][k] = std::max(bestPlain_[level][k], g.Own[k] + fill_[k][g.Slots]);
+        }
+      }
+    }
+  }
+
+  // ---- The search over groups ----
+
+  // The most each skill can still gain from the levels after `level`, the body chosen.
+  void OpenGains(int level, Values& gain) const {
+    gain.fill(0);
+    for (int next = level + 1; next < kPartCount; ++next) {
+      for (int k = 0; k < count_; ++k) {
+        gain[k] += std::max(bestPlain_[next][k], bodyValue_[k] + doublerFill_[next][k]);
+      }
+    }
+  }
+
+  bool Reachable(const Values& have, const Values& gain) const {
+    for (int k = 0; k < count_; ++k) {
+      if (have[k] + gain[k] < need_[k]) return false;
+    }
+    return true;
+  }
+
+  bool Full() const { return static_cast<int>(kept_.size()) >= limit_; }
+
+  // Whether builds reaching `defence` with the levels after `level` still open could be kept.
+  bool MayRank(long long defence, int level) const {
+    return !Full() || defence + restDefence_[level + 1] >= kept_.front().Rank.Defence;
+  }
+
+  // The best key any completion could have: `ids` for the parts chosen, the best of what is
+  // open otherwise.
+  Key BoundOf(long long defence, long long resistance, int level,
+              const std::array<int, kPartCount>& ids, const std::array<int, kPartCount>& open) const {
+    Key bound;
+    bound.Defence = defence + restDefence_[level + 1];
+    bound.Resistance = resistance + restResistance_[level + 1];
+    bound.Ids = open;
+    for (int done = 0; done <= level; ++done) bound.Ids[kLevelOrder[done]] = ids[kLevelOrder[done]];
+    return bound;
+  }
+
+  void Descend(int level) {
+    const int part = kLevelOrder[level];
+    const Values haveBefore = have_;
+    const long long defenceBefore = defence_, resistanceBefore = resistance_;
+    for (const Group& g : groups_[level]) {
+      if (stop_.load(std::memory_order_relaxed)) return;
+      // Groups come strongest first: once even this one cannot reach the kept builds' worst
+      // defence, no later one can.
+      if (!MayRank(defenceBefore + g.MaxDefence, level)) {
+        cutByRank_ = true;
+        break;
+      }
+      chosen_[level] = &g;
+      groupIds_[part] = g.MinId;
+      defence_ = defenceBefore + g.MaxDefence;
+      resistance_ = resistanceBefore + g.MaxResistance;
+      if (Full() && !BoundOf(defence_, resistance_, level, groupIds_, minId_)
+                         .BetterThan(kept_.front().Rank)) {
+        cutByRank_ = true;
+        continue;
+      }
+      for (int k = 0; k < count_; ++k) {
+        if (level == 0) {
+          bodyValue_[k] = g.Own[k] + fill_[k][g.Slots];
+          have_[k] = base_[k] + bodyValue_[k];
+        } else {
+          // A body-doubling piece counts the body's points and its decorations once more.
+          have_[k] = haveBefore[k] + (g.Doubler ? bodyValue_[k] : g.Own[k]) + fill_[k][g.Slots];
+        }
+      }
+      Values gain;
+      OpenGains(level, gain);
+      if (!Reachable(have_, gain)) continue;
+      if (level + 1 < kPartCount) {
+        Descend(level + 1);
+      } else {
+        JudgeGroups();
+      }
+    }
+    have_ = haveBefore;
+    defence_ = defenceBefore;
+    resistance_ = resistanceBefore;
+  }
+
+  void JudgeGroups() {
+    ++judged_;
+    if (progress_ && judged_ % 256 == 0) progress_(judged_);
+    std::array<int, kPartCount> ids{};
+    for (int level = 0; level < kPartCount; ++level) {
+      ids[kLevelOrder[level]] = chosen_[level]->Members.front().Id;
+    }
+    const int8_t verdict = judge_.Judge(ids);
+    if (verdict == BuildJudge::kRejected) return;
+    long long builds = 1;
+    for (const Group* g : chosen_) builds *= static_cast<long long>(g->Members.size());
+    accepted_ += builds;
+    weaponSlots_ = verdict;
+    // The open-part IDs of the bound: the best of each chosen group.
+    for (int level = 0; level < kPartCount; ++level) {
+      groupMinId_[kLevelOrder[level]] = chosen_[level]->MinId;
+    }
+    restGroupDefence_[kPartCount] = 0;
+    restGroupResistance_[kPartCount] = 0;
+    for (int level = kPartCount - 1; level >= 0; --level) {
+      restGroupDefence_[level] = restGroupDefence_[level + 1] + chosen_[level]->MaxDefence;
+      restGroupResistance_[level] =
+          restGroupResistance_[level + 1] + chosen_[level]->MaxResistance;
+    }
+    Enumerate(0, 0, 0);
+  }
+
+  // Every build of the accepted groups that can still rank, strongest pieces first.
+  void Enumerate(int level, long long defenceBefore, long long resistanceBefore) {
+    const int part = kLevelOrder[level];
+    for (const Member& m : chosen_[level]->Members) {
+      const long long defence = defenceBefore + m.Defence;
+      const long long resistance = resistanceBefore + m.Resistance;
+      if (Full()) {
+        if (defence + restGroupDefence_[level + 1] < kept_.front().Rank.Defence) {
+          cutByRank_ = true;
+          break;
+        }
+        memberIds_[part] = m.Id;
+        Key bound;
+        bound.Defence = defence + restGroupDefence_[level + 1];
+        bound.Resistance = resistance + restGroupResistance_[level + 1];
+        bound.Ids = groupMinId_;
+        for (int done = 0; done <= level; ++done) {
+          bound.Ids[kLevelOrder[done]] = memberIds_[kLevelOrder[done]];
+        }
+        if (!bound.BetterThan(kept_.front().Rank)) {
+          cutByRank_ = true;
+          continue;
+        }
+      }
+      memberIds_[part] = m.Id;
+      if (level + 1 < kPartCount) {
+        Enumerate(level + 1, defence, resistance);
+      } else {
+        Keep({{defence, resistance, memberIds_}, weaponSlots_});
+      }
+    }
+  }
+
+  void Keep(const Kept& kept) {
+    if (!Full()) {
+      kept_.push_back(kept);
+      std::push_heap(kept_.begin(), kept_.end(), Worse);
+    } else if (kept.Rank.BetterThan(kept_.front().Rank)) {
+      std::pop_heap(kept_.begin(), kept_.end(), Worse);
+      kept_.back() = kept;
+      std::push_heap(kept_.begin(), kept_.end(), Worse);
+      cutByRank_ = true;  // the one it replaced was accepted but is not kept
+    } else {
+      cutByRank_ = true;
+    }
+  }
+
+  const GameCatalogue& catalogue_;
+  const SkillPointTables& tables_;
+  const SearchInputs& inputs_;
+  const int limit_;
+  const std::atomic<bool>& stop_;
+  const std::function<void(long long)>& progress_;
+  BuildJudge judge_;
+
+  int count_ = 0;
+  std::array<int, kMaxRequestedSkills> sign_{};
+  Values need_{};
+  std::array<std::array<long long, kMaxSlots + 1>, kMaxRequestedSkills> fill_{};
+  Values base_{};  // the charm and the weapon
+
+  // Per level (kLevelOrder): its groups and what the bounds read of them.
+  std::array<std::vector<Group>, kPartCount> groups_;
+  std::array<long long, kPartCount> maxDefence_{};
+  std::array<long long, kPartCount> maxResistance_{};
+  std::array<long long, kPartCount + 1> restDefence_{};  // levels after: from level + 1
+  std::array<long long, kPartCount + 1> restResistance_{};
+  std::array<int, kPartCount> minId_{};  // per part
+  std::array<Values, kPartCount> bestPlain_{};
+  std::array<Values, kPartCount> doublerFill_{};
+
+  // The groups chosen so far.
+  std::array<const Group*, kPartCount> chosen_{};
+  std::array<int, kPartCount> groupIds_{};  // per part: the lowest ID of its chosen group
+  long long defence_ = 0, resistance_ = 0;  // the chosen groups' best
+  Values have_{};       // what the chosen groups, their slots, the charm and the weapon give
+  Values bodyValue_{};  // the body's points and slots, which a body-doubling piece repeats
+
+  // The builds of one accepted combination of groups.
+  int8_t weaponSlots_ = 0;
+  std::array<int, kPartCount> groupMinId_{};  // per part
+  std::array<long long, kPartCount + 1> restGroupDefence_{};
+  std::array<long long, kPartCount + 1> restGroupResistance_{};
+  std::array<int, kPartCount> memberIds_{};
+
+  std::vector<Kept> kept_;  // a heap, the worst on top
+  long long accepted_ = 0;
+  long long judged_ = 0;
+  bool cutByRank_ = false;
+};
+
+}  // namespace
+
+StrongestOutcome RunStrongestSearch(const GameCatalogue& catalogue,
+                                    const SkillPointTables& tables, const SearchInputs& inputs,
+                                    int limit, const std::atomic<bool>& stop,
+                                    const std::function<void(long long)>& progress) {
+  return StrongestSearch(catalogue, tables, inputs, limit, stop, progress).Run();
+}
+
+}  // namespace vexa

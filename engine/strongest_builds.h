@@ -1,0 +1,51 @@
+// The strongest builds (最高防御): beside the search of the combination levels, a search over
+// every wearable piece of every part for the accepted builds with the most defence.
+//
+// Each part may take any piece that passes the search's filters (a part with pieces on the
+// fixed list only those; a part with no piece at all is left free, ID 0), with no cap on the
+// pieces. A build is accepted as the combination search accepts it (the same judge, weapon
+// slots, charm and body doubling). Accepted builds rank by OriginDef summed over the pieces,
+// highest first, then by the five resistances summed, highest first, then by the IDs of head,
+// body, arm, waist and leg, lowest first.
+//
+// The search is a depth-first branch and bound over the parts, body first (a body-doubling
+// piece takes the body's points): a partial build is dropped when even the best pieces of the
+// parts still open cannot rank it above the builds already kept, or when no choice of them, with
+// every free slot holding the best decorations, reaches some requested skill. It reads no
+// database and runs on any thread.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+#include "store/shared_types.h"
+
+namespace vexa {
+
+class GameCatalogue;
+struct SearchInputs;
+struct SkillPointTables;
+
+struct RankedBuild {
+  MatchResult Result;  // with the weapon slots it is listed with
+  long long Defence = 0;
+  long long Resistance = 0;  // the five summed
+};
+
+struct StrongestOutcome {
+  bool Completed = false;  // false when stopped
+  std::vector<RankedBuild> Builds;  // the first `limit`, best first
+  long long Accepted = 0;           // accepted builds met (all of them when CountExact)
+  bool CountExact = false;          // every accepted build was met
+  long long Judged = 0;             // combinations judged (pieces the judge cannot tell apart judged once)
+};
+
+// The `limit` strongest builds of `inputs`. `progress` (may be empty) is called on this thread
+// with the combinations judged so far. Ends early, not Completed, once `stop` is true.
+StrongestOutcome RunStrongestSearch(const GameCatalogue& catalogue,
+                                    const SkillPointTables& tables, const SearchInputs& inputs,
+                                    int limit, const std::atomic<bool>& stop,
+                                    const std::function<void(long long)>& progress);
+
+}  // namespace vexa

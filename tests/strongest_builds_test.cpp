@@ -1,0 +1,244 @@
+// The strongest builds against a brute force over small generated catalogues: every wearable
+// combination judged, ranked by defence, resistance and IDs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/build_judge.h"
+#include "engine/candidates.h"
+#include "engine/search_inputs.h"
+#include "engine/skill_point_tables.h"
+#include "engine/strongest_builds.h"
+#include "engine_fixture.h"
+#include "store/catalogue.h"
+
+namespace vexa {
+namespace {
+
+using test::CatalogueBuilder;
+using test::MessageRecorder;
+using test::TempDir;
+
+struct Reference {
+  std::vector<RankedBuild> Builds;  // every accepted build, best first
+};
+
+// Every combination of the pieces each part may take, judged one by one.
+Reference BruteForce(const GameCatalogue& catalogue, const SkillPointTables& tables,
+                     const SearchInputs& inputs) {
+  std::array<std::vector<int>, kPartCount> choices;
+  for (int part = 0; part < kPartCount; ++part) {
+    if (inputs.Player.FixedParts[part]) {
+      for (const ListedPiece& fixed : inputs.Player.Fixed) {
+        if (fixed.Part == part) choices[part].push_back(fixed.Id);
+      }
+    } else {
+      for (const ArmourPiece& piece : catalogue.Pieces(part)) {
+        if (PassesFilters(piece, part, inputs.Condition, inputs.Player)) {
+          choices[part].push_back(piece.Id);
+        }
+      }
+    }
+    std::sort(choices[part].begin(), choices[part].end());
+    choices[part].erase(std::unique(choices[part].begin(), choices[part].end()),
+                        choices[part].end());
+    if (choices[part].empty()) choices[part].push_back(0);
+  }
+  BuildJudge judge(tables, inputs.Skills, inputs.Lists.RelevantDecos, inputs.Lists.Stone,
+                   inputs.Condition.WeaponSlotNum, inputs.Condition.AutoWeaponSlots);
+  Reference reference;
+  std::array<size_t, kPartCount> at{};
+  while (true) {
+    std::array<int, kPartCount> ids{};
+    for (int part = 0; part < kPartCount; ++part) ids[part] = choices[part][at[part]];
+    const int8_t verdict = judge.Judge(ids);
+    if (verdict != BuildJudge::kRejected) {
+      RankedBuild build;
+      for (int part = 0; part < kPartCount; ++part) {
+        build.Result.EquipIDs[part] = std::to_string(ids[part]);
+        if (const ArmourPiece* piece = catalogue.FindPiece(part, ids[part])) {
+          build.Defence += piece->OriginDef;
+          for (int r : piece->Resistances) build.Resistance += r;
+        }
+      }
+      build.Result.WeaponSlots = verdict;
+      reference.Builds.push_back(build);
+    }
+    int part = 0;
+    while (part < kPartCount && ++at[part] == choices[part].size()) at[part++] = 0;
+    if (part == kPartCount) break;
+  }
+  auto key = [](const RankedBuild& b) {
+    std::array<int, kPartCount> ids{};
+    for (int part = 0; part < kPartCount; ++part) ids[part] = std::stoi(b.Result.EquipIDs[part]);
+    return std::make_tuple(-b.Defence, -b.Resistance, ids);
+  };
+  std::sort(reference.Builds.begin(), reference.Builds.end(),
+            [&](const RankedBuild& a, const RankedBuild& b) { return key(a) < key(b); });
+  return reference;
+}
+
+std::string Describe(const RankedBuild& b) {
+  std::string text;
+  for (const std::string& id : b.Result.EquipIDs) text += id + " ";
+  return text + "w" + std::to_string(b.Result.WeaponSlots) + " d" + std::to_string(b.Defence) +
+         " r" + std::to_string(b.Resistance);
+}
+
+// A small random catalogue: three skill systems (one with a negative tier), the body-doubling
+// system on a few pieces, two-system decorations, and pieces for every character.
+void MakeCatalogue(std::mt19937& random, const std::string& dir) {
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  CatalogueBuilder b(dir);
+  b.AddSkill("攻击强化", 1, 12, "gjqh").AddSkill("攻三", 1, 5, "gs");
+  b.AddSkill("会心强化", 2, 12, "hxqh").AddSkill("会三", 2, 5, "hs");
+  b.AddSkill("耐火弱化", 3, -6, "nhrh").AddSkill("耐火", 3, 6, "nh");
+  const int decos = pick(0, 4);
+  for (int d = 1; d <= decos; ++d) {
+    const int second = pick(0, 3);
+    b.AddDeco(d, "珠" + std::to_string(d), pick(1, 3), pick(1, 3), pick(1, 3), second,
+              second ? pick(-2, 1) : 0);
+  }
+  for (int part = 0; part < kPartCount; ++part) {
+    // Pieces of a part share a few kinds of points and slots, as real catalogues do, so that
+    // the judge sees the same piece under several IDs and defences.
+    struct Kind {
+      int slots = 0;
+      test::Points points;
+    };
+    std::vector<Kind> kinds(pick(1, 4));
+    for (Kind& kind : kinds) {
+      kind.slots = pick(0, 3);
+      const int shape = pick(0, 5);
+      if (part != kBody && shape == 0) {
+        kind.points = {{BODY_DOUBLER_SYSTEM, 1}};
+      } else if (shape == 1) {
+        // only slots: the same to the judge as a body-doubling piece but for the doubling
+      } else {
+        for (int s = 1; s <= 3; ++s) {
+          if (pick(0, 3) != 0) kind.points.push_back({s, pick(-1, 6)});
+        }
+      }
+    }
+    const int count = pick(0, 9) == 0 ? 0 : pick(1, 7);
+    for (int id = 1; id <= count; ++id) {
+      const Kind& kind = kinds[pick(0, static_cast<int>(kinds.size()) - 1)];
+      CatalogueBuilder::Armour a;
+      a.part = part;
+      a.id = id;
+      a.rarity = pick(1, 8);
+      a.slotCount = kind.slots;
+      a.points = kind.points;
+      a.originDef = pick(1, 6);  // ties are common
+      for (int& r : a.res) r = pick(-1, 1);
+      a.occupatant = std::to_string(pick(0, 2));
+      a.useSex = std::to_string(pick(0, 2));
+      b.AddArmour(a);
+    }
+  }
+}
+
+TEST(StrongestBuildsTest, MatchesTheBruteForceOnGeneratedCatalogues) {
+  const std::vector<std::vector<std::string>> requests = {
+      {"攻三", "会三"}, {"攻击强化", "会三"}, {"攻三", "耐火弱化"},
+      {"攻击强化", "会心强化", "耐火"}, {"攻三", "会三", "耐火"}};
+  std::mt19937 random(2026);
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  int withBuilds = 0, cut = 0;
+  for (int round = 0; round < 200; ++round) {
+    TempDir dir;
+    MakeCatalogue(random, dir.path());
+    MessageRecorder recorder;
+    CMatchDatabase db(dir.path());
+    auto tables = test::TablesOf(db);
+
+    MatchCondition condition;
+    condition.SkillNames = requests[pick(0, static_cast<int>(requests.size()) - 1)];
+    condition.WeaponSlotNum = pick(0, 3);
+    condition.AutoWeaponSlots = pick(0, 3) == 0;
+    condition.NoDecorations = pick(0, 5) == 0;
+    condition.RareLevelCap = pick(4, 8);
+    condition.Occupation = pick(0, 1);
+    condition.Sex = pick(0, 1);
+    PlayerLists player;
+    if (pick(0, 2) == 0) {
+      player.Charm.SlotNum = pick(0, 3);
+      player.Charm.SkillRankID1 = pick(1, 3);
+      player.Charm.SkillRankPoint1 = pick(-2, 5);
+    }
+    if (pick(0, 3) == 0) {  // one part fixed, sometimes to a piece listed twice
+      const int part = pick(0, kPartCount - 1);
+      player.FixedParts[part] = 1;
+      player.Fixed.push_back({part, pick(1, 3)});
+      player.Fixed.push_back({part, pick(1, 3)});
+    }
+    for (int e = pick(0, 3); e > 0; --e) player.Excluded.push_back({pick(0, 4), pick(1, 5)});
+    const SearchInputs inputs = MakeSearchInputs(db.Catalogue(), *tables, condition, player);
+
+    const Reference reference = BruteForce(db.Catalogue(), *tables, inputs);
+    const int limit = std::vector<int>{1, 2, 5, 20, 500}[pick(0, 4)];
+    std::atomic<bool> stop{false};
+    const StrongestOutcome outcome =
+        RunStrongestSearch(db.Catalogue(), *tables, inputs, limit, stop, {});
+    ASSERT_TRUE(outcome.Completed);
+
+    const size_t expectedCount = std::min<size_t>(reference.Builds.size(), limit);
+    std::vector<std::string> expected, actual;
+    for (size_t i = 0; i < expectedCount; ++i) expected.push_back(Describe(reference.Builds[i]));
+    for (const RankedBuild& b : outcome.Builds) actual.push_back(Describe(b));
+    EXPECT_EQ(actual, expected) << "round " << round;
+    if (outcome.CountExact) {
+      EXPECT_EQ(outcome.Accepted, static_cast<long long>(reference.Builds.size()))
+          << "round " << round;
+    } else {
+      // "At least" the listed builds: a full list whose rank cut off other branches.
+      EXPECT_GE(outcome.Accepted, limit) << "round " << round;
+      EXPECT_GE(reference.Builds.size(), static_cast<size_t>(outcome.Accepted))
+          << "round " << round;
+      ++cut;
+    }
+    withBuilds += !reference.Builds.empty();
+    EXPECT_TRUE(recorder.messages().empty());
+  }
+  // The table exercises both outcomes and the bound on the kept builds.
+  EXPECT_GT(withBuilds, 30);
+  EXPECT_GT(cut, 5);
+}
+
+TEST(StrongestBuildsTest, StopEndsTheSearchUnfinished) {
+  TempDir dir;
+  {
+    CatalogueBuilder b(dir.path());
+    b.AddSkill("攻三", 1, 3, "gs").AddSkill("会三", 2, 3, "hs");
+    for (int part = 0; part < kPartCount; ++part) {
+      // Every piece different to the judge, so that each combination is judged.
+      for (int id = 1; id <= 20; ++id) b.AddPiece(part, id, 1, {{1, id}, {2, 21 - id}});
+    }
+  }
+  MessageRecorder recorder;
+  CMatchDatabase db(dir.path());
+  auto tables = test::TablesOf(db);
+  MatchCondition condition = test::Condition({"攻三", "会三"});
+  const SearchInputs inputs = MakeSearchInputs(db.Catalogue(), *tables, condition, {});
+  std::atomic<bool> stop{false};
+  long long lastProgress = 0;
+  const StrongestOutcome outcome = RunStrongestSearch(
+      db.Catalogue(), *tables, inputs, 1000000, stop, [&](long long judged) {
+        lastProgress = judged;
+        if (judged >= 2000) stop = true;
+      });
+  EXPECT_FALSE(outcome.Completed);
+  EXPECT_GE(lastProgress, 2000);
+  EXPECT_LT(outcome.Judged, 20LL * 20 * 20 * 20 * 20);
+}
+
+}  // namespace
+}  // namespace vexa
