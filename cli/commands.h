@@ -28,6 +28,9 @@ struct SearchOptions {
   bool plans = false;
   bool details = false;
   bool json = false;
+  // "order": the search's own order; "defence": the `limit` strongest builds of every piece.
+  std::string rank = "order";
+  int limit = 0;  // 0: not given (500)
 };
 
 // Runs one search and prints its results. Exit code 2 when the request is refused (nothing is

@@ -58,6 +58,13 @@ int main(int argc, char** argv) {
   search->add_flag("--explain", options.explain,
                    "When nothing is found, say how far each skill gets and what would help");
   search->add_flag("--json", options.json, "Print JSON");
+  search
+      ->add_option("--rank", options.rank,
+                   "order: the first 500 builds in the search's order (default); defence: the "
+                   "strongest builds over every wearable piece")
+      ->check(CLI::IsMember({"order", "defence"}));
+  search->add_option("--limit", options.limit, "How many of the strongest builds (--rank defence)")
+      ->check(CLI::Range(1, 100000));
 
   const vexa::cli::ListCommands lists(app, dataDir);
   const vexa::cli::CharmCommands charms(app, dataDir);

@@ -107,9 +107,15 @@ BuildDetails DetailsOfFirstPlan(const GameCatalogue& catalogue, CMatchEngine& en
                                          condition.Occupation});
 }
 
+bool RanksByDefence(const CMatchEngine& engine) {
+  return engine.Mode().Ranking == SearchRanking::Defence;
+}
+
 void PrintTable(CMatchDatabase& db, const std::vector<MatchResult>& results,
                 const SearchOptions& options, CMatchEngine& engine,
                 const std::vector<std::string>& searchSkills) {
+  const bool byDefence = RanksByDefence(engine);
+  const int maxRows = byDefence ? engine.Mode().Limit : kMaxResultRows;
   const StoneSpec& stone = engine.Lists().Stone;
   const GameCatalogue& catalogue = db.Catalogue();
   const std::string charm = ToUtf8(CharmText(catalogue, stone));
@@ -123,7 +129,7 @@ void PrintTable(CMatchDatabase& db, const std::vector<MatchResult>& results,
   std::printf("%s\n", line.c_str());
   int filled = 0;
   for (const MatchResult& result : results) {
-    if (filled == kMaxResultRows) break;
+    if (filled == maxRows) break;
     const ResultRow row = MakeResultRow(catalogue, result);
     const int weapon = result.WeaponSlots;
     line = PadRight(std::to_string(weapon), kWidths[kColWeaponSlots]);
@@ -161,7 +167,10 @@ void PrintTable(CMatchDatabase& db, const std::vector<MatchResult>& results,
     ++filled;
   }
   std::printf("%s%s\n", U8(u8"守护石：").c_str(), charm.c_str());
-  std::printf("%s\n", ToUtf8(ResultsCaption(filled)).c_str());
+  const std::string caption =
+      byDefence ? StrongestCaption(engine.Ranked().Accepted, engine.Ranked().CountExact, filled)
+                : ResultsCaption(filled);
+  std::printf("%s\n", ToUtf8(caption).c_str());
 }
 
 void PrintJson(CMatchDatabase& db, const std::vector<MatchResult>& results,
@@ -175,6 +184,13 @@ void PrintJson(CMatchDatabase& db, const std::vector<MatchResult>& results,
     item["equip"] = nlohmann::json::array();
     for (const std::string& id : result.EquipIDs) item["equip"].push_back(AtoI(id));
     if (engine.Condition().AutoWeaponSlots) item["weaponSlots"] = result.WeaponSlots;
+    if (RanksByDefence(engine)) {
+      const ResultRow row = MakeResultRow(db.Catalogue(), result);
+      long long resistance = 0;
+      for (int r : row.Resistances) resistance += r;
+      item["defence"] = row.OriginDef;
+      item["resistance"] = resistance;
+    }
     std::vector<DecoPlanEntries> plans;
     if (options.plans || options.details) {
       std::vector<std::string> chosen = searchSkills;
@@ -200,6 +216,10 @@ void PrintJson(CMatchDatabase& db, const std::vector<MatchResult>& results,
     }
     out["results"].push_back(item);
   }
+  if (RanksByDefence(engine)) {
+    out["count"] = engine.Ranked().Accepted;
+    out["countExact"] = engine.Ranked().CountExact;
+  }
   if (!explanation.empty()) out["explanation"] = explanation;
   std::printf("%s\n", out.dump().c_str());
 }
@@ -209,6 +229,10 @@ void PrintJson(CMatchDatabase& db, const std::vector<MatchResult>& results,
 int RunSearch(CMatchDatabase& db, const SearchOptions& options) {
   if (options.skills.size() > 6) {
     std::fprintf(stderr, "search: at most six skills can be requested\n");
+    return 2;
+  }
+  if (options.limit != 0 && options.rank != "defence") {
+    std::fprintf(stderr, "search: --limit applies to --rank defence only\n");
     return 2;
   }
   MatchCondition condition;
@@ -241,8 +265,13 @@ int RunSearch(CMatchDatabase& db, const SearchOptions& options) {
   CMatchEngine engine(db);
   CliListener listener(isatty(STDERR_FILENO) != 0 && !options.json);
   std::signal(SIGINT, OnInterrupt);
+  SearchMode mode;
+  if (options.rank == "defence") {
+    mode.Ranking = SearchRanking::Defence;
+    if (options.limit != 0) mode.Limit = options.limit;
+  }
   engine.Start(condition, &listener,
-               options.explain ? EmptyResult::Explain : EmptyResult::JustFinish);
+               options.explain ? EmptyResult::Explain : EmptyResult::JustFinish, mode);
   if (!listener.Wait(engine)) {
     std::fprintf(stderr, "\n%s\n", U8(u8"搜索已停止").c_str());
     return 130;

@@ -1,6 +1,10 @@
 #include "engine/match_engine.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "engine/skill_point_tables.h"
+#include "engine/strongest_builds.h"
 #include "store/match_database.h"
 
 namespace vexa {
@@ -15,12 +19,15 @@ CMatchEngine::~CMatchEngine() {
   WaitForWorker();
 }
 
-int CMatchEngine::Start(const MatchCondition& condition, MatchListener* page, EmptyResult empty) {
+int CMatchEngine::Start(const MatchCondition& condition, MatchListener* page, EmptyResult empty,
+                        SearchMode mode) {
   WaitForWorker();
   inputs_ = PrepareSearch(db_, *tables_, condition);
+  mode_ = mode;
   stop_.store(false);
   examinedCount_ = 0;
   stats_ = SearchStats{};
+  ranked_ = RankedCount{};
   thread_ = std::thread(&CMatchEngine::SearchWorker, this, page, empty);
   return 0;
 }
@@ -32,19 +39,42 @@ void CMatchEngine::WaitForWorker() {
 }
 
 void CMatchEngine::SearchWorker(MatchListener* page, EmptyResult empty) {
+  std::optional<std::vector<MatchResult>> results = mode_.Ranking == SearchRanking::Defence
+                                                        ? RunDefenceSearch(page)
+                                                        : RunCombinationSearch(page);
+  if (!results) return;  // stopped: nothing is posted
+
+  std::optional<NoBuildExplanation> explanation;
+  if (results->empty() && empty == EmptyResult::Explain) {
+    explanation = ExplainNoBuilds(db_.Catalogue(), *tables_, inputs_, stop_);
+    if (stop_.load()) return;
+  }
+  if (page) page->OnMatchFinished(std::move(*results), std::move(explanation));
+}
+
+std::optional<std::vector<MatchResult>> CMatchEngine::RunCombinationSearch(MatchListener* page) {
   SearchOutcome outcome = RunSearch(*tables_, inputs_, stop_, [page](int examined) {
     if (page) page->OnMatchProgress(examined);
   });
   examinedCount_ = outcome.Examined;
   stats_ = outcome.Stats;
-  if (!outcome.Completed) return;  // stopped: nothing is posted
+  if (!outcome.Completed) return std::nullopt;
+  return std::move(outcome.Results);
+}
 
-  std::optional<NoBuildExplanation> explanation;
-  if (outcome.Results.empty() && empty == EmptyResult::Explain) {
-    explanation = ExplainNoBuilds(db_.Catalogue(), *tables_, inputs_, stop_);
-    if (stop_.load()) return;
-  }
-  if (page) page->OnMatchFinished(std::move(outcome.Results), std::move(explanation));
+std::optional<std::vector<MatchResult>> CMatchEngine::RunDefenceSearch(MatchListener* page) {
+  auto clamped = [](long long count) { return static_cast<int>(std::min<long long>(count, INT_MAX)); };
+  StrongestOutcome outcome = RunStrongestSearch(
+      db_.Catalogue(), *tables_, inputs_, mode_.Limit, stop_, [page, clamped](long long judged) {
+        if (page) page->OnMatchProgress(clamped(judged));
+      });
+  examinedCount_ = clamped(outcome.Judged);
+  ranked_ = {outcome.Accepted, outcome.CountExact};
+  if (!outcome.Completed) return std::nullopt;
+  std::vector<MatchResult> results;
+  results.reserve(outcome.Builds.size());
+  for (RankedBuild& build : outcome.Builds) results.push_back(std::move(build.Result));
+  return results;
 }
 
 BuildEvaluator CMatchEngine::MakeEvaluator(const StoneSpec& stone, int weaponSlotNum,

@@ -44,6 +44,23 @@ class MatchListener {
 // What the worker does when a search finds nothing.
 enum class EmptyResult { JustFinish, Explain };
 
+// Which builds a search lists. SearchOrder is the search of the combination levels: the first
+// kMaxResults accepted builds, in the order they are accepted, of the pieces that carry points
+// in a requested skill. Defence lists the `Limit` strongest accepted builds of every wearable
+// piece (strongest_builds.h), best first.
+enum class SearchRanking { SearchOrder, Defence };
+
+struct SearchMode {
+  SearchRanking Ranking = SearchRanking::SearchOrder;
+  int Limit = kMaxResults;  // Defence only
+};
+
+// What a Defence search met besides the builds it lists.
+struct RankedCount {
+  long long Accepted = 0;   // accepted builds met
+  bool CountExact = false;  // Accepted is every accepted build (else: at least that many)
+};
+
 class CMatchEngine {
  public:
   // Fills the engine's skill point tables from the catalogue of `db`.
@@ -56,7 +73,7 @@ class CMatchEngine {
   // UI thread. Prepares the search and starts the worker; returns 0 at once. A worker of an
   // earlier search that has ended is joined first; the page never starts a search while one runs.
   int Start(const MatchCondition& condition, MatchListener* page,
-            EmptyResult empty = EmptyResult::JustFinish);
+            EmptyResult empty = EmptyResult::JustFinish, SearchMode mode = {});
 
   // UI thread. Asks the worker to stop; it frees everything, posts nothing and ends at its next
   // check. Call WaitForWorker afterwards.
@@ -71,7 +88,11 @@ class CMatchEngine {
   const SearchInputs& Inputs() const { return inputs_; }
   const CandidateLists& Lists() const { return inputs_.Lists; }
   const MatchCondition& Condition() const { return inputs_.Condition; }
+  // The examined count; for a Defence search, the combinations judged.
   int ExaminedCount() const { return examinedCount_; }
+  const SearchMode& Mode() const { return mode_; }
+  // The accepted builds a Defence search met.
+  const RankedCount& Ranked() const { return ranked_; }
   const SearchStats& Stats() const { return stats_; }
   // Whether a store operation failed while the last search read its inputs (the charm in use,
   // the fixed and excluded lists): its builds may then miss pieces or charms it should have.
@@ -89,6 +110,9 @@ class CMatchEngine {
 
  private:
   void SearchWorker(MatchListener* page, EmptyResult empty);
+  // The search of the worker: the builds to list, or nothing when stopped.
+  std::optional<std::vector<MatchResult>> RunCombinationSearch(MatchListener* page);
+  std::optional<std::vector<MatchResult>> RunDefenceSearch(MatchListener* page);
   // An evaluator for the given skills with the relevant decorations of the last search.
   BuildEvaluator MakeEvaluator(const StoneSpec& stone, int weaponSlotNum,
                                const std::vector<std::string>& skillNames);
@@ -96,10 +120,12 @@ class CMatchEngine {
   CMatchDatabase& db_;
   std::unique_ptr<SkillPointTables> tables_;
   SearchInputs inputs_;
+  SearchMode mode_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
   int examinedCount_ = 0;
   SearchStats stats_;
+  RankedCount ranked_;
 };
 
 }  // namespace vexa

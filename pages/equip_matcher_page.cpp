@@ -245,6 +245,15 @@ QWidget* CEquipMatcherDlg::BuildSearchOptions() {
   connect(listNotice_, &QLabel::linkActivated, this, [this] { emit ShowFilterPage(); });
   column->addWidget(listNotice_);
 
+  // Which builds 搜索 lists: the first found in the search's order (the default), or the
+  // strongest of every wearable piece.
+  searchKind_ = Named(new QComboBox(this), "searchKind");
+  searchKind_->addItem(QStringLiteral("按搜索顺序"), static_cast<int>(SearchRanking::SearchOrder));
+  searchKind_->addItem(QStringLiteral("最高防御"), static_cast<int>(SearchRanking::Defence));
+  searchKind_->setToolTip(QStringLiteral("最高防御：在所有可穿戴的装备中找出防御最高的%1套配装")
+                              .arg(kMaxResultRows));
+  column->addWidget(searchKind_);
+
   search_ = Named(new QPushButton(QStringLiteral("搜索"), this), "search");
   stop_ = Named(new QPushButton(QStringLiteral("停止搜索"), this), "stop");
   reset_ = Named(new QPushButton(QStringLiteral("重置条件"), this), "reset");
@@ -547,7 +556,10 @@ void CEquipMatcherDlg::SearchStart() {
   startedAtMs_ = clock_();
   startPressedAt_ = std::exchange(searchPressedAt_, -1);
   // An empty result comes with its explanation, worked out on the worker.
-  engine_.Start(condition_, searchRelay_.get(), EmptyResult::Explain);
+  SearchMode mode;
+  mode.Ranking = static_cast<SearchRanking>(searchKind_->currentData().toInt());
+  mode.Limit = kMaxResultRows;
+  engine_.Start(condition_, searchRelay_.get(), EmptyResult::Explain, mode);
   search_->hide();
   stop_->show();
   web_->Navigate(settings_.ArticleAddress);
@@ -631,7 +643,11 @@ void CEquipMatcherDlg::FillResultTable() {
     }
     rowResults_.push_back(i);
   }
-  std::string caption = ResultsCaption(static_cast<int>(rowResults_.size()));
+  const int rows = static_cast<int>(rowResults_.size());
+  std::string caption = engine_.Mode().Ranking == SearchRanking::Defence
+                            ? StrongestCaption(engine_.Ranked().Accepted,
+                                               engine_.Ranked().CountExact, rows)
+                            : ResultsCaption(rows);
   if (engine_.InputsIncomplete()) caption += IncompleteSearchNotice();
   resultsGroup_->setTitle(FromLocal(caption));
   results_->setFocus();

@@ -192,6 +192,7 @@ class CEquipMatcherDlg : public QWidget {
   QCheckBox* excludeArena_ = nullptr;
   CHyperLink* charmLink_ = nullptr;
   QLabel* listNotice_ = nullptr;
+  QComboBox* searchKind_ = nullptr;  // the search's own order, or 最高防御
   QPushButton* search_ = nullptr;
   QPushButton* stop_ = nullptr;
   QPushButton* reset_ = nullptr;

@@ -85,6 +85,13 @@ std::string ResultsCaption(int rowCount) {
   return "搜索结果：" + std::to_string(rowCount) + "  （右击表格中的装备可查看详情）";
 }
 
+std::string StrongestCaption(long long accepted, bool exact, int rowCount) {
+  const std::string count = (exact ? "" : "至少") + std::to_string(accepted);
+  if (rowCount == 0) return "最高防御：0  （没有满足条件的配装）";
+  return "最高防御：" + count + "  （下面按防御从高到低显示前" + std::to_string(rowCount) +
+         "条，右击表格中的装备可查看详情）";
+}
+
 std::string IncompleteSearchNotice() { return "（读取数据时出错，这次的结果可能不完整）"; }
 
 bool SortResults(const GameCatalogue& catalogue, std::vector<MatchResult>& results, int column) {

@@ -50,6 +50,10 @@ std::string CharmText(const GameCatalogue& catalogue, const StoneSpec& stone);
 // The results group caption for the number of rows filled.
 std::string ResultsCaption(int rowCount);
 
+// The caption of a search for the strongest builds: how many accepted builds there are (or at
+// least, when the search left some unseen) and that the rows are the strongest of them.
+std::string StrongestCaption(long long accepted, bool exact, int rowCount);
+
 // Added to the caption, and said by the command line, when reading the search's inputs from
 // the store failed (CMatchEngine::InputsIncomplete).
 std::string IncompleteSearchNotice();

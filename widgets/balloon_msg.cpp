@@ -150,16 +150,19 @@ QWidget* CXBalloonMsg::Window() const { return window_; }
 
 bool CXBalloonMsg::eventFilter(QObject* watched, QEvent* event) {
   if (!window_) return false;
-  // Presses inside the balloon belong to its close button.
-  auto* widget = qobject_cast<QWidget*>(watched);
-  const bool inBalloon = widget && (widget == window_ || window_->isAncestorOf(widget));
   switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::Wheel:
+    case QEvent::Wheel: {
+      // Presses inside the balloon belong to its close button. The watched object is looked
+      // at only here: the filter sees every object's events, some from objects of the web
+      // engine that are being torn down.
+      auto* widget = qobject_cast<QWidget*>(watched);
+      const bool inBalloon = widget && (widget == window_ || window_->isAncestorOf(widget));
       if (!inBalloon) Close();
       return false;
+    }
     case QEvent::KeyPress: {
       const int key = static_cast<QKeyEvent*>(event)->key();
       if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||

@@ -297,6 +297,33 @@ class MatchingPageTest : public QObject {
                 .contains(QString::fromUtf8("\n装饰品：\n")));
   }
 
+  void theStrongestBuildsComeBestFirstWithTheirCount() {
+    UiFixture f;
+    auto page = MakePage(f);
+    auto* kind = Find<QComboBox>(page.get(), "searchKind");
+    QCOMPARE(kind->currentIndex(), 0);  // the search's own order by default
+    auto* table = Find<CCoolListCtrl>(page.get(), "results");
+    SearchFor(*page, {"攻击强化", "会心强化"});
+    const int plainBest = Column(table, 7).first().toInt();
+
+    kind->setCurrentIndex(kind->findText(QString::fromUtf8("最高防御")));
+    QTest::mouseClick(Find<QPushButton>(page.get(), "search"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->Searching(), 20000);
+    QCOMPARE(table->rowCount(), kMaxResultRows);
+    const QStringList defence = Column(table, 7);
+    for (int r = 1; r < defence.size(); ++r) QVERIFY(defence[r - 1].toInt() >= defence[r].toInt());
+    QVERIFY(defence.first().toInt() >= plainBest);
+    const QString title = Find<QGroupBox>(page.get(), "resultsGroup")->title();
+    QVERIFY2(title.startsWith(QString::fromUtf8("最高防御：")), qPrintable(title));
+    QVERIFY2(title.contains(QString::fromUtf8("前500条")), qPrintable(title));
+    // The details and the plans work as for any result.
+    QCOMPARE(table->FirstSelectedRow(), 0);
+    QVERIFY(Find<QPlainTextEdit>(page.get(), "description")
+                ->toPlainText()
+                .contains(QString::fromUtf8("身体：") + table->item(0, 2)->text()));
+    QVERIFY(f.recorder.messages().empty());
+  }
+
   void aSearchThatFindsNothingSaysWhy() {
     UiFixture f;
     auto page = MakePage(f);
