@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/request_options.h"
+
 namespace vexa {
 class CMatchDatabase;
 }
@@ -15,16 +17,8 @@ namespace vexa::cli {
 // is the one Enter takes.
 int RunSkills(CMatchDatabase& db, const std::string& find = {});
 
-struct SearchOptions {
-  std::vector<std::string> skills;  // UTF-8 names or keywords, in the order given
-  std::string weaponSlots = "0";    // 0..3 or "auto"
-  bool noDecorations = false;
+struct SearchOptions : RequestOptions {
   bool explain = false;
-  int rarity = 8;
-  bool gunner = false;
-  bool female = false;
-  bool noCharm = false;
-  bool allowArena = false;
   bool plans = false;
   bool details = false;
   bool json = false;
@@ -36,5 +30,14 @@ struct SearchOptions {
 // Runs one search and prints its results. Exit code 2 when the request is refused (nothing is
 // searched), 130 when interrupted.
 int RunSearch(CMatchDatabase& db, const SearchOptions& options);
+
+struct ExtraSkillsOptions : RequestOptions {
+  bool json = false;
+};
+
+// Lists each skill system the request does not name with the highest tier that, added to it,
+// still lets the search find a build. Exit code 2 when the request is refused, 130 when
+// interrupted.
+int RunExtraSkills(CMatchDatabase& db, const ExtraSkillsOptions& options);
 
 }  // namespace vexa::cli

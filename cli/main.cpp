@@ -38,20 +38,7 @@ int main(int argc, char** argv) {
   CLI::App* search = app.add_subcommand("search", "Search builds that activate every skill");
   addDataDir(search);
   vexa::cli::SearchOptions options;
-  search->add_option("--skill", options.skills, "A skill name (or a keyword naming one skill)")
-      ->required()
-      ->take_all();
-  search
-      ->add_option("--weapon-slots", options.weaponSlots,
-                   "Weapon slots, 0 to 3, or auto: each build with the fewest it needs")
-      ->check(CLI::IsMember({"0", "1", "2", "3", "auto"}));
-  search->add_flag("--no-decorations", options.noDecorations,
-                   "Armour and charm alone must activate every skill");
-  search->add_option("--rarity", options.rarity, "Highest rarity allowed")->check(CLI::Range(1, 8));
-  search->add_flag("--gunner", options.gunner, "Search for a gunner (default: blade fighter)");
-  search->add_flag("--female", options.female, "Search for a female character");
-  search->add_flag("--no-charm", options.noCharm, "Leave the charm in use out");
-  search->add_flag("--allow-arena", options.allowArena, "Allow arena head pieces");
+  vexa::cli::AddRequestOptions(search, options);
   search->add_flag("--plans", options.plans, "Show each build's decoration plans");
   search->add_flag("--details", options.details,
                    "Show each build's skill totals and description, with its first plan");
@@ -65,6 +52,15 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"order", "defence"}));
   search->add_option("--limit", options.limit, "How many of the strongest builds (--rank defence)")
       ->check(CLI::Range(1, 100000));
+
+  CLI::App* extraSkills = app.add_subcommand(
+      "extra-skills",
+      "List the skills that could still be added to a request: each skill system it does not "
+      "name with its highest skill that the search still finds a build for");
+  addDataDir(extraSkills);
+  vexa::cli::ExtraSkillsOptions extraOptions;
+  vexa::cli::AddRequestOptions(extraSkills, extraOptions);
+  extraSkills->add_flag("--json", extraOptions.json, "Print JSON");
 
   const vexa::cli::ListCommands lists(app, dataDir);
   const vexa::cli::CharmCommands charms(app, dataDir);
@@ -111,6 +107,7 @@ int main(int argc, char** argv) {
   }
   if (*skills) return vexa::cli::RunSkills(db, find);
   if (*search) return vexa::cli::RunSearch(db, options);
+  if (*extraSkills) return vexa::cli::RunExtraSkills(db, extraOptions);
   if (lists.Chosen()) return lists.Run(db);
   if (charms.Chosen()) return charms.Run(db);
   if (favourites.Chosen()) return favourites.Run(db);

@@ -3,13 +3,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <optional>
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
+#include "cli/interrupt.h"
 #include "cli/terminal_text.h"
 #include "views/build_details.h"
 #include "views/explanation_text.h"
@@ -23,10 +23,6 @@
 
 namespace vexa::cli {
 namespace {
-
-std::atomic<bool> interrupted{false};
-
-extern "C" void OnInterrupt(int) { interrupted.store(true); }
 
 // Collects the worker's messages for the main thread.
 class CliListener : public MatchListener {
@@ -53,7 +49,7 @@ class CliListener : public MatchListener {
   bool Wait(CMatchEngine& engine) {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!finished_) {
-      if (interrupted.load()) {
+      if (Interrupted()) {
         lock.unlock();
         engine.Stop();
         engine.WaitForWorker();
@@ -78,23 +74,6 @@ class CliListener : public MatchListener {
   std::vector<MatchResult> results_;
   std::optional<NoBuildExplanation> explanation_;
 };
-
-// Resolves a name typed in UTF-8: a skill Name, or a KeyWord naming exactly one skill.
-// Returns the GBK name, or empty when unknown.
-std::string ResolveSkillName(const GameCatalogue& catalogue, const std::string& utf8) {
-  std::string gbk;
-  if (!TryUtf8ToLocal(utf8, gbk)) return {};
-  if (catalogue.FindSkill(gbk)) return gbk;
-  std::string match;
-  int matches = 0;
-  for (const Skill& skill : catalogue.Skills()) {
-    if (skill.KeyWord == gbk) {
-      match = skill.Name;
-      ++matches;
-    }
-  }
-  return matches == 1 ? match : std::string();
-}
 
 // What the desktop page shows for a selected build: its details with the first plan selected
 // (none when the build needs no decoration).
@@ -227,62 +206,34 @@ void PrintJson(CMatchDatabase& db, const std::vector<MatchResult>& results,
 }  // namespace
 
 int RunSearch(CMatchDatabase& db, const SearchOptions& options) {
-  if (options.skills.size() > 6) {
-    std::fprintf(stderr, "search: at most six skills can be requested\n");
-    return 2;
-  }
   if (options.limit != 0 && options.rank != "defence") {
     std::fprintf(stderr, "search: --limit applies to --rank defence only\n");
     return 2;
   }
-  MatchCondition condition;
-  for (const std::string& typed : options.skills) {
-    const std::string name = ResolveSkillName(db.Catalogue(), typed);
-    if (name.empty()) {
-      std::fprintf(stderr, "search: unknown skill \"%s\" (see `vexa-match skills`)\n",
-                   typed.c_str());
-      return 2;
-    }
-    condition.SkillNames.push_back(name);
-  }
-  const std::string refusal = CheckRequestedSkills(db.Catalogue(), condition.SkillNames);
-  if (!refusal.empty()) {
-    ReportMessage(refusal);
-    return 2;
-  }
-  if (options.weaponSlots == "auto") {
-    condition.AutoWeaponSlots = true;
-  } else {
-    condition.WeaponSlotNum = AtoI(options.weaponSlots);
-  }
-  condition.NoDecorations = options.noDecorations;
-  condition.RareLevelCap = options.rarity;
-  condition.Occupation = options.gunner ? 1 : 0;
-  condition.Sex = options.female ? 0 : 1;
-  condition.UseStone = options.noCharm ? 0 : 1;
-  condition.ExcludeArena = options.allowArena ? 0 : 1;
+  const std::optional<MatchCondition> condition = MakeCondition(db.Catalogue(), options, "search");
+  if (!condition) return 2;
 
   CMatchEngine engine(db);
   CliListener listener(isatty(STDERR_FILENO) != 0 && !options.json);
-  std::signal(SIGINT, OnInterrupt);
+  CatchInterrupt();
   SearchMode mode;
   if (options.rank == "defence") {
     mode.Ranking = SearchRanking::Defence;
     if (options.limit != 0) mode.Limit = options.limit;
   }
-  engine.Start(condition, &listener,
+  engine.Start(*condition, &listener,
                options.explain ? EmptyResult::Explain : EmptyResult::JustFinish, mode);
   if (!listener.Wait(engine)) {
     std::fprintf(stderr, "\n%s\n", U8(u8"搜索已停止").c_str());
     return 130;
   }
-  std::signal(SIGINT, SIG_DFL);
+  ReleaseInterrupt();
   std::string explanation;
   if (listener.Explanation()) explanation = ToUtf8(ExplanationText(*listener.Explanation()));
   if (options.json) {
-    PrintJson(db, listener.Results(), options, engine, condition.SkillNames, explanation);
+    PrintJson(db, listener.Results(), options, engine, condition->SkillNames, explanation);
   } else {
-    PrintTable(db, listener.Results(), options, engine, condition.SkillNames);
+    PrintTable(db, listener.Results(), options, engine, condition->SkillNames);
     for (size_t at = 0; (at = explanation.find("\r\n", at)) != std::string::npos;) {
       explanation.erase(at, 1);
     }

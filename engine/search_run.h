@@ -41,4 +41,12 @@ struct SearchOutcome {
 SearchOutcome RunSearch(const SkillPointTables& tables, const SearchInputs& inputs,
                         const std::atomic<bool>& stop, const std::function<void(int)>& progress);
 
+// The last requested skill of `inputs` tried at each of `thresholds` (ascending, all of the
+// sign of its own threshold): the index of the highest for which RunSearch would accept at
+// least one build, -1 for none (or when stopped). The combination levels compare points by
+// the thresholds' signs only, so they are built once; each build is then judged as RunSearch
+// judges it, on this thread alone, the higher thresholds first, up to the highest met.
+int HighestThresholdFound(const SkillPointTables& tables, const SearchInputs& inputs,
+                          const std::vector<int>& thresholds, const std::atomic<bool>& stop);
+
 }  // namespace vexa

@@ -14,6 +14,7 @@
 #include "engine/skill_point_tables.h"
 #include "engine/strongest_builds.h"
 #include "engine_fixture.h"
+#include "generated_catalogue.h"
 #include "store/catalogue.h"
 
 namespace vexa {
@@ -89,61 +90,6 @@ std::string Describe(const RankedBuild& b) {
          " r" + std::to_string(b.Resistance);
 }
 
-// A small random catalogue: three skill systems (one with a negative tier), the body-doubling
-// system on a few pieces, two-system decorations, and pieces for every character.
-void MakeCatalogue(std::mt19937& random, const std::string& dir) {
-  auto pick = [&](int low, int high) {
-    return std::uniform_int_distribution<int>(low, high)(random);
-  };
-  CatalogueBuilder b(dir);
-  b.AddSkill("攻击强化", 1, 12, "gjqh").AddSkill("攻三", 1, 5, "gs");
-  b.AddSkill("会心强化", 2, 12, "hxqh").AddSkill("会三", 2, 5, "hs");
-  b.AddSkill("耐火弱化", 3, -6, "nhrh").AddSkill("耐火", 3, 6, "nh");
-  const int decos = pick(0, 4);
-  for (int d = 1; d <= decos; ++d) {
-    const int second = pick(0, 3);
-    b.AddDeco(d, "珠" + std::to_string(d), pick(1, 3), pick(1, 3), pick(1, 3), second,
-              second ? pick(-2, 1) : 0);
-  }
-  for (int part = 0; part < kPartCount; ++part) {
-    // Pieces of a part share a few kinds of points and slots, as real catalogues do, so that
-    // the judge sees the same piece under several IDs and defences.
-    struct Kind {
-      int slots = 0;
-      test::Points points;
-    };
-    std::vector<Kind> kinds(pick(1, 4));
-    for (Kind& kind : kinds) {
-      kind.slots = pick(0, 3);
-      const int shape = pick(0, 5);
-      if (part != kBody && shape == 0) {
-        kind.points = {{BODY_DOUBLER_SYSTEM, 1}};
-      } else if (shape == 1) {
-        // only slots: the same to the judge as a body-doubling piece but for the doubling
-      } else {
-        for (int s = 1; s <= 3; ++s) {
-          if (pick(0, 3) != 0) kind.points.push_back({s, pick(-1, 6)});
-        }
-      }
-    }
-    const int count = pick(0, 9) == 0 ? 0 : pick(1, 7);
-    for (int id = 1; id <= count; ++id) {
-      const Kind& kind = kinds[pick(0, static_cast<int>(kinds.size()) - 1)];
-      CatalogueBuilder::Armour a;
-      a.part = part;
-      a.id = id;
-      a.rarity = pick(1, 8);
-      a.slotCount = kind.slots;
-      a.points = kind.points;
-      a.originDef = pick(1, 6);  // ties are common
-      for (int& r : a.res) r = pick(-1, 1);
-      a.occupatant = std::to_string(pick(0, 2));
-      a.useSex = std::to_string(pick(0, 2));
-      b.AddArmour(a);
-    }
-  }
-}
-
 TEST(StrongestBuildsTest, MatchesTheBruteForceOnGeneratedCatalogues) {
   const std::vector<std::vector<std::string>> requests = {
       {"攻三", "会三"}, {"攻击强化", "会三"}, {"攻三", "耐火弱化"},
@@ -155,7 +101,7 @@ TEST(StrongestBuildsTest, MatchesTheBruteForceOnGeneratedCatalogues) {
   int withBuilds = 0, cut = 0;
   for (int round = 0; round < 200; ++round) {
     TempDir dir;
-    MakeCatalogue(random, dir.path());
+    test::MakeGeneratedCatalogue(random, dir.path());
     MessageRecorder recorder;
     CMatchDatabase db(dir.path());
     auto tables = test::TablesOf(db);

@@ -54,6 +54,10 @@ std::string ResultsCaption(int rowCount);
 // least, when the search left some unseen) and that the rows are the strongest of them.
 std::string StrongestCaption(long long accepted, bool exact, int rowCount);
 
+// What the list of extra skills says under it: how many skills could still be added, or that
+// none could; `completed` false when the player stopped it (the list is then what was found).
+std::string ExtraSkillsCaption(int count, bool completed);
+
 // Added to the caption, and said by the command line, when reading the search's inputs from
 // the store failed (CMatchEngine::InputsIncomplete).
 std::string IncompleteSearchNotice();

@@ -1,0 +1,39 @@
+// The options that state a request (skills, weapon slots, character, filters): shared by
+// `search` and `extra-skills`, parsed into the engine's condition the same way for both.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/match_condition.h"
+
+namespace vexa {
+class GameCatalogue;
+}
+
+namespace vexa::cli {
+
+struct RequestOptions {
+  std::vector<std::string> skills;  // UTF-8 names or keywords, in the order given
+  std::string weaponSlots = "0";    // 0..3 or "auto"
+  bool noDecorations = false;
+  int rarity = 8;
+  bool gunner = false;
+  bool female = false;
+  bool noCharm = false;
+  bool allowArena = false;
+};
+
+// Adds the request's options to `command`, writing into `options`.
+void AddRequestOptions(CLI::App* command, RequestOptions& options);
+
+// The condition `options` state, or nothing when the request is refused: more than six skills,
+// a name that is no skill, or skills the desktop's pickers would refuse together. The reason has
+// been said on stderr, led by `command`.
+std::optional<MatchCondition> MakeCondition(const GameCatalogue& catalogue,
+                                            const RequestOptions& options,
+                                            const std::string& command);
+
+}  // namespace vexa::cli
