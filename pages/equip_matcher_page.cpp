@@ -1,5 +1,7 @@
 #include "pages/equip_matcher_page.h"
 
+#include "pages/extra_skills_dialog.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QBoxLayout>
@@ -252,7 +254,15 @@ QWidget* CEquipMatcherDlg::BuildSearchOptions() {
   searchKind_->addItem(QStringLiteral("最高防御"), static_cast<int>(SearchRanking::Defence));
   searchKind_->setToolTip(QStringLiteral("最高防御：在所有可穿戴的装备中找出防御最高的%1套配装")
                               .arg(kMaxResultRows));
-  column->addWidget(searchKind_);
+  // 追加技能 beside it: what else the request could still take.
+  extraButton_ = Named(new QPushButton(QStringLiteral("追加技能"), this), "extraSkills");
+  extraButton_->setAutoDefault(false);
+  extraButton_->setToolTip(QStringLiteral("列出还能加进这些条件的技能：每个技能系统能达到的最高技能"));
+  connect(extraButton_, &QPushButton::clicked, this, &CEquipMatcherDlg::ShowExtraSkills);
+  auto* kindRow = new QHBoxLayout;
+  kindRow->addWidget(searchKind_, 1);
+  kindRow->addWidget(extraButton_);
+  column->addLayout(kindRow);
 
   search_ = Named(new QPushButton(QStringLiteral("搜索"), this), "search");
   stop_ = Named(new QPushButton(QStringLiteral("停止搜索"), this), "stop");
@@ -515,29 +525,13 @@ void CEquipMatcherDlg::SearchStart() {
   // Whatever the last search said no longer describes the (empty) table.
   resultsGroup_->setTitle(QStringLiteral("搜索结果"));
 
-  std::vector<std::string> names;
-  for (QComboBox* picker : skillPickers_) {
-    if (picker->currentIndex() <= 0) continue;
-    names.push_back(picker->currentData().toByteArray().toStdString());
-  }
-  chosenSkills_ = names;
-  condition_.SkillNames = names;
-  const std::string conflict = FindSkillConflict(db_.Catalogue(), names);
+  condition_ = ConditionFromControls();
+  chosenSkills_ = condition_.SkillNames;
+  const std::string conflict = FindSkillConflict(db_.Catalogue(), chosenSkills_);
   if (!conflict.empty()) {
     ReportMessage(conflict);
     return;
   }
-
-  const int weaponChoice = weaponSlots_->currentData().toInt();
-  condition_.WeaponSlotNum = std::max(weaponChoice, 0);
-  condition_.AutoWeaponSlots = weaponChoice == kAutomaticSlots;
-  condition_.NoDecorations = weaponChoice == kNoDecorations;
-  const int rarity = rarity_->currentIndex();
-  condition_.RareLevelCap = rarity <= 1 ? 8 : 9 - rarity;
-  condition_.Occupation = blade_->isChecked() ? 0 : 1;
-  condition_.Sex = male_->isChecked() ? 1 : 0;
-  condition_.UseStone = useCharm_->isChecked() ? 1 : 0;
-  condition_.ExcludeArena = excludeArena_->isChecked() ? 1 : 0;
   const std::optional<StoredCharm> charm = CharmInUse(db_, condition_.UseStone);
   stone_ = charm ? charm->Stone : StoneSpec{};
   stoneName_ = charm ? charm->Name : std::string();
@@ -563,6 +557,55 @@ void CEquipMatcherDlg::SearchStart() {
   search_->hide();
   stop_->show();
   web_->Navigate(settings_.ArticleAddress);
+}
+
+MatchCondition CEquipMatcherDlg::ConditionFromControls() const {
+  MatchCondition condition;
+  for (QComboBox* picker : skillPickers_) {
+    if (picker->currentIndex() <= 0) continue;
+    condition.SkillNames.push_back(picker->currentData().toByteArray().toStdString());
+  }
+  const int weaponChoice = weaponSlots_->currentData().toInt();
+  condition.WeaponSlotNum = std::max(weaponChoice, 0);
+  condition.AutoWeaponSlots = weaponChoice == kAutomaticSlots;
+  condition.NoDecorations = weaponChoice == kNoDecorations;
+  const int rarity = rarity_->currentIndex();
+  condition.RareLevelCap = rarity <= 1 ? 8 : 9 - rarity;
+  condition.Occupation = blade_->isChecked() ? 0 : 1;
+  condition.Sex = male_->isChecked() ? 1 : 0;
+  condition.UseStone = useCharm_->isChecked() ? 1 : 0;
+  condition.ExcludeArena = excludeArena_->isChecked() ? 1 : 0;
+  return condition;
+}
+
+void CEquipMatcherDlg::ShowExtraSkills() {
+  const MatchCondition condition = ConditionFromControls();
+  const std::string refusal = CheckRequestedSkills(db_.Catalogue(), condition.SkillNames);
+  if (!refusal.empty()) {
+    ReportMessage(refusal);
+    return;
+  }
+  // The lists are read here, on the thread that owns the database; the dialog's work reads
+  // only the catalogue and the tables.
+  SearchInputs prepared = PrepareSearch(db_, engine_.Tables(), condition);
+  extraSkills_.reset();
+  extraSkills_ = std::make_unique<CExtraSkillsDlg>(db_.Catalogue(), engine_.Tables(), condition,
+                                                   std::move(prepared.Player),
+                                                   prepared.Incomplete, this);
+  extraSkills_->OnChosen = [this](const std::string& name) { PutSkillInFirstEmptyPicker(name); };
+  extraSkills_->show();
+}
+
+bool CEquipMatcherDlg::PutSkillInFirstEmptyPicker(const std::string& skillName) {
+  for (QComboBox* picker : skillPickers_) {
+    if (picker->currentIndex() > 0) continue;
+    const int item = picker->findData(QByteArray::fromStdString(skillName));
+    if (item <= 0) return false;
+    picker->setCurrentIndex(item);
+    return true;
+  }
+  ReportMessage(ToLocalText(QStringLiteral("六个技能栏都已选了技能，请先清空一个再追加")));
+  return false;
 }
 
 void CEquipMatcherDlg::StopAndWait() {

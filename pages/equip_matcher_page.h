@@ -3,9 +3,9 @@
 // decoration plans of the selected build, its skill totals and its description.
 //
 // Its controls carry object names (skillPicker1..6, weaponSlots, rarity, blade, gunner, male,
-// female, useCharm, excludeArena, charmLink, listNotice, search, stop, reset, article, resultsGroup,
-// results, explanation, plans, totals, description, copy, save, share), by which tests and tools
-// find them.
+// female, useCharm, excludeArena, charmLink, listNotice, searchKind, extraSkills, search, stop,
+// reset, article, resultsGroup, results, explanation, plans, totals, description, copy, save,
+// share), by which tests and tools find them.
 #pragma once
 
 #include <QElapsedTimer>
@@ -42,6 +42,7 @@ namespace vexa {
 
 class CCoolListCtrl;
 class CExplorer1;
+class CExtraSkillsDlg;
 class CHyperLink;
 class CMatchDatabase;
 class SkillFinderPopup;
@@ -76,6 +77,14 @@ class CEquipMatcherDlg : public QWidget {
 
   void SearchStart();
   void StopSearch();
+  // "追加技能": opens the list of what else still fits the request the controls state (a list
+  // opened before is closed).
+  void ShowExtraSkills();
+  // The skill (GBK name) goes into the first picker that holds none; false when every picker
+  // holds one (the player is told) or the name is not in the pickers.
+  bool PutSkillInFirstEmptyPicker(const std::string& skillName);
+  // The list of "追加技能" while it is open or was last opened; nullptr before.
+  CExtraSkillsDlg* ExtraSkillsDialog() const { return extraSkills_.get(); }
   void ResetConditions();
   void SortResults(int column);
   void OnResultSelected();
@@ -156,6 +165,8 @@ class CEquipMatcherDlg : public QWidget {
   // The picker items of the skills that answer to `typed`, the quick jump's answer first.
   std::vector<int> MatchingSkills(const QString& typed) const;
   int PickerOf(QObject* object) const;
+  // The request the controls state: the picked skills in picker order and the options.
+  MatchCondition ConditionFromControls() const;
   void SearchFinished(std::vector<MatchResult> results,
                       std::optional<NoBuildExplanation> explanation);
   void StopAndWait();
@@ -193,6 +204,8 @@ class CEquipMatcherDlg : public QWidget {
   CHyperLink* charmLink_ = nullptr;
   QLabel* listNotice_ = nullptr;
   QComboBox* searchKind_ = nullptr;  // the search's own order, or 最高防御
+  QPushButton* extraButton_ = nullptr;
+  std::unique_ptr<CExtraSkillsDlg> extraSkills_;
   QPushButton* search_ = nullptr;
   QPushButton* stop_ = nullptr;
   QPushButton* reset_ = nullptr;

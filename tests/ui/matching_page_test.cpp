@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -18,6 +19,7 @@
 
 #include "views/results.h"
 #include "pages/equip_matcher_page.h"
+#include "pages/extra_skills_dialog.h"
 #include "pages/skill_finder_popup.h"
 #include "store/ini_file.h"
 #include "store/user_rows.h"
@@ -321,6 +323,79 @@ class MatchingPageTest : public QObject {
     QVERIFY(Find<QPlainTextEdit>(page.get(), "description")
                 ->toPlainText()
                 .contains(QString::fromUtf8("身体：") + table->item(0, 2)->text()));
+    QVERIFY(f.recorder.messages().empty());
+  }
+
+  void extraSkillsListWhatStillFitsAndADoubleClickPicksIt() {
+    UiFixture f;
+    auto page = MakePage(f);
+    QVERIFY(Pick(Picker(page.get(), 0), "攻击强化"));
+    QTest::mouseClick(Find<QPushButton>(page.get(), "extraSkills"), Qt::LeftButton);
+    QCOMPARE(f.Messages(), QStringList{QString::fromUtf8("你设置的条件也太简单了吧？")});
+    QVERIFY(page->ExtraSkillsDialog() == nullptr);
+    f.recorder.clear();
+
+    QVERIFY(Pick(Picker(page.get(), 1), "会心强化"));
+    auto* weapon = Find<QComboBox>(page.get(), "weaponSlots");
+    weapon->setCurrentIndex(weapon->findData(2));
+    QTest::mouseClick(Find<QPushButton>(page.get(), "extraSkills"), Qt::LeftButton);
+    CExtraSkillsDlg* dialog = page->ExtraSkillsDialog();
+    QVERIFY(dialog != nullptr && dialog->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->Running(), 60000);
+    auto* list = Find<CCoolListCtrl>(dialog, "extraSkills");
+    QVERIFY(list->rowCount() > 10);
+    QCOMPARE(list->rowCount(), static_cast<int>(dialog->Skills().size()));
+    const QString caption = Find<QLabel>(dialog, "caption")->text();
+    QVERIFY2(caption.startsWith(QString::fromUtf8("还能追加%1个技能").arg(list->rowCount())),
+             qPrintable(caption));
+    auto* progress = Find<QProgressBar>(dialog, "progress");
+    QCOMPARE(progress->value(), progress->maximum());
+
+    // A double-click puts the skill into the first empty picker, and the search then finds
+    // builds with it.
+    const int row = list->rowCount() / 2;
+    const QString chosen = list->item(row, 0)->text();
+    QCOMPARE(list->item(row, 1)->text().toInt(), dialog->Skills()[row].Threshold);
+    list->scrollToItem(list->item(row, 0));
+    const QRect cell = list->visualRect(list->model()->index(row, 0));
+    test::DoubleClickAt(list->viewport(), QRectF(cell).center());
+    QCOMPARE(Picker(page.get(), 2)->currentText(), chosen);
+    QCOMPARE(Picker(page.get(), 3)->currentIndex(), 0);
+    QTest::mouseClick(Find<QPushButton>(page.get(), "search"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->Searching(), 20000);
+    QVERIFY(Find<CCoolListCtrl>(page.get(), "results")->rowCount() > 0);
+
+    // With every picker taken there is no room for one more: the player is told.
+    QVERIFY(Pick(Picker(page.get(), 3), "体力强化"));
+    QVERIFY(Pick(Picker(page.get(), 4), "耐力强化"));
+    QVERIFY(Pick(Picker(page.get(), 5), "斩味强化"));
+    QVERIFY(f.recorder.messages().empty());
+    QVERIFY(!page->PutSkillInFirstEmptyPicker(dialog->Skills().front().Name));
+    QCOMPARE(f.Messages().size(), 1);
+    QVERIFY(f.Messages().front().contains(QString::fromUtf8("六个技能栏")));
+    dialog->close();
+  }
+
+  void extraSkillsStopAndKeepWhatWasFound() {
+    UiFixture f;
+    auto page = MakePage(f);
+    // A request nothing fits: every tier of every other system is judged on every build.
+    const char* skills[] = {"火属性攻击极限强化", "广域高级强化", "剑气高级强化",
+                            "爆破属性极限强化", "耐水高级强化", "状态攻击极限强化"};
+    for (int i = 0; i < 6; ++i) QVERIFY(Pick(Picker(page.get(), i), skills[i]));
+    QTest::mouseClick(Find<QPushButton>(page.get(), "extraSkills"), Qt::LeftButton);
+    CExtraSkillsDlg* dialog = page->ExtraSkillsDialog();
+    QVERIFY(dialog != nullptr && dialog->Running());
+    QTest::mouseClick(Find<QPushButton>(dialog, "stopExtra"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->Running(), 20000);
+    const QString caption = Find<QLabel>(dialog, "caption")->text();
+    QVERIFY2(caption.startsWith(QString::fromUtf8("已停止")), qPrintable(caption));
+    QVERIFY(!Find<QPushButton>(dialog, "stopExtra")->isEnabled());
+    // Closing a running list stops it too; a second 追加技能 replaces the first.
+    QTest::mouseClick(Find<QPushButton>(page.get(), "extraSkills"), Qt::LeftButton);
+    QVERIFY(page->ExtraSkillsDialog() != dialog);
+    page->ExtraSkillsDialog()->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!page->ExtraSkillsDialog()->Running(), 20000);
     QVERIFY(f.recorder.messages().empty());
   }
 

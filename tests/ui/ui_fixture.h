@@ -59,11 +59,11 @@ T* Find(const QObject* root, const char* name) {
 // A double-click on `widget` as a player makes it: press, release, double-click, release, the
 // second press `gapMs` after the first by the events' own time stamps (QTest's clicks are kept
 // further apart than any double-click interval). The second click goes to `second` when given:
-// what the first click put under the pointer.
-inline void DoubleClick(QWidget* widget, int gapMs = 100, QWidget* second = nullptr) {
+// what the first click put under the pointer. DoubleClickAt clicks at `at` (widget
+// coordinates), DoubleClick at the widget's centre.
+inline void DoubleClickAt(QWidget* widget, QPointF at, int gapMs = 100, QWidget* second = nullptr) {
   QTest::lastMouseTimestamp += 1000;
   const ulong first = static_cast<ulong>(QTest::lastMouseTimestamp);
-  const QPointF at = QRectF(widget->rect()).center();
   const QPointF global = widget->mapToGlobal(at);
   const struct {
     QEvent::Type type;
@@ -81,6 +81,10 @@ inline void DoubleClick(QWidget* widget, int gapMs = 100, QWidget* second = null
     QApplication::sendEvent(late && second ? second : widget, &event);
   }
   QTest::lastMouseTimestamp = static_cast<int>(first + gapMs + 1000);
+}
+
+inline void DoubleClick(QWidget* widget, int gapMs = 100, QWidget* second = nullptr) {
+  DoubleClickAt(widget, QRectF(widget->rect()).center(), gapMs, second);
 }
 
 // Skill picker `i` (0..5) of the matching page.

@@ -27,6 +27,7 @@
 #include "pages/charm_update_dialog.h"
 #include "pages/equip_filter_page.h"
 #include "pages/equip_matcher_page.h"
+#include "pages/extra_skills_dialog.h"
 #include "pages/favourites_page.h"
 #include "pages/save_build_dialog.h"
 #include "pages/share_dialog.h"
@@ -92,6 +93,13 @@ int main(int argc, char** argv) {
   if (auto menu = page->PieceMenuAt(0, 2)) {
     menu->adjustSize();
     menu->grab().save(out + QStringLiteral("/menu.png"));
+  }
+  // 追加技能 for the three skills, when its list is done.
+  Find<QPushButton>(page, "extraSkills")->click();
+  if (vexa::CExtraSkillsDlg* extra = page->ExtraSkillsDialog()) {
+    for (int waited = 0; extra->Running() && waited < 30000; waited += 50) QTest::qWait(50);
+    extra->grab().save(out + QStringLiteral("/extra_skills.png"));
+    extra->close();
   }
   // The skill finder after "gj" on the fourth picker.
   QComboBox* fourth = Picker(page, 3);

@@ -1,0 +1,132 @@
+#include "pages/extra_skills_dialog.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "views/results.h"
+#include "widgets/cool_list_ctrl.h"
+#include "widgets/dialog_units.h"
+#include "widgets/qt_text.h"
+
+namespace vexa {
+namespace {
+
+template <typename W>
+W* Named(W* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+QString RequestText(const MatchCondition& condition) {
+  QStringList names;
+  for (const std::string& name : condition.SkillNames) names << FromLocal(name);
+  return QStringLiteral("在“%1”之外还能追加的技能：").arg(names.join(QStringLiteral("、")));
+}
+
+}  // namespace
+
+CExtraSkillsDlg::CExtraSkillsDlg(const GameCatalogue& catalogue, const SkillPointTables& tables,
+                                 MatchCondition condition, PlayerLists player,
+                                 bool inputsIncomplete, QWidget* parent)
+    : QDialog(parent), inputsIncomplete_(inputsIncomplete), progressRelay_(this), job_(this) {
+  setWindowTitle(QStringLiteral("追加技能"));
+  auto* column = new QVBoxLayout(this);
+  auto* request = Named(new QLabel(RequestText(condition), this), "request");
+  request->setWordWrap(true);
+  column->addWidget(request);
+  progress_ = Named(new QProgressBar(this), "progress");
+  progress_->setRange(0, 0);  // busy until the number of systems is known
+  progress_->setFormat(QStringLiteral("已检查%v/%m个技能系统"));
+  column->addWidget(progress_);
+  list_ = Named(new CCoolListCtrl(this), "extraSkills");
+  list_->SetColumns({QStringLiteral("技能"), QStringLiteral("点数")}, {200, 60});
+  list_->SetLeftAligned(0);
+  list_->horizontalHeader()->setStretchLastSection(true);
+  list_->setToolTip(QStringLiteral("双击一个技能，把它放进第一个空的技能栏"));
+  connect(list_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { ChooseRow(row); });
+  list_->installEventFilter(this);
+  column->addWidget(list_, 1);
+  caption_ = Named(new QLabel(QStringLiteral("正在逐个技能系统搜索……"), this), "caption");
+  caption_->setWordWrap(true);
+  column->addWidget(caption_);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  stopButton_ = Named(new QPushButton(QStringLiteral("停止"), this), "stopExtra");
+  auto* close = Named(new QPushButton(QStringLiteral("关闭"), this), "closeExtra");
+  for (QPushButton* button : {stopButton_, close}) {
+    button->setAutoDefault(false);
+    buttons->addWidget(button);
+  }
+  connect(stopButton_, &QPushButton::clicked, this, &CExtraSkillsDlg::Stop);
+  connect(close, &QPushButton::clicked, this, &QDialog::close);
+  column->addLayout(buttons);
+  resize(DialogSize(this, 200, 220));
+
+  const int generation = progressRelay_.Renew();
+  job_.Start<ExtraSkillsOutcome>(
+      [this, generation, &catalogue, &tables, condition = std::move(condition),
+       player = std::move(player)](const std::atomic<bool>&) {
+        return FindExtraSkills(catalogue, tables, condition, player, stop_,
+                               [this, generation](int done, int total) {
+                                 progressRelay_.Post(generation, [this, done, total] {
+                                   progress_->setRange(0, total);
+                                   progress_->setValue(done);
+                                 });
+                               });
+      },
+      [this](ExtraSkillsOutcome outcome) { Finished(std::move(outcome)); });
+}
+
+CExtraSkillsDlg::~CExtraSkillsDlg() { stop_.store(true); }
+
+void CExtraSkillsDlg::Stop() {
+  stop_.store(true);
+  stopButton_->setEnabled(false);
+}
+
+void CExtraSkillsDlg::done(int result) {
+  Stop();
+  QDialog::done(result);
+}
+
+void CExtraSkillsDlg::Finished(ExtraSkillsOutcome outcome) {
+  progressRelay_.Renew();  // a late progress report would move the bar back
+  outcome_ = std::move(outcome);
+  stopButton_->setEnabled(false);
+  if (outcome_.Completed) {
+    progress_->setRange(0, std::max(outcome_.Systems, 1));
+    progress_->setValue(std::max(outcome_.Systems, 1));
+  }
+  list_->DeleteAllItems();
+  for (const ExtraSkill& skill : outcome_.Skills) {
+    list_->AppendRow({FromLocal(skill.Name), QString::number(skill.Threshold)});
+  }
+  if (!outcome_.Skills.empty()) list_->SelectOnly(0);
+  QString caption = FromLocal(
+      ExtraSkillsCaption(static_cast<int>(outcome_.Skills.size()), outcome_.Completed));
+  if (inputsIncomplete_) caption += FromLocal(IncompleteSearchNotice());
+  caption_->setText(caption);
+}
+
+bool CExtraSkillsDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      ChooseRow(list_->FirstSelectedRow());
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void CExtraSkillsDlg::ChooseRow(int row) {
+  if (row < 0 || row >= static_cast<int>(outcome_.Skills.size()) || !OnChosen) return;
+  OnChosen(outcome_.Skills[row].Name);
+}
+
+}  // namespace vexa
