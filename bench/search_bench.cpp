@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/extra_skills.h"
 #include "engine/match_engine.h"
 #include "engine/search_inputs.h"
 #include "engine/strongest_builds.h"
@@ -109,6 +110,13 @@ const std::vector<Search>& Searches() {
        {"防御极限强化", "耐火极限强化", "剑气极限强化", "耐雷强化", "潜伏强化", "广域强化"},
        3,
        false},
+      // The slowest request for the extra skills found by a sweep of random requests: no build
+      // for it, so every tier of every other system is judged on every build.
+      {"6 unrelated skills, nothing found, 3 weapon slots",
+       {"火属性攻击极限强化", "广域高级强化", "剑气高级强化", "爆破属性极限强化", "耐水高级强化",
+        "状态攻击极限强化"},
+       3,
+       false},
       // Wide levels: five low-threshold skills that many pieces carry, nothing dominating.
       {"wide: 5 skills, 2 weapon slots",
        {"技能1初", "技能2初", "技能3初", "技能4初", "技能5初"},
@@ -131,15 +139,26 @@ const std::vector<Search>& Searches() {
   return kSearches;
 }
 
-void RunSearch(benchmark::State& state, const Search& search) {
-  CMatchDatabase& db = search.wide ? WideDatabase() : ShippedDatabase();
-  CMatchEngine engine(db);
+MatchCondition ConditionOf(const Search& search) {
   MatchCondition condition;
   condition.SkillNames = search.skills;
   condition.WeaponSlotNum = std::max(search.weaponSlots, 0);
   condition.AutoWeaponSlots = search.weaponSlots == kAutoSlots;
   condition.UseStone = search.charm ? 1 : 0;
   condition.ExcludeArena = 0;
+  return condition;
+}
+
+void CountPeakMemory(benchmark::State& state) {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peakMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void RunSearch(benchmark::State& state, const Search& search) {
+  CMatchDatabase& db = search.wide ? WideDatabase() : ShippedDatabase();
+  CMatchEngine engine(db);
+  const MatchCondition condition = ConditionOf(search);
   Listener listener;
   for (auto _ : state) {
     engine.Start(condition, &listener);
@@ -158,22 +177,14 @@ void RunSearch(benchmark::State& state, const Search& search) {
   state.counters["fitted"] = static_cast<double>(stats.Evaluation.Fitted);
   state.counters["plans"] = static_cast<double>(stats.Evaluation.PlansCreated);
   state.counters["results"] = static_cast<double>(listener.results.size());
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peakMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  CountPeakMemory(state);
 }
 
 // The strongest builds (最高防御) of the same request: every wearable piece, ranked by defence.
 void RunStrongest(benchmark::State& state, const Search& search) {
   CMatchDatabase& db = search.wide ? WideDatabase() : ShippedDatabase();
   CMatchEngine engine(db);
-  MatchCondition condition;
-  condition.SkillNames = search.skills;
-  condition.WeaponSlotNum = std::max(search.weaponSlots, 0);
-  condition.AutoWeaponSlots = search.weaponSlots == kAutoSlots;
-  condition.UseStone = search.charm ? 1 : 0;
-  condition.ExcludeArena = 0;
-  const SearchInputs inputs = PrepareSearch(db, engine.Tables(), condition);
+  const SearchInputs inputs = PrepareSearch(db, engine.Tables(), ConditionOf(search));
   std::atomic<bool> stop{false};
   StrongestOutcome outcome;
   for (auto _ : state) {
@@ -184,9 +195,25 @@ void RunStrongest(benchmark::State& state, const Search& search) {
   state.counters["exact"] = outcome.CountExact ? 1 : 0;
   state.counters["results"] = static_cast<double>(outcome.Builds.size());
   if (!outcome.Builds.empty()) state.counters["best"] = static_cast<double>(outcome.Builds[0].Defence);
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peakMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  CountPeakMemory(state);
+}
+
+// The extra skills (追加技能) of the same request: one search per other skill system, on both
+// cores.
+void RunExtraSkills(benchmark::State& state, const Search& search) {
+  CMatchDatabase& db = search.wide ? WideDatabase() : ShippedDatabase();
+  CMatchEngine engine(db);
+  const MatchCondition condition = ConditionOf(search);
+  const SearchInputs inputs = PrepareSearch(db, engine.Tables(), condition);
+  std::atomic<bool> stop{false};
+  ExtraSkillsOutcome outcome;
+  for (auto _ : state) {
+    outcome = FindExtraSkills(db.Catalogue(), engine.Tables(), condition, inputs.Player, stop, {});
+  }
+  state.counters["systems"] = outcome.Systems;
+  state.counters["searches"] = outcome.Trials;
+  state.counters["extra"] = static_cast<double>(outcome.Skills.size());
+  CountPeakMemory(state);
 }
 
 int RegisterAll() {
@@ -200,6 +227,13 @@ int RegisterAll() {
   for (const Search& search : Searches()) {
     benchmark::RegisterBenchmark((std::string("strongest: ") + search.label).c_str(),
                                  [&search](benchmark::State& state) { RunStrongest(state, search); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
+  }
+  for (const Search& search : Searches()) {
+    benchmark::RegisterBenchmark((std::string("extra skills: ") + search.label).c_str(),
+                                 [&search](benchmark::State& state) { RunExtraSkills(state, search); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(1);
