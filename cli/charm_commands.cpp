@@ -5,6 +5,7 @@
 #include "cli/cli_support.h"
 #include "cli/terminal_text.h"
 #include "views/charm_storage.h"
+#include "views/charm_transfer.h"
 #include "store/catalogue.h"
 #include "store/charm_rules.h"
 #include "store/encoding.h"
@@ -66,7 +67,17 @@ CharmCommands::CharmCommands(CLI::App& app, std::string& dataDir) {
   use_->add_option("ID", id_, "The charm's ID")->required();
   remove_ = charms_->add_subcommand("remove", "Delete a charm");
   remove_->add_option("ID", id_, "The charm's ID")->required();
-  for (CLI::App* leaf : {list_, add_, update_, use_, remove_}) AddDataDir(leaf, dataDir);
+  export_ = charms_->add_subcommand(
+      "export", "Write every charm to a CSV file (UTF-8; the header line names the columns)");
+  export_->add_option("FILE", file_, "The file to write (replaced whole)")->required();
+  import_ = charms_->add_subcommand(
+      "import", "Add the charms of a CSV file that you do not own yet; a file with any fault "
+                "adds none and names the line and column");
+  import_->add_option("FILE", file_, "The file to read")->required();
+  import_->add_flag("--dry-run", dryRun_, "Check the file and say what would be added");
+  for (CLI::App* leaf : {list_, add_, update_, use_, remove_, export_, import_}) {
+    AddDataDir(leaf, dataDir);
+  }
   add_->get_option("--grade")->required();
 }
 
@@ -84,11 +95,23 @@ void CharmCommands::AddFieldOptions(CLI::App* command) {
 int CharmCommands::Run(CMatchDatabase& db) const {
   if (*list_) return RunList(db);
   if (*add_ || *update_) return RunAddOrUpdate(db, update_->parsed());
+  if (*export_ || *import_) return RunTransfer(db);
   std::vector<CharmRow> rows;
   if (ReadCharmRows(db, rows) != 0) return kStoreFailed;
   if (!FindCharm(rows, id_)) return Refuse("no charm has the ID " + std::to_string(id_));
   const int rc = *use_ ? db.SetUsedDefStone(id_) : db.DeleteDefStone(id_);
   return rc == 0 ? kDone : kStoreFailed;
+}
+
+int CharmCommands::RunTransfer(CMatchDatabase& db) const {
+  const CharmTransfer transfer =
+      *export_ ? ExportCharms(db, file_) : ImportCharms(db, file_, dryRun_);
+  if (!transfer.Done) {
+    std::fprintf(stderr, "vexa-match: %s\n", ToUtf8(transfer.Message).c_str());
+    return transfer.StoreFailed ? kStoreFailed : kRefused;
+  }
+  std::printf("%s\n", ToUtf8(transfer.Message).c_str());
+  return kDone;
 }
 
 int CharmCommands::RunList(CMatchDatabase& db) const {

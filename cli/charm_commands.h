@@ -1,5 +1,5 @@
-// `vexa-match charms list | add | update ID | use ID | remove ID`: the charm storage, with the
-// same store operations and messages as the page.
+// `vexa-match charms list | add | update ID | use ID | remove ID | export FILE | import FILE`:
+// the charm storage, with the same store operations and messages as the page.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -27,6 +27,7 @@ class CharmCommands {
   void AddFieldOptions(CLI::App* command);
   int RunList(CMatchDatabase& db) const;
   int RunAddOrUpdate(CMatchDatabase& db, bool update) const;
+  int RunTransfer(CMatchDatabase& db) const;
 
   CLI::App* charms_ = nullptr;
   CLI::App* list_ = nullptr;
@@ -34,6 +35,10 @@ class CharmCommands {
   CLI::App* update_ = nullptr;
   CLI::App* use_ = nullptr;
   CLI::App* remove_ = nullptr;
+  CLI::App* export_ = nullptr;
+  CLI::App* import_ = nullptr;
+  std::string file_;
+  bool dryRun_ = false;
   Fields fields_;
   int id_ = 0;
   bool json_ = false;

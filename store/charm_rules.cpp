@@ -20,26 +20,29 @@ bool ParseWhole(const std::string& text, long long& value) {
   return error == std::errc() && stop == end;
 }
 
-std::string CheckPoints(const GameCatalogue& catalogue, const std::string& systemName,
-                        const std::string& pointsText, const std::string& which) {
+CharmRefusal CheckPoints(const GameCatalogue& catalogue, const std::string& systemName,
+                         const std::string& pointsText, const std::string& which,
+                         CharmField skillField, CharmField pointsField) {
   long long points = 0;
-  if (!ParseWhole(pointsText, points)) return "值" + which + "必须是整数";
+  if (!ParseWhole(pointsText, points)) return {"值" + which + "必须是整数", pointsField};
   // "无", and any name the catalogue lacks, stands for no skill system.
   const SkillSystem* system = nullptr;
   for (const SkillSystem& candidate : catalogue.SkillSystems()) {
     if (candidate.Name == systemName) system = &candidate;
   }
   if (!system) {
-    return points == 0 ? std::string() : "技能" + which + "为“无”时，值" + which + "只能是0";
+    if (points == 0) return {};
+    return {"技能" + which + "为“无”时，值" + which + "只能是0", pointsField};
   }
   int strongest = 0;
   for (const Skill& skill : catalogue.Skills()) {
     if (skill.System == system->Id) strongest = std::max(strongest, std::abs(skill.Threshold));
   }
-  if (strongest == 0) return systemName + "没有技能，守护石上的点数不起作用";
+  if (strongest == 0) return {systemName + "没有技能，守护石上的点数不起作用", skillField};
   if (std::llabs(points) > strongest) {
-    return "值" + which + "超出范围：" + systemName + "的点数只能在-" +
-           std::to_string(strongest) + "到" + std::to_string(strongest) + "之间";
+    return {"值" + which + "超出范围：" + systemName + "的点数只能在-" +
+                std::to_string(strongest) + "到" + std::to_string(strongest) + "之间",
+            pointsField};
   }
   return {};
 }
@@ -52,22 +55,29 @@ bool Blank(const std::string& text) {
 
 std::string DefaultCharmName() { return "我的护石"; }
 
-std::string CheckCharm(const GameCatalogue& catalogue, CharmTexts& charm) {
+CharmRefusal CheckCharmFields(const GameCatalogue& catalogue, CharmTexts& charm) {
   if (Blank(charm.Name)) charm.Name = DefaultCharmName();
   const auto& grades = catalogue.CharmGrades();
   if (std::none_of(grades.begin(), grades.end(),
                    [&charm](const CharmGrade& grade) { return grade.Name == charm.Grade; })) {
-    return "护石等级不存在，护石未保存：" + charm.Grade;
+    return {"护石等级不存在，护石未保存：" + charm.Grade, CharmField::Grade};
   }
   long long slots = 0;
   if (!ParseWhole(charm.Slots, slots) || slots < 0 || slots > 3) {
-    return "孔容量必须是0到3的整数";
+    return {"孔容量必须是0到3的整数", CharmField::Slots};
   }
-  for (const std::string& refusal : {CheckPoints(catalogue, charm.Skill1, charm.Points1, "1"),
-                                     CheckPoints(catalogue, charm.Skill2, charm.Points2, "2")}) {
-    if (!refusal.empty()) return refusal;
+  for (CharmRefusal refusal :
+       {CheckPoints(catalogue, charm.Skill1, charm.Points1, "1", CharmField::Skill1,
+                    CharmField::Points1),
+        CheckPoints(catalogue, charm.Skill2, charm.Points2, "2", CharmField::Skill2,
+                    CharmField::Points2)}) {
+    if (!refusal.Text.empty()) return refusal;
   }
   return {};
+}
+
+std::string CheckCharm(const GameCatalogue& catalogue, CharmTexts& charm) {
+  return CheckCharmFields(catalogue, charm).Text;
 }
 
 }  // namespace vexa

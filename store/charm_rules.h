@@ -16,11 +16,21 @@ struct CharmTexts {
   std::string Name, Grade, Slots, Skill1, Points1, Skill2, Points2;
 };
 
+// The field of CharmTexts that a refusal is about.
+enum class CharmField { Name, Grade, Slots, Skill1, Points1, Skill2, Points2 };
+
+struct CharmRefusal {
+  std::string Text;  // empty when the charm can be stored
+  CharmField Field = CharmField::Name;
+};
+
 // The name an unnamed charm gets: "我的护石".
 std::string DefaultCharmName();
 
 // Why the charm cannot be stored, in a sentence for the player (GBK); empty when it can. Fills
 // an empty (or blank) name with DefaultCharmName().
 std::string CheckCharm(const GameCatalogue& catalogue, CharmTexts& charm);
+// The same, with the field the refusal is about.
+CharmRefusal CheckCharmFields(const GameCatalogue& catalogue, CharmTexts& charm);
 
 }  // namespace vexa

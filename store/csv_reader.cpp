@@ -3,12 +3,22 @@
 namespace vexa {
 
 bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, std::string& error) {
+  CsvError fault;
+  if (ParseCsv(text, records, fault)) return true;
+  static const char* const kWhat[] = {"a quoted field is not closed", "text after a closing quote",
+                                      "a quote inside an unquoted field", "a NUL byte"};
+  error = std::to_string(fault.Line) + ": field " + std::to_string(fault.Field) + ": " +
+          kWhat[static_cast<int>(fault.Fault)];
+  return false;
+}
+
+bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, CsvError& error) {
   records.clear();
   int line = 1;
   size_t i = 0;
-  auto fail = [&](const char* what) {
+  auto fail = [&](CsvFault what, int at) {
     const size_t field = records.empty() ? 1 : records.back().Fields.size();
-    error = std::to_string(line) + ": field " + std::to_string(field) + ": " + what;
+    error = {at, static_cast<int>(field), what};
     return false;
   };
   auto atLineEnd = [&](size_t at) {
@@ -27,11 +37,12 @@ bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, std::strin
     while (true) {
       std::string& field = records.back().Fields.emplace_back();
       if (i < text.size() && text[i] == '"') {
+        const int opened = line;  // a quote left open is named where it opened
         ++i;
         while (true) {
-          if (i == text.size()) return fail("a quoted field is not closed");
+          if (i == text.size()) return fail(CsvFault::UnclosedQuote, opened);
           const char c = text[i];
-          if (c == '\0') return fail("a NUL byte");
+          if (c == '\0') return fail(CsvFault::NulByte, line);
           if (c == '"') {
             if (i + 1 < text.size() && text[i + 1] == '"') {
               field += '"';
@@ -46,12 +57,12 @@ bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, std::strin
           ++i;
         }
         if (i < text.size() && text[i] != ',' && !atLineEnd(i)) {
-          return fail("text after a closing quote");
+          return fail(CsvFault::TextAfterQuote, line);
         }
       } else {
         while (i < text.size() && text[i] != ',' && !atLineEnd(i)) {
-          if (text[i] == '"') return fail("a quote inside an unquoted field");
-          if (text[i] == '\0') return fail("a NUL byte");
+          if (text[i] == '"') return fail(CsvFault::QuoteInField, line);
+          if (text[i] == '\0') return fail(CsvFault::NulByte, line);
           field += text[i++];
         }
       }

@@ -13,6 +13,17 @@ struct CsvRecord {
   std::vector<std::string> Fields;
 };
 
+enum class CsvFault { UnclosedQuote, TextAfterQuote, QuoteInField, NulByte };
+
+struct CsvError {
+  int Line = 0;   // from 1
+  int Field = 0;  // from 1
+  CsvFault Fault = CsvFault::NulByte;
+};
+
+// Splits `text` into records, or says where and why it cannot.
+bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, CsvError& error);
+
 // Splits `text` into records. A line break at the end adds no record; an empty line is a
 // record of one empty field. Returns false and sets `error` to "LINE: field F: what" for a
 // quote inside an unquoted field, text after a closing quote, a quoted field left open, or a

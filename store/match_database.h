@@ -36,6 +36,8 @@ struct sqlite3;
 
 namespace vexa {
 
+struct ImportedCharm;
+
 enum class Connection { Catalogue, UserData };
 
 // A value bound to a statement parameter.
@@ -132,6 +134,9 @@ class CMatchDatabase {
                   const std::string& slotText, const std::string& skill1Name,
                   const std::string& points1Text, const std::string& skill2Name,
                   const std::string& points2Text);
+  // Stores the charms of a checked charm file (CheckCharmFile), all of them or none; a charm
+  // marked in use becomes the charm in use only when no charm is in use yet.
+  int AddDefStones(const std::vector<ImportedCharm>& charms);
   int UpdateDefStone(int id, const std::string& name, const std::string& gradeName,
                      const std::string& slotText, const std::string& skill1Name,
                      const std::string& points1Text, const std::string& skill2Name,

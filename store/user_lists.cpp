@@ -3,6 +3,7 @@
 
 #include "store/atoi.h"
 #include "store/catalogue_columns.h"
+#include "store/charm_file.h"
 #include "store/charm_rules.h"
 #include "store/gbk_literals.h"
 #include "store/match_database.h"
@@ -119,6 +120,31 @@ int CMatchDatabase::AddDefStone(const std::string& name, const std::string& grad
                          "SkillRankPoint1,SkillRankID2,SkillRankPoint2,isUsed)"
                          "values(NULL,?,?,?,?,?,?,?,0)",
                          values, nullptr));
+}
+
+int CMatchDatabase::AddDefStones(const std::vector<ImportedCharm>& charms) {
+  sqlite::Transaction transaction = BeginChange();
+  if (!Checked(Connection::UserData, transaction.Began(), true)) return 1;
+  for (const ImportedCharm& charm : charms) {
+    const CharmTexts& t = charm.Texts;
+    std::vector<SqlValue> values;
+    if (!CharmValues(t.Name, t.Grade, t.Slots, t.Skill1, t.Points1, t.Skill2, t.Points2, values) ||
+        !RunBound(Connection::UserData,
+                  "insert into DefStone(ID,Name,StoneLevel,SlotNum,SkillRankID1,"
+                  "SkillRankPoint1,SkillRankID2,SkillRankPoint2,isUsed)"
+                  "values(NULL,?,?,?,?,?,?,?,0)",
+                  values, nullptr)) {
+      return 1;  // the transaction ends without a commit: nothing is stored
+    }
+    if (charm.InUse &&
+        !Run(Connection::UserData,
+             "update DefStone set isUsed = 1 where ID = last_insert_rowid() and "
+             "not exists (select 1 from DefStone where isUsed = 1)",
+             nullptr)) {
+      return 1;
+    }
+  }
+  return Status(Checked(Connection::UserData, transaction.Commit(), true));
 }
 
 int CMatchDatabase::UpdateDefStone(int id, const std::string& name, const std::string& gradeName,

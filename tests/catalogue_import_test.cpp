@@ -185,7 +185,7 @@ TEST(CsvReaderTest, ReadsFieldsAsRfc4180WritesThem) {
   std::vector<CsvRecord> records;
   std::string error;
   EXPECT_FALSE(ParseCsv("a\n\"open\nstill open", records, error));
-  EXPECT_EQ(error, "3: field 1: a quoted field is not closed");
+  EXPECT_EQ(error, "2: field 1: a quoted field is not closed");  // where it opened
 }
 
 // A name holding a comma comes as a quoted field and is stored without its quotes.
