@@ -1,5 +1,7 @@
 #include "pages/charm_storage_page.h"
 
+#include <QFile>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -9,6 +11,7 @@
 #include "pages/charm_add_dialog.h"
 #include "pages/charm_update_dialog.h"
 #include "store/match_database.h"
+#include "views/charm_transfer.h"
 #include "store/report.h"
 #include "widgets/cool_list_ctrl.h"
 #include "widgets/qt_text.h"
@@ -54,6 +57,8 @@ CDefStoneSetDlg::CDefStoneSetDlg(CMatchDatabase& db, QWidget* parent)
   button(QStringLiteral("修改守护石"), "change", &CDefStoneSetDlg::ChangeSelected);
   button(QStringLiteral("删除守护石"), "delete", &CDefStoneSetDlg::DeleteSelected);
   buttons->addStretch();
+  button(QStringLiteral("导入"), "import", &CDefStoneSetDlg::ImportFile);
+  button(QStringLiteral("导出"), "export", &CDefStoneSetDlg::ExportFile);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(hint_);
@@ -62,6 +67,30 @@ CDefStoneSetDlg::CDefStoneSetDlg(CMatchDatabase& db, QWidget* parent)
 }
 
 CDefStoneSetDlg::~CDefStoneSetDlg() = default;
+
+QString CDefStoneSetDlg::ChooseFile(bool save) {
+  if (fileDialog_) return fileDialog_(save);
+  const QString filter = QStringLiteral("守护石文件 (*.csv);;所有文件 (*)");
+  if (save) {
+    return QFileDialog::getSaveFileName(this, QStringLiteral("导出守护石"),
+                                        QStringLiteral("守护石.csv"), filter);
+  }
+  return QFileDialog::getOpenFileName(this, QStringLiteral("导入守护石"), QString(), filter);
+}
+
+void CDefStoneSetDlg::ImportFile() {
+  const QString path = ChooseFile(false);
+  if (path.isEmpty()) return;
+  const CharmTransfer transfer = ImportCharms(db_, QFile::encodeName(path).toStdString(), false);
+  Refresh();
+  ReportMessage(transfer.Message);
+}
+
+void CDefStoneSetDlg::ExportFile() {
+  const QString path = ChooseFile(true);
+  if (path.isEmpty()) return;
+  ReportMessage(ExportCharms(db_, QFile::encodeName(path).toStdString()).Message);
+}
 
 CDefStoneAddDlg* CDefStoneSetDlg::AddDialog() const { return addDialog_; }
 

@@ -2,8 +2,10 @@
 // (through a dialog that stays open), changes and deletes them, and marks the one the search
 // uses ("*" before its name).
 //
-// Its controls carry object names (hint, charms, use, add, change, delete), by which tests and
-// tools find them.
+// 导入 and 导出 read and write charm files (CSV) through a file dialog and say what they did.
+//
+// Its controls carry object names (hint, charms, use, add, change, delete, import, export), by
+// which tests and tools find them.
 #pragma once
 
 #include <QPointer>
@@ -42,6 +44,9 @@ class CDefStoneSetDlg : public QWidget {
   void ChangeSelected();
   // Opens a new add dialog in place of one that is open.
   void OpenAddDialog();
+  // "导入" and "导出": a charm file chosen in a file dialog; the outcome is reported.
+  void ImportFile();
+  void ExportFile();
 
   // The open add dialog, or nullptr.
   CDefStoneAddDlg* AddDialog() const;
@@ -51,9 +56,12 @@ class CDefStoneSetDlg : public QWidget {
   void SetChangeDialog(std::function<void(int charmId)> dialog) {
     changeDialog_ = std::move(dialog);
   }
+  // Replaces the file dialogs, for tests: returns the chosen path, empty when cancelled.
+  void SetFileDialog(std::function<QString(bool save)> dialog) { fileDialog_ = std::move(dialog); }
 
  private:
   int SelectedCharm() const;
+  QString ChooseFile(bool save);
 
   CMatchDatabase& db_;
   QLabel* hint_ = nullptr;
@@ -63,6 +71,7 @@ class CDefStoneSetDlg : public QWidget {
   std::array<QuickJump, 2> quickJumps_;
   std::function<qint64()> clock_;
   std::function<void(int)> changeDialog_;
+  std::function<QString(bool save)> fileDialog_;
 };
 
 }  // namespace vexa

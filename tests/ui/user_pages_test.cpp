@@ -295,6 +295,59 @@ class UserPagesTest : public QObject {
     QTRY_VERIFY(second.isNull());
   }
 
+  void charmFilesAreExportedAndImportedFromThePage() {
+    UiFixture f;
+    QCOMPARE(f.db->AddDefStone(ToLocal("甲"), ToLocal("王者护石"), "3",
+                               ToLocal("攻击"), "5", ToLocal("无"), "0"),
+             0);
+    QCOMPARE(f.db->AddDefStone(ToLocal("乙"), ToLocal("王者护石"), "1",
+                               ToLocal("会心"), "-3", ToLocal("无"), "0"),
+             0);
+    CDefStoneSetDlg page(*f.db);
+    page.show();
+    page.Refresh();
+    auto* list = Find<CCoolListCtrl>(&page, "charms");
+    const QString file = QString::fromStdString(f.dir.path()) + QStringLiteral("守护石.csv");
+    QString chosen = file;
+    bool askedToSave = false;
+    page.SetFileDialog([&](bool save) {
+      askedToSave = save;
+      return chosen;
+    });
+    QTest::mouseClick(Find<QPushButton>(&page, "export"), Qt::LeftButton);
+    QVERIFY(askedToSave);
+    QCOMPARE(f.Messages(), QStringList{U("已导出2个守护石")});
+    QVERIFY(QFile::exists(file));
+
+    // Both deleted, then imported back: the list reads as before.
+    f.recorder.clear();
+    const QStringList before = {list->item(0, 0)->text(), list->item(1, 0)->text()};
+    QCOMPARE(f.db->DeleteDefStone(1), 0);
+    QCOMPARE(f.db->DeleteDefStone(2), 0);
+    QTest::mouseClick(Find<QPushButton>(&page, "import"), Qt::LeftButton);
+    QVERIFY(!askedToSave);
+    QCOMPARE(f.Messages(), QStringList{U("导入了2个守护石")});
+    QCOMPARE(list->rowCount(), 2);
+    QCOMPARE((QStringList{list->item(0, 0)->text(), list->item(1, 0)->text()}), before);
+
+    // A broken file says where and adds nothing; a cancelled dialog does nothing.
+    f.recorder.clear();
+    QFile broken(QString::fromStdString(f.dir.path()) + QStringLiteral("broken.csv"));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write(U("自定义名称,守护石名称,孔容量,技能1,值1,技能2,值2,使用中\r\n丙,王者护石,7,无,0,无,0,0\r\n")
+                     .toUtf8());
+    broken.close();
+    chosen = broken.fileName();
+    QTest::mouseClick(Find<QPushButton>(&page, "import"), Qt::LeftButton);
+    QCOMPARE(f.Messages().size(), 1);
+    QVERIFY2(f.Messages().front().startsWith(U("第2行第3列（孔容量）")), qPrintable(f.Messages().front()));
+    QCOMPARE(list->rowCount(), 2);
+    f.recorder.clear();
+    chosen.clear();
+    QTest::mouseClick(Find<QPushButton>(&page, "import"), Qt::LeftButton);
+    QVERIFY(f.recorder.messages().empty());
+  }
+
   void addDialogJumpsToSkillSystemsByTheirInitials() {
     UiFixture f;
     CDefStoneSetDlg page(*f.db);
