@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -19,6 +21,9 @@
 #include "pages/favourites_page.h"
 #include "store/ini_file.h"
 #include "store/match_database.h"
+#include "store/report.h"
+#include "store/user_backup.h"
+#include "widgets/qt_text.h"
 #include "widgets/dialog_units.h"
 #include "widgets/explorer.h"
 
@@ -48,7 +53,7 @@ QIcon ProgramIcon() {
 
 CVexaEquipMatcherDlg::CVexaEquipMatcherDlg(CMatchDatabase& db, AppSettings settings,
                                            QWidget* parent)
-    : QWidget(parent, Qt::Window), settings_(std::move(settings)), paths_(db.Paths()) {
+    : QWidget(parent, Qt::Window), db_(db), settings_(std::move(settings)), paths_(db.Paths()) {
   setWindowTitle(ProgramTitle());
   setWindowIcon(ProgramIcon());
   BuildMenus();
@@ -102,6 +107,13 @@ void CVexaEquipMatcherDlg::BuildMenus() {
   menus_ = new QMenuBar(this);
   menus_->setObjectName(QStringLiteral("menus"));
   QMenu* file = menus_->addMenu(QStringLiteral("文件"));
+  QAction* backUp = file->addAction(QStringLiteral("备份数据…"));
+  backUp->setObjectName(QStringLiteral("backUp"));
+  connect(backUp, &QAction::triggered, this, &CVexaEquipMatcherDlg::BackUpData);
+  QAction* restore = file->addAction(QStringLiteral("恢复数据…"));
+  restore->setObjectName(QStringLiteral("restore"));
+  connect(restore, &QAction::triggered, this, &CVexaEquipMatcherDlg::RestoreData);
+  file->addSeparator();
   connect(file->addAction(QStringLiteral("退出")), &QAction::triggered, this, &QWidget::close);
   QMenu* resources = menus_->addMenu(QStringLiteral("资料"));
   auto open = [this](QMenu* menu, const QString& text, const QString& address) {
@@ -115,6 +127,34 @@ void CVexaEquipMatcherDlg::BuildMenus() {
   open(help, QStringLiteral("反馈"), settings_.Feedback);
   connect(help->addAction(QStringLiteral("关于")), &QAction::triggered, this,
           &CVexaEquipMatcherDlg::ShowAbout);
+}
+
+QString CVexaEquipMatcherDlg::ChooseBackupFile(bool save) {
+  if (fileDialog_) return fileDialog_(save);
+  const QString filter = QStringLiteral("配装器备份 (*.vexa-backup);;所有文件 (*)");
+  if (save) {
+    return QFileDialog::getSaveFileName(this, QStringLiteral("备份数据"),
+                                        QStringLiteral("配装器数据.vexa-backup"), filter);
+  }
+  return QFileDialog::getOpenFileName(this, QStringLiteral("恢复数据"), QString(), filter);
+}
+
+void CVexaEquipMatcherDlg::BackUpData() {
+  const QString path = ChooseBackupFile(true);
+  if (path.isEmpty()) return;
+  ReportMessage(WriteBackup(db_, QFile::encodeName(path).toStdString()).Message);
+}
+
+void CVexaEquipMatcherDlg::RestoreData() {
+  const QString path = ChooseBackupFile(false);
+  if (path.isEmpty()) return;
+  if (!AskQuestion(ToLocalText(QStringLiteral(
+          "恢复会用备份中的守护石、固定和排除列表、收藏配装和设置替换现在的，确定吗？")))) {
+    return;
+  }
+  const BackupOutcome outcome = RestoreBackup(db_, QFile::encodeName(path).toStdString());
+  PageSwitch(tabs_->currentIndex());  // the page in view shows the restored data
+  ReportMessage(outcome.Message);
 }
 
 void CVexaEquipMatcherDlg::PageSwitch(int index) {

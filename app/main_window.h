@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 #include "app/app_settings.h"
 #include "store/data_paths.h"
@@ -31,6 +32,12 @@ class CVexaEquipMatcherDlg : public QWidget {
   void ShowAbout();
   // Shows the window maximised when it was closed maximised last time, else at its size.
   void ShowAsLastTime();
+  // 文件 > 备份数据 and 恢复数据: the player's data to and from one file chosen in a file
+  // dialog; a restore asks first, and the pages then show the restored data.
+  void BackUpData();
+  void RestoreData();
+  // Replaces the file dialogs, for tests: returns the chosen path, empty when cancelled.
+  void SetFileDialog(std::function<QString(bool save)> dialog) { fileDialog_ = std::move(dialog); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -41,8 +48,12 @@ class CVexaEquipMatcherDlg : public QWidget {
   // to the screen.
   QSize InitialSize() const;
 
+  QString ChooseBackupFile(bool save);
+
+  CMatchDatabase& db_;
   AppSettings settings_;
   DataPaths paths_;  // the files in use, for the about box
+  std::function<QString(bool save)> fileDialog_;
   QMenuBar* menus_ = nullptr;
   QTabWidget* tabs_ = nullptr;
   CEquipMatcherDlg* matcher_ = nullptr;

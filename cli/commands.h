@@ -40,4 +40,8 @@ struct ExtraSkillsOptions : RequestOptions {
 // interrupted.
 int RunExtraSkills(CMatchDatabase& db, const ExtraSkillsOptions& options);
 
+// `backup FILE` writes user.db and config.ini to one file; `restore FILE` puts such a file back
+// (refusing anything else). Exit code 1 when nothing was written or restored.
+int RunBackupOrRestore(CMatchDatabase& db, const std::string& file, bool restore);
+
 }  // namespace vexa::cli

@@ -62,6 +62,18 @@ int main(int argc, char** argv) {
   vexa::cli::AddRequestOptions(extraSkills, extraOptions);
   extraSkills->add_flag("--json", extraOptions.json, "Print JSON");
 
+  std::string backupFile;
+  CLI::App* backup = app.add_subcommand(
+      "backup", "Write your data (user.db and config.ini) to one file, also while the desktop "
+                "program runs");
+  backup->add_option("FILE", backupFile, "The backup file (replaced whole)")->required();
+  addDataDir(backup);
+  CLI::App* restore = app.add_subcommand(
+      "restore", "Put a backup back in place of your data; anything but a backup is refused, and "
+                 "the data stay as they are when anything fails");
+  restore->add_option("FILE", backupFile, "The backup file")->required();
+  addDataDir(restore);
+
   const vexa::cli::ListCommands lists(app, dataDir);
   const vexa::cli::CharmCommands charms(app, dataDir);
   const vexa::cli::FavouriteCommands favourites(app, dataDir);
@@ -108,6 +120,7 @@ int main(int argc, char** argv) {
   if (*skills) return vexa::cli::RunSkills(db, find);
   if (*search) return vexa::cli::RunSearch(db, options);
   if (*extraSkills) return vexa::cli::RunExtraSkills(db, extraOptions);
+  if (*backup || *restore) return vexa::cli::RunBackupOrRestore(db, backupFile, restore->parsed());
   if (lists.Chosen()) return lists.Run(db);
   if (charms.Chosen()) return charms.Run(db);
   if (favourites.Chosen()) return favourites.Run(db);

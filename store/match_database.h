@@ -170,6 +170,8 @@ class CMatchDatabase {
                     int weaponSlotNum, int sex, int occupation, const DecoPlanEntries& plan);
 
  private:
+  friend struct UserBackupAccess;  // the online backup of user.db (user_backup.h)
+
   struct ConnectionCloser {
     void operator()(sqlite3* db) const;
   };

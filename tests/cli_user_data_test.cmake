@@ -95,6 +95,15 @@ run(2 "无法读取文件" charms import ${dir}/missing.csv)
 run(0 "\"slots\":2" charms list --json)
 run(0 - charms remove 2)
 
+# A backup taken now comes back after a change; anything but a backup is refused.
+run(0 "备份完成：守护石1个" backup ${dir}/data.backup)
+run(0 - charms remove 1)
+run(0 "[]" charms list --json)
+run(1 "这不是配装器的备份文件" restore ${dir}/charms.csv)
+run(0 "[]" charms list --json)
+run(0 "恢复完成：守护石1个" restore ${dir}/data.backup)
+run(0 "\"inUse\":true" charms list --json)
+
 run(0 "搜索结果：" pieces --keyword 雷狼 --part head)
 run(0 "\"part\":\"body\"" pieces --keyword 雷狼 --part 身体 --json)
 # An empty argument cannot travel through a CMake list: this one request is spelled out.

@@ -2,6 +2,7 @@
 // close sequence.
 #include "app/main_window.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -276,6 +277,37 @@ class MainWindowTest : public QObject {
     tabs->setCurrentIndex(kCharmPage);
     tabs->setCurrentIndex(kMatchingPage);
     QVERIFY(!link->isVisible());
+  }
+
+  void theFileMenuBacksUpAndRestoresTheData() {
+    UiFixture f;
+    CVexaEquipMatcherDlg window(*f.db, Settings(f));
+    window.show();
+    QTabWidget* tabs = Find<QTabWidget>(&window, "CVexaTabCtrl");
+    auto* charms = Find<CCoolListCtrl>(Find<QWidget>(&window, "charmPage"), "charms");
+    QCOMPARE(f.db->AddDefStone(ToLocal("护石"), ToLocal("王者护石"), "1", "", "0", "", "0"), 0);
+    const QString backup = QString::fromStdString(f.dir.path()) + QStringLiteral("数据.vexa-backup");
+    QString chosen = backup;
+    window.SetFileDialog([&chosen](bool) { return chosen; });
+    Find<QAction>(&window, "backUp")->trigger();
+    QCOMPARE(f.Messages().size(), 1);
+    QVERIFY2(f.Messages().front().startsWith(QString::fromUtf8("备份完成：守护石1个")),
+             qPrintable(f.Messages().front()));
+
+    QCOMPARE(f.db->DeleteDefStone(1), 0);
+    tabs->setCurrentIndex(kCharmPage);
+    QCOMPARE(charms->rowCount(), 0);
+    // Asked first: No changes nothing, Yes restores and the page in view shows it.
+    f.recorder.clear();
+    Find<QAction>(&window, "restore")->trigger();
+    QCOMPARE(f.recorder.messages().size(), 1u);  // the question only
+    QCOMPARE(charms->rowCount(), 0);
+    f.recorder.clear();
+    f.recorder.AnswerQuestions(true);
+    Find<QAction>(&window, "restore")->trigger();
+    QCOMPARE(charms->rowCount(), 1);
+    QVERIFY2(f.Messages().back().startsWith(QString::fromUtf8("恢复完成")),
+             qPrintable(f.Messages().back()));
   }
 
   void charmLinkBringsUpTheCharmPage() {

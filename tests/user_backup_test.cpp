@@ -1,0 +1,145 @@
+// Backups of user.db and config.ini: what is restored is what was backed up, also when another
+// program had the data open; what is not a backup is refused and changes nothing.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "store/match_database.h"
+#include "store/user_backup.h"
+#include "test_support.h"
+
+namespace vexa {
+namespace {
+
+using test::MessageRecorder;
+using test::SelectRows;
+using test::TempDir;
+
+void MakeCatalogue(const std::string& dir) {
+  test::CatalogueBuilder b(dir);
+  b.AddSystem(1, "攻击", "gj").AddSkill("攻击强化", 1, 10, "gjqh").AddGrade(1, "兵士护石");
+  b.AddPiece(kHead, 1, 1, {{1, 2}}).AddPiece(kBody, 1, 0, {});
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Every row of the four tables of user.db.
+std::vector<std::string> UserRows(const std::string& dir) {
+  std::vector<std::string> rows;
+  for (const char* table : {"DefStone", "FixedList", "ExceptList", "FavorMatch"}) {
+    for (std::string& row : SelectRows(dir + "user.db", std::string("select * from ") + table)) {
+      rows.push_back(std::string(table) + ":" + row);
+    }
+  }
+  return rows;
+}
+
+class UserBackupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeCatalogue(dir_.path());
+    db_ = std::make_unique<CMatchDatabase>(dir_.path());
+    ASSERT_EQ(db_->AddDefStone("护石", "兵士护石", "1", "攻击", "5", "无", "0"), 0);
+    ASSERT_EQ(db_->SetUsedDefStone(1), 0);
+    ASSERT_EQ(db_->AddToFixedList(kHead, 1), 0);
+    ASSERT_EQ(db_->AddToExceptList(kBody, 1), 0);
+    ASSERT_EQ(db_->AddFavorMatch("收藏", "备注", {"1", "1", "0", "0", "0"}, StoneSpec{}, 2, 1, 0,
+                                 {{5, 1}}),
+              0);
+    WriteText(dir_.path() + "config.ini", "[Config]\r\nShareServicePort=8080\r\n");
+  }
+
+  TempDir dir_;
+  MessageRecorder recorder_;
+  std::unique_ptr<CMatchDatabase> db_;
+};
+
+TEST_F(UserBackupTest, ARestoreGivesBackWhatWasBackedUp) {
+  const std::vector<std::string> before = UserRows(dir_.path());
+  const std::string backup = dir_.path() + "backup.vexa";
+  const BackupOutcome written = WriteBackup(*db_, backup);
+  ASSERT_TRUE(written.Done) << written.Message;
+  EXPECT_NE(written.Message.find("守护石1个"), std::string::npos);
+
+  // Changed after the backup: a charm more, a list emptied, a build gone, other settings.
+  ASSERT_EQ(db_->AddDefStone("新", "兵士护石", "0", "无", "0", "无", "0"), 0);
+  ASSERT_EQ(db_->ClearFixedList(), 0);
+  ASSERT_EQ(db_->DeleteFavorMatch(1), 0);
+  WriteText(dir_.path() + "config.ini", "[Config]\r\nShareServicePort=1\r\n");
+  ASSERT_NE(UserRows(dir_.path()), before);
+
+  const BackupOutcome restored = RestoreBackup(*db_, backup);
+  ASSERT_TRUE(restored.Done) << restored.Message;
+  EXPECT_EQ(UserRows(dir_.path()), before);
+  EXPECT_EQ(ReadText(dir_.path() + "config.ini"), "[Config]\r\nShareServicePort=8080\r\n");
+  // The store goes on working on the restored file, with no trace of the backup's own table.
+  std::vector<StoredCharm> charms;
+  ASSERT_EQ(db_->ReadCharms(charms), 0);
+  EXPECT_EQ(charms.size(), 1u);
+  EXPECT_TRUE(SelectRows(dir_.path() + "user.db",
+                         "select name from sqlite_master where name = 'VexaBackup'")
+                  .empty());
+  EXPECT_TRUE(recorder_.messages().empty());
+}
+
+TEST_F(UserBackupTest, ABackupWhileAnotherProgramWritesTakesTheCommittedData) {
+  const std::vector<std::string> committed = UserRows(dir_.path());
+  // Another program (the desktop) in the middle of a change that it has not committed.
+  CMatchDatabase other(dir_.path());
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_.path() + "user.db").c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "begin immediate; insert into FixedList values(4, 1);", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    const BackupOutcome written = WriteBackup(*db_, dir_.path() + "backup.vexa");
+    EXPECT_TRUE(written.Done) << written.Message;
+    ASSERT_EQ(sqlite3_exec(raw, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+  }
+  ASSERT_NE(UserRows(dir_.path()), committed);
+  ASSERT_TRUE(RestoreBackup(other, dir_.path() + "backup.vexa").Done);
+  EXPECT_EQ(UserRows(dir_.path()), committed);
+}
+
+TEST_F(UserBackupTest, WhatIsNotABackupIsRefusedAndChangesNothing) {
+  ASSERT_TRUE(WriteBackup(*db_, dir_.path() + "good.vexa").Done);
+  // A copy of user.db (no backup mark), text, nothing, a pipe, a backup with another mark.
+  WriteText(dir_.path() + "copy.db", ReadText(dir_.path() + "user.db"));
+  WriteText(dir_.path() + "text.vexa", "[Config]\r\n");
+  ASSERT_EQ(mkfifo((dir_.path() + "pipe.vexa").c_str(), 0600), 0);
+  WriteText(dir_.path() + "other.vexa", ReadText(dir_.path() + "good.vexa"));
+  test::RunSql(dir_.path() + "other.vexa",
+               "update VexaBackup set Content = 'other 2' where Name = 'format'");
+  WriteText(dir_.path() + "cut.vexa", ReadText(dir_.path() + "good.vexa").substr(0, 3000));
+
+  ASSERT_EQ(db_->AddDefStone("新", "兵士护石", "0", "无", "0", "无", "0"), 0);
+  const std::vector<std::string> now = UserRows(dir_.path());
+  const std::string config = ReadText(dir_.path() + "config.ini");
+  for (const char* name :
+       {"copy.db", "text.vexa", "missing.vexa", "pipe.vexa", "other.vexa", "cut.vexa"}) {
+    const BackupOutcome outcome = RestoreBackup(*db_, dir_.path() + name);
+    EXPECT_FALSE(outcome.Done) << name;
+    EXPECT_FALSE(outcome.Message.empty()) << name;
+    EXPECT_EQ(UserRows(dir_.path()), now) << name;
+    EXPECT_EQ(ReadText(dir_.path() + "config.ini"), config) << name;
+  }
+  EXPECT_TRUE(recorder_.messages().empty());
+}
+
+}  // namespace
+}  // namespace vexa
