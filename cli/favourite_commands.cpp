@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/cli_support.h"
+#include "share/share_code.h"
 #include "views/build_details.h"
 #include "views/saved_builds.h"
 #include "store/encoding.h"
@@ -35,11 +36,34 @@ FavouriteCommands::FavouriteCommands(CLI::App& app, std::string& dataDir) {
   show_->add_option("ID", id_, "The saved build's ID")->required();
   remove_ = favourites_->add_subcommand("remove", "Delete a saved build");
   remove_->add_option("ID", id_, "The saved build's ID")->required();
+  code_ = favourites_->add_subcommand(
+      "code", "Print a saved build's share code: one short line another player can import");
+  code_->add_option("ID", id_, "The saved build's ID")->required();
+  importCode_ = favourites_->add_subcommand(
+      "import-code", "Show the build of a share code and save it (a damaged code saves nothing)");
+  importCode_->add_option("CODE", shareCode_, "The share code")->required();
   for (CLI::App* leaf : {list_, show_}) leaf->add_flag("--json", json_, "Print JSON");
-  for (CLI::App* leaf : {list_, show_, remove_}) AddDataDir(leaf, dataDir);
+  for (CLI::App* leaf : {list_, show_, remove_, code_, importCode_}) AddDataDir(leaf, dataDir);
+}
+
+int FavouriteCommands::RunImportCode(CMatchDatabase& db) const {
+  std::string why;
+  const std::optional<CodedBuild> coded = DecodeShareCode(db.Catalogue(), shareCode_, why);
+  if (!coded) return Refuse(ToUtf8(why));
+  const SavedBuild build = MakeSavedBuild(db.Catalogue(), SavedRowOf(*coded));
+  const BuildDetails details =
+      ComposeBuildDetails(db.Catalogue(), SavedBuildSpec(build), DetailsWording::FavouritesPage);
+  std::printf("%s\n%s\n", ToUtf8(build.Row.Name).c_str(),
+              TerminalLines(details.Description).c_str());
+  if (AddCodedBuild(db, *coded) != 0) return kStoreFailed;
+  std::vector<SavedBuildRow> rows;
+  if (db.ReadFavorMatches(rows) != 0 || rows.empty()) return kStoreFailed;
+  std::printf("%s %d\n", U8(u8"已保存为收藏配装").c_str(), rows.back().Id);
+  return kDone;
 }
 
 int FavouriteCommands::Run(CMatchDatabase& db) const {
+  if (*importCode_) return RunImportCode(db);
   std::vector<SavedBuild> builds;
   const int failed = ReadSavedBuilds(db, builds);
   if (*list_) {
@@ -69,6 +93,14 @@ int FavouriteCommands::Run(CMatchDatabase& db) const {
   const SavedBuild* build = FindBuild(builds, id_);
   if (!build) return Refuse("no saved build has the ID " + std::to_string(id_));
   if (*remove_) return db.DeleteFavorMatch(id_) == 0 ? kDone : kStoreFailed;
+  if (*code_) {
+    std::string why;
+    const std::optional<CodedBuild> coded = BuildOfSavedRow(build->Row, why);
+    const std::string code = coded ? EncodeShareCode(*coded, why) : std::string();
+    if (code.empty()) return Refuse(U8(u8"这个收藏无法写成分享码：") + ToUtf8(why));
+    std::printf("%s\n", code.c_str());
+    return kDone;
+  }
 
   const BuildDetails details =
       ComposeBuildDetails(db.Catalogue(), SavedBuildSpec(*build), DetailsWording::FavouritesPage);

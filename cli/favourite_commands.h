@@ -1,5 +1,5 @@
-// `vexa-match favourites list | show ID | remove ID`: the saved builds, as the favourites page
-// lists and explains them.
+// `vexa-match favourites list | show ID | remove ID | code ID | import-code CODE`: the saved
+// builds, as the favourites page lists and explains them, and their share codes.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -22,6 +22,11 @@ class FavouriteCommands {
   CLI::App* list_ = nullptr;
   CLI::App* show_ = nullptr;
   CLI::App* remove_ = nullptr;
+  CLI::App* code_ = nullptr;
+  CLI::App* importCode_ = nullptr;
+  int RunImportCode(CMatchDatabase& db) const;
+
+  std::string shareCode_;
   int id_ = 0;
   bool json_ = false;
 };

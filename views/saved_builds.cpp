@@ -20,29 +20,30 @@ std::string SavedCharmText(const GameCatalogue& catalogue, const SavedBuildRow& 
 
 }  // namespace
 
+SavedBuild MakeSavedBuild(const GameCatalogue& catalogue, SavedBuildRow row) {
+  SavedBuild build;
+  const PieceSums armour = SumPieces(catalogue, row.EquipIDs);
+  for (int part = 0; part < kPartCount; ++part) {
+    build.Pieces[part] = armour.Pieces[part] ? armour.Pieces[part]->Name : std::string("任意");
+  }
+  build.CharmText = SavedCharmText(catalogue, row);
+  const std::vector<DecoProposalItem> items = ParseDecoProposalItems(row.DecoProposal);
+  for (const DecoProposalItem& item : items) build.Plan.push_back(item.Entry);
+  // The counts are shown as the DecoProposal text wrote them.
+  for (const PlacedDecoration& placed : PlaceDecorations(catalogue, build.Plan).Items) {
+    build.DecoText += placed.Deco->Name + (placed.Entry.IsInBody() ? "(身)" : "") + "*" +
+                      items[placed.PlanIndex].CountText + " ";
+  }
+  if (build.Plan.empty()) build.DecoText = "空";
+  build.Row = std::move(row);
+  return build;
+}
+
 int ReadSavedBuilds(CMatchDatabase& db, std::vector<SavedBuild>& builds) {
   builds.clear();
   std::vector<SavedBuildRow> stored;
   const int failed = db.ReadFavorMatches(stored);
-  const GameCatalogue& catalogue = db.Catalogue();
-  for (SavedBuildRow& row : stored) {
-    SavedBuild build;
-    const PieceSums armour = SumPieces(catalogue, row.EquipIDs);
-    for (int part = 0; part < kPartCount; ++part) {
-      build.Pieces[part] = armour.Pieces[part] ? armour.Pieces[part]->Name : std::string("任意");
-    }
-    build.CharmText = SavedCharmText(catalogue, row);
-    const std::vector<DecoProposalItem> items = ParseDecoProposalItems(row.DecoProposal);
-    for (const DecoProposalItem& item : items) build.Plan.push_back(item.Entry);
-    // The counts are shown as the DecoProposal text wrote them.
-    for (const PlacedDecoration& placed : PlaceDecorations(catalogue, build.Plan).Items) {
-      build.DecoText += placed.Deco->Name + (placed.Entry.IsInBody() ? "(身)" : "") + "*" +
-                        items[placed.PlanIndex].CountText + " ";
-    }
-    if (build.Plan.empty()) build.DecoText = "空";
-    build.Row = std::move(row);
-    builds.push_back(std::move(build));
-  }
+  for (SavedBuildRow& row : stored) builds.push_back(MakeSavedBuild(db.Catalogue(), std::move(row)));
   return failed;
 }
 

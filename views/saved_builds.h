@@ -12,6 +12,7 @@
 namespace vexa {
 
 class CMatchDatabase;
+class GameCatalogue;
 
 struct SavedBuild {
   SavedBuildRow Row;
@@ -20,6 +21,9 @@ struct SavedBuild {
   std::string CharmText;  // "无", or "grade(slots,system:points,system:points)"
   std::string DecoText;   // "name*count " per item, "(身)" before "*" for the body; "空" if none
 };
+
+// A saved build of `row`, as the page lists it.
+SavedBuild MakeSavedBuild(const GameCatalogue& catalogue, SavedBuildRow row);
 
 // Every saved build, in table order. A failing read has reported itself: 1, and no rows.
 int ReadSavedBuilds(CMatchDatabase& db, std::vector<SavedBuild>& builds);

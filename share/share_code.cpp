@@ -1,0 +1,372 @@
+#include "share/share_code.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "store/atoi.h"
+#include "store/catalogue.h"
+#include "store/gbk_literals.h"
+#include "store/match_database.h"
+#include "store/user_rows.h"
+
+namespace vexa {
+namespace {
+
+constexpr std::string_view kPrefix = "BT1";
+constexpr std::string_view kAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+// Longest texts a code carries: far past what the dialogs take, short enough for a chat line.
+constexpr size_t kMaxTextBytes = 400;
+constexpr int kMaxPlanEntries = 64;
+constexpr int kIdBits = 9;  // armour IDs 0..511
+// Grades, skill systems, points and counts: far past any catalogue, and what is decoded.
+constexpr int kLargest = 999999;
+
+// The checksum starts from the program's own mark, so a code of another program that happens
+// to share the framing fails it too.
+uint32_t Crc32(const std::vector<uint8_t>& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  auto add = [&crc](uint8_t byte) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  };
+  for (char c : std::string_view("vexa-equip-matcher share code")) add(static_cast<uint8_t>(c));
+  for (uint8_t byte : bytes) add(byte);
+  return ~crc;
+}
+
+class BitWriter {
+ public:
+  void Bits(uint32_t value, int count) {
+    for (int i = count - 1; i >= 0; --i) {
+      if (used_ % 8 == 0) bytes_.push_back(0);
+      if ((value >> i) & 1u) bytes_.back() |= static_cast<uint8_t>(0x80u >> (used_ % 8));
+      ++used_;
+    }
+  }
+  // Four bits at a time, each group led by a bit that says whether another follows.
+  void Var(uint32_t value) {
+    do {
+      const uint32_t group = value & 0xFu;
+      value >>= 4;
+      Bits(value ? 1u : 0u, 1);
+      Bits(group, 4);
+    } while (value);
+  }
+  void Signed(int value) {
+    Var(value >= 0 ? static_cast<uint32_t>(value) * 2u : static_cast<uint32_t>(-(value + 1)) * 2u + 1u);
+  }
+  void Text(const std::string& bytes) {
+    Var(static_cast<uint32_t>(bytes.size()));
+    for (char c : bytes) Bits(static_cast<uint8_t>(c), 8);
+  }
+  std::vector<uint8_t>& Bytes() { return bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  size_t used_ = 0;
+};
+
+class BitReader {
+ public:
+  explicit BitReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  bool Bits(int count, uint32_t& value) {
+    value = 0;
+    for (int i = 0; i < count; ++i) {
+      if (at_ >= bytes_.size() * 8) return false;
+      value = (value << 1) | ((bytes_[at_ / 8] >> (7 - at_ % 8)) & 1u);
+      ++at_;
+    }
+    return true;
+  }
+  bool Var(uint32_t& value) {
+    value = 0;
+    for (int shift = 0; shift < 32; shift += 4) {
+      uint32_t more = 0, group = 0;
+      if (!Bits(1, more) || !Bits(4, group)) return false;
+      value |= group << shift;
+      if (!more) return shift == 0 || group != 0;  // no needless leading groups
+    }
+    return false;
+  }
+  bool Signed(int& value) {
+    uint32_t coded = 0;
+    if (!Var(coded) || coded > 2000000000u) return false;
+    value = coded % 2 ? -static_cast<int>(coded / 2) - 1 : static_cast<int>(coded / 2);
+    return true;
+  }
+  bool Text(std::string& bytes) {
+    uint32_t size = 0;
+    if (!Var(size) || size > kMaxTextBytes) return false;
+    bytes.clear();
+    for (uint32_t i = 0; i < size; ++i) {
+      uint32_t c = 0;
+      if (!Bits(8, c)) return false;
+      bytes += static_cast<char>(c);
+    }
+    return true;
+  }
+  // Only the padding of the last byte is left, and it is zero.
+  bool AtEnd() const {
+    if (bytes_.size() * 8 - at_ >= 8) return false;
+    for (size_t bit = at_; bit < bytes_.size() * 8; ++bit) {
+      if ((bytes_[bit / 8] >> (7 - bit % 8)) & 1u) return false;
+    }
+    return true;
+  }
+
+ private:
+  const std::vector<uint8_t>& bytes_;
+  size_t at_ = 0;
+};
+
+std::string ToBase64(const std::vector<uint8_t>& bytes) {
+  std::string text;
+  uint32_t buffer = 0;
+  int held = 0;
+  for (uint8_t byte : bytes) {
+    buffer = (buffer << 8) | byte;
+    held += 8;
+    while (held >= 6) {
+      held -= 6;
+      text += kAlphabet[(buffer >> held) & 0x3Fu];
+    }
+  }
+  if (held > 0) text += kAlphabet[(buffer << (6 - held)) & 0x3Fu];
+  return text;
+}
+
+bool FromBase64(std::string_view text, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  uint32_t buffer = 0;
+  int held = 0;
+  for (char c : text) {
+    const size_t value = kAlphabet.find(c);
+    if (value == std::string_view::npos) return false;
+    buffer = (buffer << 6) | static_cast<uint32_t>(value);
+    held += 6;
+    if (held >= 8) {
+      held -= 8;
+      bytes.push_back(static_cast<uint8_t>(buffer >> held));
+    }
+  }
+  // What is left over must be the zero bits that fill the last character, fewer than eight.
+  return held < 6 && (buffer & ((1u << held) - 1u)) == 0;
+}
+
+bool Canonical(const std::string& text, int& value) {
+  value = AtoI(text);
+  return std::to_string(value) == text;
+}
+
+bool InRange(int value, int low, int high) { return value >= low && value <= high; }
+
+}  // namespace
+
+std::optional<CodedBuild> BuildOfSavedRow(const SavedBuildRow& row, std::string& why) {
+  CodedBuild build;
+  build.Name = row.Name;
+  build.Remark = row.Remark;
+  for (int part = 0; part < kPartCount; ++part) {
+    if (!Canonical(row.EquipIDs[part], build.EquipIDs[part])) {
+      why = "装备编号不是整数：" + row.EquipIDs[part];
+      return std::nullopt;
+    }
+  }
+  build.Stone = row.Stone;
+  int number = 0;
+  if (!Canonical(row.Stone.StoneLevel, number) || !Canonical(row.SlotText, number) ||
+      !Canonical(row.Points1Text, number) || !Canonical(row.Points2Text, number)) {
+    why = "守护石的数值不是整数";
+    return std::nullopt;
+  }
+  if (AtoI(row.Stone.StoneLevel) == 0 && !(row.Stone == StoneSpec{})) {
+    why = "没有守护石，却有守护石的数值";
+    return std::nullopt;
+  }
+  build.WeaponSlotNum = row.WeaponSlotNum;
+  build.UseSex = row.UseSex;
+  build.UseOccupation = row.UseOccupation;
+  build.Plan = ParseDecoProposal(row.DecoProposal);
+  if (FormatDecoProposal(build.Plan) != row.DecoProposal) {
+    why = "装饰品方案的写法不是配装器写的";
+    return std::nullopt;
+  }
+  return build;
+}
+
+SavedBuildRow SavedRowOf(const CodedBuild& build) {
+  SavedBuildRow row;
+  row.Name = build.Name.empty() ? DefaultCodedBuildName() : build.Name;
+  row.Remark = build.Remark;
+  for (int part = 0; part < kPartCount; ++part) row.EquipIDs[part] = std::to_string(build.EquipIDs[part]);
+  row.Stone = build.Stone;
+  row.SlotText = std::to_string(build.Stone.SlotNum);
+  row.Points1Text = std::to_string(build.Stone.SkillRankPoint1);
+  row.Points2Text = std::to_string(build.Stone.SkillRankPoint2);
+  row.WeaponSlotNum = build.WeaponSlotNum;
+  row.UseSex = build.UseSex;
+  row.UseOccupation = build.UseOccupation;
+  row.DecoProposal = FormatDecoProposal(build.Plan);
+  return row;
+}
+
+std::string DefaultCodedBuildName() { return "分享码导入的配装"; }
+
+int AddCodedBuild(CMatchDatabase& db, const CodedBuild& build) {
+  const SavedBuildRow row = SavedRowOf(build);
+  return db.AddFavorMatch(row.Name, row.Remark, row.EquipIDs, row.Stone, row.WeaponSlotNum,
+                          row.UseSex, row.UseOccupation, build.Plan);
+}
+
+std::string EncodeShareCode(const CodedBuild& build, std::string& why) {
+  const StoneSpec& stone = build.Stone;
+  const int grade = AtoI(stone.StoneLevel);
+  if (build.Name.size() > kMaxTextBytes || build.Remark.size() > kMaxTextBytes) {
+    why = "名称或说明太长";
+    return {};
+  }
+  for (int id : build.EquipIDs) {
+    if (!InRange(id, 0, (1 << kIdBits) - 1)) {
+      why = "装备编号超出范围";
+      return {};
+    }
+  }
+  const bool charmFits =
+      grade == 0 ? stone == StoneSpec{}
+                 : InRange(stone.SlotNum, 0, 3) && InRange(stone.SkillRankID1, 0, kLargest) &&
+                       InRange(stone.SkillRankID2, 0, kLargest) &&
+                       InRange(stone.SkillRankPoint1, -kLargest, kLargest) &&
+                       InRange(stone.SkillRankPoint2, -kLargest, kLargest);
+  if (!InRange(build.WeaponSlotNum, 0, 3) || !InRange(build.UseSex, 0, 1) ||
+      !InRange(build.UseOccupation, 0, 1) || !InRange(grade, 0, kLargest) ||
+      std::to_string(grade) != stone.StoneLevel || !charmFits ||
+      static_cast<int>(build.Plan.size()) > kMaxPlanEntries) {
+    why = "配装的数值超出分享码能表示的范围";
+    return {};
+  }
+  for (const DecoPlanEntry& entry : build.Plan) {
+    if (!InRange(entry.Key, 0, 999999) || !InRange(entry.Count, 0, kLargest)) {
+      why = "装饰品方案的数值超出分享码能表示的范围";
+      return {};
+    }
+  }
+  BitWriter out;
+  out.Text(build.Name);
+  out.Text(build.Remark);
+  for (int id : build.EquipIDs) out.Bits(static_cast<uint32_t>(id), kIdBits);
+  out.Bits(static_cast<uint32_t>(build.WeaponSlotNum), 2);
+  out.Bits(static_cast<uint32_t>(build.UseSex), 1);
+  out.Bits(static_cast<uint32_t>(build.UseOccupation), 1);
+  out.Var(static_cast<uint32_t>(grade));
+  if (grade != 0) {
+    out.Bits(static_cast<uint32_t>(stone.SlotNum), 2);
+    out.Var(static_cast<uint32_t>(stone.SkillRankID1));
+    out.Signed(stone.SkillRankPoint1);
+    out.Var(static_cast<uint32_t>(stone.SkillRankID2));
+    out.Signed(stone.SkillRankPoint2);
+  }
+  out.Var(static_cast<uint32_t>(build.Plan.size()));
+  for (const DecoPlanEntry& entry : build.Plan) {
+    out.Var(static_cast<uint32_t>(entry.Key / 1000));  // 0 outside the body
+    out.Var(static_cast<uint32_t>(entry.Key % 1000));
+    out.Var(static_cast<uint32_t>(entry.Count));
+  }
+  std::vector<uint8_t>& bytes = out.Bytes();
+  const uint32_t crc = Crc32(bytes);
+  for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(crc >> shift));
+  return std::string(kPrefix) + ToBase64(bytes);
+}
+
+std::optional<CodedBuild> DecodeShareCode(const GameCatalogue& catalogue, const std::string& code,
+                                          std::string& why) {
+  std::string_view text(code);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' ||
+                           text.front() == '\n')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                           text.back() == '\n')) {
+    text.remove_suffix(1);
+  }
+  const std::string damaged = "分享码不完整或被改动过，请重新复制完整的分享码";
+  if (text.substr(0, kPrefix.size()) != kPrefix) {
+    why = text.substr(0, 2) == kPrefix.substr(0, 2) ? "这个分享码来自更新版本的配装器，请先升级"
+                                                     : "这不是配装器的分享码";
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes;
+  if (!FromBase64(text.substr(kPrefix.size()), bytes) || bytes.size() < 5) {
+    why = damaged;
+    return std::nullopt;
+  }
+  uint32_t crc = 0;
+  for (size_t i = bytes.size() - 4; i < bytes.size(); ++i) crc = (crc << 8) | bytes[i];
+  bytes.resize(bytes.size() - 4);
+  if (Crc32(bytes) != crc) {
+    why = damaged;
+    return std::nullopt;
+  }
+  CodedBuild build;
+  BitReader in(bytes);
+  uint32_t value = 0, grade = 0, entries = 0;
+  bool ok = in.Text(build.Name) && in.Text(build.Remark);
+  for (int part = 0; ok && part < kPartCount; ++part) {
+    ok = in.Bits(kIdBits, value);
+    build.EquipIDs[part] = static_cast<int>(value);
+  }
+  ok = ok && in.Bits(2, value);
+  build.WeaponSlotNum = static_cast<int>(value);
+  ok = ok && in.Bits(1, value);
+  build.UseSex = static_cast<int>(value);
+  ok = ok && in.Bits(1, value);
+  build.UseOccupation = static_cast<int>(value);
+  ok = ok && in.Var(grade) && grade <= kLargest;
+  build.Stone.StoneLevel = std::to_string(grade);
+  if (ok && grade != 0) {
+    uint32_t slots = 0, system1 = 0, system2 = 0;
+    ok = in.Bits(2, slots) && in.Var(system1) && in.Signed(build.Stone.SkillRankPoint1) &&
+         in.Var(system2) && in.Signed(build.Stone.SkillRankPoint2) && system1 <= kLargest &&
+         system2 <= kLargest && InRange(build.Stone.SkillRankPoint1, -kLargest, kLargest) &&
+         InRange(build.Stone.SkillRankPoint2, -kLargest, kLargest);
+    build.Stone.SlotNum = static_cast<int>(slots);
+    build.Stone.SkillRankID1 = static_cast<int>(system1);
+    build.Stone.SkillRankID2 = static_cast<int>(system2);
+  }
+  ok = ok && in.Var(entries) && entries <= static_cast<uint32_t>(kMaxPlanEntries);
+  for (uint32_t i = 0; ok && i < entries; ++i) {
+    uint32_t multiplier = 0, deco = 0, count = 0;
+    ok = in.Var(multiplier) && in.Var(deco) && in.Var(count) && multiplier < 1000 && deco < 1000 &&
+         count <= kLargest;
+    build.Plan.push_back({static_cast<int>(multiplier * 1000 + deco), static_cast<int>(count)});
+  }
+  if (!ok || !in.AtEnd()) {
+    why = damaged;
+    return std::nullopt;
+  }
+  // Made by a program whose catalogue this one does not share.
+  for (int part = 0; part < kPartCount; ++part) {
+    const int id = build.EquipIDs[part];
+    if (id != 0 && !catalogue.FindPiece(part, id)) {
+      why = "分享码里的装备在当前的数据中不存在（部位" + std::to_string(part) + "，编号" +
+            std::to_string(id) + "），可能需要更新数据";
+      return std::nullopt;
+    }
+  }
+  if (grade != 0) {
+    if (!catalogue.FindCharmGrade(static_cast<int>(grade))) {
+      why = "分享码里的守护石等级在当前的数据中不存在";
+      return std::nullopt;
+    }
+    for (int system : {build.Stone.SkillRankID1, build.Stone.SkillRankID2}) {
+      if (system != 0 && !catalogue.FindSkillSystem(system)) {
+        why = "分享码里守护石的技能系统在当前的数据中不存在";
+        return std::nullopt;
+      }
+    }
+  }
+  return build;
+}
+
+}  // namespace vexa

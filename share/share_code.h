@@ -1,0 +1,59 @@
+// Share codes: a saved build as one short line of text that needs no server (a chat line, a
+// forum post), and back.
+//
+// A code is "BT1" (the format, version 1) followed by URL-safe Base64 (no padding) of the
+// build packed into bits (name and remark as GBK bytes, the five pieces, the charm, the weapon
+// slots, sex and occupation, the decoration plan) and a CRC-32 of it. A changed, dropped or
+// added character, and any text not made here, fails the checksum or the framing and is
+// refused; a code is decoded only when every field is in range and it ends where the build
+// ends. A typical build with a short name and no remark takes about 50 characters.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "store/shared_types.h"
+
+namespace vexa {
+
+class CMatchDatabase;
+class GameCatalogue;
+struct SavedBuildRow;
+
+// The build a code carries: the values of a FavorMatch row but its ID.
+struct CodedBuild {
+  std::string Name;    // GBK
+  std::string Remark;  // GBK
+  std::array<int, kPartCount> EquipIDs{};  // head, body, arm, waist, leg; 0 for none
+  StoneSpec Stone;     // StoneLevel "0" for no charm
+  int WeaponSlotNum = 0;
+  int UseSex = 0;
+  int UseOccupation = 0;
+  DecoPlanEntries Plan;
+
+  bool operator==(const CodedBuild&) const = default;
+};
+
+// The build of a saved row; nothing when a value the program never writes (one edited by
+// hand) cannot be put in a code, with `why` (GBK) set.
+std::optional<CodedBuild> BuildOfSavedRow(const SavedBuildRow& row, std::string& why);
+
+// The row `build` describes, with ID 0 (as it would be saved).
+SavedBuildRow SavedRowOf(const CodedBuild& build);
+
+// Saves `build` as a new saved build: the FavorMatch row it came from, but for its ID. An
+// empty name becomes DefaultCodedBuildName(). 0 on success, 1 after a reported failure.
+int AddCodedBuild(CMatchDatabase& db, const CodedBuild& build);
+std::string DefaultCodedBuildName();  // "分享码导入的配装"
+
+// The code of `build`; empty when a value is outside what a code holds (`why`, GBK, says which).
+std::string EncodeShareCode(const CodedBuild& build, std::string& why);
+
+// The build of `code` (blanks around it are ignored); nothing, with `why` (GBK) set, for a
+// damaged code, one made elsewhere, or one whose pieces, charm grade or skill systems the
+// catalogue lacks.
+std::optional<CodedBuild> DecodeShareCode(const GameCatalogue& catalogue, const std::string& code,
+                                          std::string& why);
+
+}  // namespace vexa
