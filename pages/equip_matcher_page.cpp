@@ -38,6 +38,7 @@
 #include "pages/piece_menu.h"
 #include "pages/quick_jump.h"
 #include "pages/save_build_dialog.h"
+#include "pages/share_code_dialog.h"
 #include "pages/skill_finder_popup.h"
 #include "store/atoi.h"
 #include "store/ini_file.h"
@@ -338,7 +339,10 @@ QLayout* CEquipMatcherDlg::BuildDetailsArea() {
   copy_ = Named(new QPushButton(QStringLiteral("复制配装"), this), "copy");
   copy_->setToolTip(QStringLiteral("把配装信息复制到剪贴板"));
   connect(copy_, &QPushButton::clicked, this, &CEquipMatcherDlg::CopyDescription);
-  for (QPushButton* button : {save_, share_, copy_}) {
+  copyCode_ = Named(new QPushButton(QStringLiteral("复制分享码"), this), "copyCode");
+  copyCode_->setToolTip(QStringLiteral("把这个配装写成一行分享码，复制到剪贴板，发给别人就能导入"));
+  connect(copyCode_, &QPushButton::clicked, this, &CEquipMatcherDlg::CopyShareCodeOfSelected);
+  for (QPushButton* button : {save_, share_, copy_, copyCode_}) {
     button->setAutoDefault(false);
     button->setEnabled(false);  // until a build is chosen
   }
@@ -356,6 +360,7 @@ QLayout* CEquipMatcherDlg::BuildDetailsArea() {
   keep->addStretch();
   keep->addWidget(save_);
   auto* share = new QHBoxLayout;
+  share->addWidget(copyCode_);
   share->addStretch();
   share->addWidget(share_);
   share->addWidget(shareFlow_->CancelButton());
@@ -806,7 +811,7 @@ std::optional<CEquipMatcherDlg::SelectedBuild> CEquipMatcherDlg::Selected() cons
 
 void CEquipMatcherDlg::UpdateBuildButtons() {
   const bool chosen = Selected().has_value();
-  for (QPushButton* button : {save_, copy_}) button->setEnabled(chosen);
+  for (QPushButton* button : {save_, copy_, copyCode_}) button->setEnabled(chosen);
   share_->setEnabled(chosen && !shareFlow_->Sharing());
 }
 
@@ -830,6 +835,21 @@ void CEquipMatcherDlg::SaveFavourite() {
                         selected->Plan) == 0) {
     ReportMessage(ToLocalText(QStringLiteral("收藏成功")));
   }
+}
+
+void CEquipMatcherDlg::CopyShareCodeOfSelected() {
+  const std::optional<SelectedBuild> selected = Selected();
+  if (!selected) return;
+  CodedBuild build;
+  for (int part = 0; part < kPartCount; ++part) {
+    build.EquipIDs[part] = AtoI(selected->Result->EquipIDs[part]);
+  }
+  build.Stone = stone_;
+  build.WeaponSlotNum = selected->Result->WeaponSlots;
+  build.UseSex = condition_.Sex;
+  build.UseOccupation = condition_.Occupation;
+  build.Plan = selected->Plan;
+  CopyShareCode(build, copyCode_);
 }
 
 void CEquipMatcherDlg::ShareSelected() {

@@ -5,7 +5,7 @@
 // Its controls carry object names (skillPicker1..6, weaponSlots, rarity, blade, gunner, male,
 // female, useCharm, excludeArena, charmLink, listNotice, searchKind, extraSkills, search, stop,
 // reset, article, resultsGroup, results, explanation, plans, totals, description, copy, save,
-// share), by which tests and tools find them.
+// share, copyCode), by which tests and tools find them.
 #pragma once
 
 #include <QElapsedTimer>
@@ -101,6 +101,9 @@ class CEquipMatcherDlg : public QWidget {
   void ShareSelected();
   // "复制配装": the selected build with its plan to the clipboard, as ComposeCopyText writes it.
   void CopyDescription();
+  // "复制分享码": the share code of the selected build with its plan (no name: an imported
+  // code gets the default name) to the clipboard.
+  void CopyShareCodeOfSelected();
 
   // After a search starts, "停止搜索" takes no click for this long (a double-click on "搜索"),
   // measured between the two presses as the window system timed them.
@@ -219,6 +222,7 @@ class CEquipMatcherDlg : public QWidget {
   QPushButton* save_ = nullptr;
   QPushButton* share_ = nullptr;
   QPushButton* copy_ = nullptr;
+  QPushButton* copyCode_ = nullptr;
   QLabel* explanation_ = nullptr;
   CXBalloonMsg balloon_;
   std::function<bool(std::string&, std::string&)> saveDialog_;

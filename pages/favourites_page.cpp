@@ -1,6 +1,8 @@
 #include "pages/favourites_page.h"
 
+#include <QClipboard>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +12,7 @@
 
 #include "pages/build_details_view.h"
 #include "pages/piece_menu.h"
+#include "pages/share_code_dialog.h"
 #include "share/share_settings.h"
 #include "store/atoi.h"
 #include "store/match_database.h"
@@ -52,6 +55,10 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, Q
   remove->setObjectName(QStringLiteral("delete"));
   remove->setAutoDefault(false);
   connect(remove, &QPushButton::clicked, this, &CHistoryMatchDlg::DeleteSelected);
+  auto* importCode = new QPushButton(QStringLiteral("导入分享码"), this);
+  importCode->setObjectName(QStringLiteral("importCode"));
+  importCode->setAutoDefault(false);
+  connect(importCode, &QPushButton::clicked, this, &CHistoryMatchDlg::ImportCode);
 
   totals_ = new CCoolListCtrl(this);
   totals_->setObjectName(QStringLiteral("totals"));
@@ -65,6 +72,11 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, Q
   share_->setObjectName(QStringLiteral("share"));
   share_->setAutoDefault(false);
   connect(share_, &QPushButton::clicked, this, &CHistoryMatchDlg::ShareSelected);
+  copyCode_ = new QPushButton(QStringLiteral("复制分享码"), this);
+  copyCode_->setObjectName(QStringLiteral("copyCode"));
+  copyCode_->setAutoDefault(false);
+  copyCode_->setToolTip(QStringLiteral("把这个配装写成一行分享码，复制到剪贴板，发给别人就能导入"));
+  connect(copyCode_, &QPushButton::clicked, this, &CHistoryMatchDlg::CopyCodeOfSelected);
   shareFlow_ = std::make_unique<ShareFlow>(this, share_, std::move(configPath),
                                            QStringLiteral("您分享配装过于频繁，注意休息哦"));
   overview_ = new CExplorer1(this);
@@ -99,6 +111,7 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, Q
   saved->addLayout(listCell, 1);
   auto* savedButtons = new QHBoxLayout;
   savedButtons->addStretch();
+  savedButtons->addWidget(importCode);
   savedButtons->addWidget(remove);
   saved->addLayout(savedButtons);
   auto* totals = new QVBoxLayout;
@@ -107,6 +120,7 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, Q
   details->addWidget(description_, 1);
   auto* detailButtons = new QHBoxLayout;
   detailButtons->addStretch();
+  detailButtons->addWidget(copyCode_);
   detailButtons->addWidget(share_);
   detailButtons->addWidget(shareFlow_->CancelButton());
   details->addLayout(detailButtons);
@@ -170,6 +184,30 @@ void CHistoryMatchDlg::DeleteSelected() {
   }
   db_.DeleteFavorMatch(builds_[row].Row.Id);
   Reload();
+}
+
+void CHistoryMatchDlg::CopyCodeOfSelected() {
+  const int row = list_->FirstSelectedRow();
+  if (row < 0 || static_cast<size_t>(row) >= builds_.size()) return;
+  std::string why;
+  const std::optional<CodedBuild> build = BuildOfSavedRow(builds_[row].Row, why);
+  if (!build) {
+    ReportMessage(ToLocalText(QStringLiteral("这个配装无法写成分享码：")) + why);
+    return;
+  }
+  CopyShareCode(*build, copyCode_);
+}
+
+void CHistoryMatchDlg::ImportCode() {
+  const QString clipboard = QGuiApplication::clipboard()->text().trimmed();
+  importDialog_ = std::make_unique<CImportCodeDlg>(
+      db_, clipboard.startsWith(QStringLiteral("BT")) ? clipboard : QString(), this);
+  connect(importDialog_.get(), &QDialog::accepted, this, [this] {
+    Reload();
+    list_->SelectOnly(list_->rowCount() - 1);  // the build just saved
+    OnBuildSelected();
+  });
+  importDialog_->open();
 }
 
 std::unique_ptr<QMenu> CHistoryMatchDlg::PieceMenuAt(int row, int column) {

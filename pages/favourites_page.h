@@ -3,8 +3,11 @@
 // excluded list, deletes saved builds, shares the selected one, and shows the share service's
 // overview page of players' builds once it has loaded.
 //
-// Its controls carry object names (builds, noBuilds, delete, totals, description, share,
-// cancelShare, overview, overviewState), by which tests and tools find them.
+// Share codes: 复制分享码 copies the selected build's code, 导入分享码 opens a dialog that shows
+// the build of a pasted code and saves it.
+//
+// Its controls carry object names (builds, noBuilds, delete, importCode, totals, description,
+// share, copyCode, cancelShare, overview, overviewState), by which tests and tools find them.
 #pragma once
 
 #include <QWidget>
@@ -23,6 +26,7 @@ namespace vexa {
 
 class CCoolListCtrl;
 class CExplorer1;
+class CImportCodeDlg;
 class CMatchDatabase;
 
 class CHistoryMatchDlg : public QWidget {
@@ -38,6 +42,11 @@ class CHistoryMatchDlg : public QWidget {
 
   void OnBuildSelected();
   void DeleteSelected();
+  // "复制分享码" and "导入分享码".
+  void CopyCodeOfSelected();
+  void ImportCode();
+  // The import dialog while it is open (or since it was last opened); nullptr before.
+  CImportCodeDlg* ImportDialog() const { return importDialog_.get(); }
   // The piece menu of a list cell (`nullptr` when the cell holds no armour piece); keeps the
   // right-clicked piece as right-clicking does.
   std::unique_ptr<QMenu> PieceMenuAt(int row, int column);
@@ -62,6 +71,8 @@ class CHistoryMatchDlg : public QWidget {
   CCoolListCtrl* totals_ = nullptr;
   QPlainTextEdit* description_ = nullptr;
   QPushButton* share_ = nullptr;
+  QPushButton* copyCode_ = nullptr;
+  std::unique_ptr<CImportCodeDlg> importDialog_;
   CExplorer1* overview_ = nullptr;
   QLabel* overviewState_ = nullptr;
   QLabel* emptyList_ = nullptr;

@@ -20,6 +20,7 @@
 #include "views/results.h"
 #include "pages/equip_matcher_page.h"
 #include "pages/extra_skills_dialog.h"
+#include "share/share_code.h"
 #include "pages/skill_finder_popup.h"
 #include "store/ini_file.h"
 #include "store/user_rows.h"
@@ -544,6 +545,20 @@ class MatchingPageTest : public QObject {
              qPrintable(copied));
     copied.remove(QString::fromUtf8("武器孔：0\n守护石：无\n")).remove(QString::fromUtf8("(身)"));
     QCOMPARE(copied, Find<QPlainTextEdit>(page.get(), "description")->toPlainText());
+
+    // 复制分享码: the code carries the selected build with its plan.
+    auto* copyCode = Find<QPushButton>(page.get(), "copyCode");
+    QVERIFY(copyCode->isEnabled());
+    QTest::mouseClick(copyCode, Qt::LeftButton);
+    std::string why;
+    const std::optional<CodedBuild> coded = DecodeShareCode(
+        f.db->Catalogue(), QApplication::clipboard()->text().toStdString(), why);
+    QVERIFY2(coded, why.c_str());
+    for (int part = 0; part < kPartCount; ++part) {
+      QCOMPARE(std::to_string(coded->EquipIDs[part]), page->Results()[0].EquipIDs[part]);
+    }
+    QCOMPARE(coded->Plan, ShownPlan(*page));
+    QCOMPARE(coded->UseSex, 1);
 
     // A refused search clears the table, and the caption no longer counts the old builds.
     Picker(page.get(), 0)->setCurrentIndex(0);

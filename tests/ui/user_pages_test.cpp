@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <QAbstractItemView>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +20,7 @@
 #include "pages/charm_update_dialog.h"
 #include "pages/equip_filter_page.h"
 #include "pages/favourites_page.h"
+#include "pages/share_code_dialog.h"
 #include "ui_fixture.h"
 #include "widgets/cool_list_ctrl.h"
 
@@ -413,6 +416,46 @@ class UserPagesTest : public QObject {
   }
 
   // ---- The favourites page ----
+
+  void shareCodesAreCopiedAndImportedOnTheFavouritesPage() {
+    UiFixture f;
+    QCOMPARE(f.db->AddFavorMatch(ToLocal("雷狼"), ToLocal("备注"), {"1", "12", "1", "0", "1"},
+                                 StoneSpec{}, 2, 0, 1, {{1, 2}}),
+             0);
+    CHistoryMatchDlg page(*f.db, f.ConfigPath());
+    page.show();
+    page.Reload();
+    auto* list = Find<CCoolListCtrl>(&page, "builds");
+    QTest::mouseClick(Find<QPushButton>(&page, "copyCode"), Qt::LeftButton);
+    const QString code = QGuiApplication::clipboard()->text();
+    QVERIFY2(code.startsWith(QStringLiteral("BT1")), qPrintable(code));
+    QStringList before;
+    for (int c = 0; c < list->columnCount(); ++c) before << list->item(0, c)->text();
+
+    // The dialog starts with the code on the clipboard, shows its build and saves it.
+    QTest::mouseClick(Find<QPushButton>(&page, "importCode"), Qt::LeftButton);
+    CImportCodeDlg* dialog = page.ImportDialog();
+    QVERIFY(dialog && dialog->isVisible());
+    auto* field = Find<QLineEdit>(dialog, "code");
+    QCOMPARE(field->text(), code);
+    QVERIFY(Find<QLabel>(dialog, "codeState")->text().contains(U("雷狼")));
+    QVERIFY(Find<QPlainTextEdit>(dialog, "description")->toPlainText().startsWith(U("■女／枪手■")));
+    // One character changed: the reason, and nothing to save.
+    QString damaged = code;
+    damaged[5] = damaged[5] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    field->setText(damaged);
+    QCOMPARE(Find<QLabel>(dialog, "codeState")->text(), U("分享码不完整或被改动过，请重新复制完整的分享码"));
+    QVERIFY(!Find<QPushButton>(dialog, "saveCode")->isEnabled());
+    field->setText(code);
+    QTest::mouseClick(Find<QPushButton>(dialog, "saveCode"), Qt::LeftButton);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(list->rowCount(), 2);
+    QStringList after;
+    for (int c = 0; c < list->columnCount(); ++c) after << list->item(1, c)->text();
+    QCOMPARE(after, before);
+    QCOMPARE(list->FirstSelectedRow(), 1);
+    QVERIFY(f.recorder.messages().empty());
+  }
 
   void favouritesListExplainAndDelete() {
     UiFixture f;

@@ -1,0 +1,109 @@
+#include "pages/share_code_dialog.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include "pages/build_details_view.h"
+#include "store/match_database.h"
+#include "store/report.h"
+#include "widgets/cool_list_ctrl.h"
+#include "widgets/dialog_units.h"
+#include "widgets/qt_text.h"
+
+namespace vexa {
+
+CImportCodeDlg::CImportCodeDlg(CMatchDatabase& db, const QString& initial, QWidget* parent)
+    : QDialog(parent), db_(db) {
+  setWindowTitle(QStringLiteral("导入分享码"));
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(new QLabel(QStringLiteral("把别人给你的分享码粘贴在这里："), this));
+  code_ = new QLineEdit(this);
+  code_->setObjectName(QStringLiteral("code"));
+  code_->setPlaceholderText(QStringLiteral("BT1…"));
+  column->addWidget(code_);
+  state_ = new QLabel(this);
+  state_->setObjectName(QStringLiteral("codeState"));
+  state_->setWordWrap(true);
+  column->addWidget(state_);
+  auto* details = new QHBoxLayout;
+  totals_ = new CCoolListCtrl(this);
+  totals_->setObjectName(QStringLiteral("totals"));
+  totals_->SetColumns(
+      {QStringLiteral("技能"), QStringLiteral("值"), QStringLiteral("技能"), QStringLiteral("值")},
+      {50, 50, 50, 50});
+  description_ = new QPlainTextEdit(this);
+  description_->setObjectName(QStringLiteral("description"));
+  description_->setReadOnly(true);
+  details->addWidget(totals_, 1);
+  details->addWidget(description_, 1);
+  column->addLayout(details, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  save_ = new QPushButton(QStringLiteral("保存"), this);
+  save_->setObjectName(QStringLiteral("saveCode"));
+  auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+  cancel->setObjectName(QStringLiteral("cancelCode"));
+  cancel->setAutoDefault(false);
+  buttons->addWidget(save_);
+  buttons->addWidget(cancel);
+  column->addLayout(buttons);
+  connect(save_, &QPushButton::clicked, this, &CImportCodeDlg::Save);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(code_, &QLineEdit::textChanged, this, &CImportCodeDlg::ReadCode);
+  resize(DialogSize(this, 320, 220));
+  code_->setText(initial);
+  ReadCode();
+}
+
+void CImportCodeDlg::ReadCode() {
+  totals_->DeleteAllItems();
+  description_->clear();
+  build_.reset();
+  const QString text = code_->text().trimmed();
+  if (text.isEmpty()) {
+    state_->setText(QStringLiteral("分享码以BT开头，可以在“配装收藏”或“装备搭配”页用“复制分享码”得到。"));
+  } else {
+    std::string why;
+    build_ = DecodeShareCode(db_.Catalogue(), text.toStdString(), why);
+    if (!build_) {
+      state_->setText(FromLocal(why));
+    } else {
+      shown_ = MakeSavedBuild(db_.Catalogue(), SavedRowOf(*build_));
+      state_->setText(QStringLiteral("配装名称：%1%2")
+                          .arg(FromLocal(shown_.Row.Name),
+                               shown_.Row.Remark.empty()
+                                   ? QString()
+                                   : QStringLiteral("    备注：") + FromLocal(shown_.Row.Remark)));
+      ShowBuildDetails(db_.Catalogue(), SavedBuildSpec(shown_), totals_, description_,
+                       DetailsWording::FavouritesPage);
+    }
+  }
+  save_->setEnabled(build_.has_value());
+  save_->setDefault(build_.has_value());
+}
+
+void CImportCodeDlg::Save() {
+  if (!build_) return;
+  if (AddCodedBuild(db_, *build_) == 0) accept();
+}
+
+void CopyShareCode(const CodedBuild& build, QWidget* near) {
+  std::string why;
+  const std::string code = EncodeShareCode(build, why);
+  if (code.empty()) {
+    ReportMessage(ToLocalText(QStringLiteral("这个配装无法写成分享码：")) + why);
+    return;
+  }
+  QGuiApplication::clipboard()->setText(QString::fromStdString(code));
+  QToolTip::showText(near->mapToGlobal(QPoint(0, near->height())),
+                     QStringLiteral("分享码已复制：%1").arg(QString::fromStdString(code)), near);
+}
+
+}  // namespace vexa
