@@ -279,8 +279,7 @@ std::string EncodeShareCode(const CodedBuild& build, std::string& why) {
   return std::string(kPrefix) + ToBase64(bytes);
 }
 
-std::optional<CodedBuild> DecodeShareCode(const GameCatalogue& catalogue, const std::string& code,
-                                          std::string& why) {
+std::optional<CodedBuild> ReadShareCode(const std::string& code, std::string& why) {
   std::string_view text(code);
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' ||
                            text.front() == '\n')) {
@@ -345,6 +344,15 @@ std::optional<CodedBuild> DecodeShareCode(const GameCatalogue& catalogue, const 
     why = damaged;
     return std::nullopt;
   }
+  return build;
+}
+
+std::optional<CodedBuild> DecodeShareCode(const GameCatalogue& catalogue, const std::string& code,
+                                          std::string& why) {
+  std::optional<CodedBuild> read = ReadShareCode(code, why);
+  if (!read) return std::nullopt;
+  const CodedBuild& build = *read;
+  const int grade = AtoI(build.Stone.StoneLevel);
   // Made by a program whose catalogue this one does not share.
   for (int part = 0; part < kPartCount; ++part) {
     const int id = build.EquipIDs[part];
@@ -355,7 +363,7 @@ std::optional<CodedBuild> DecodeShareCode(const GameCatalogue& catalogue, const 
     }
   }
   if (grade != 0) {
-    if (!catalogue.FindCharmGrade(static_cast<int>(grade))) {
+    if (!catalogue.FindCharmGrade(grade)) {
       why = "分享码里的守护石等级在当前的数据中不存在";
       return std::nullopt;
     }
@@ -366,7 +374,7 @@ std::optional<CodedBuild> DecodeShareCode(const GameCatalogue& catalogue, const 
       }
     }
   }
-  return build;
+  return read;
 }
 
 }  // namespace vexa

@@ -52,7 +52,8 @@ std::string EncodeShareCode(const CodedBuild& build, std::string& why);
 
 // The build of `code` (blanks around it are ignored); nothing, with `why` (GBK) set, for a
 // damaged code, one made elsewhere, or one whose pieces, charm grade or skill systems the
-// catalogue lacks.
+// catalogue lacks. ReadShareCode does the same but for the catalogue.
+std::optional<CodedBuild> ReadShareCode(const std::string& code, std::string& why);
 std::optional<CodedBuild> DecodeShareCode(const GameCatalogue& catalogue, const std::string& code,
                                           std::string& why);
 
