@@ -141,6 +141,8 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, Q
       QString::fromStdString(ShareSettings::Load(shareFlow_->ConfigPath()).OverviewAddress()));
 }
 
+CHistoryMatchDlg::~CHistoryMatchDlg() = default;
+
 void CHistoryMatchDlg::Reload() {
   ReadSavedBuilds(db_, builds_);
   {

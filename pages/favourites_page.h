@@ -34,6 +34,7 @@ class CHistoryMatchDlg : public QWidget {
  public:
   // `configPath`: config.ini, which names the share service.
   CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, QWidget* parent = nullptr);
+  ~CHistoryMatchDlg() override;
 
   // Rebuilds the list, then selects the first build and explains it.
   void Reload();
