@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsqlite3-dev libcurl4-openssl-dev
-  libcli11-dev nlohmann-json3-dev libcpp-httplib-dev libmicrohttpd-dev
+  libcli11-dev nlohmann-json3-dev libcpp-httplib-dev libmicrohttpd-dev libpq-dev postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-webengine-dev
   fonts-noto-cjk xvfb xauth

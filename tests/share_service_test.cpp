@@ -14,13 +14,19 @@
 #include <sqlite3.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 
+#include <libpq-fe.h>
+
+#include "postgres_cluster.h"
 #include "share/service/share_server.h"
+#include "share/service/share_store.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -29,6 +35,17 @@ namespace vexa::service {
 namespace {
 
 using test::TempDir;
+
+// The back ends every test of the service runs against.
+const char* const kSqlite = "sqlite";
+const char* const kPostgres = "postgresql";
+
+// A fresh database of `backEnd`: an SQLite file in `dir`, or a new database in the tests'
+// PostgreSQL cluster.
+std::string FreshDatabase(const std::string& backEnd, const TempDir& dir) {
+  if (backEnd == kSqlite) return dir.path() + "shares.db";
+  return test::PostgresCluster::Shared().NewDatabase();
+}
 
 // A valid form as the planner sends it; `changes` replace or add fields ("" removes one,
 // "<empty>" leaves its value empty).
@@ -73,10 +90,11 @@ std::string Form(const std::map<std::string, std::string>& changes = {},
   return body + "\r\n";
 }
 
-class ShareServiceTest : public ::testing::Test {
+class ShareServiceTest : public ::testing::TestWithParam<std::string> {
  protected:
   void Start(int rate = 10) {
-    store_ = std::make_unique<ShareStore>(dir_.path() + "shares.db");
+    if (database_.empty()) database_ = FreshDatabase(GetParam(), dir_);
+    store_ = OpenShareStore(database_);
     ServerOptions options;
     options.Port = 0;
     options.Rate = rate;
@@ -110,6 +128,7 @@ class ShareServiceTest : public ::testing::Test {
   }
 
   TempDir dir_;
+  std::string database_;
   std::unique_ptr<ShareStore> store_;
   std::unique_ptr<ShareServer> server_;
   std::unique_ptr<httplib::Client> client_;
@@ -118,7 +137,7 @@ class ShareServiceTest : public ::testing::Test {
   std::vector<std::string> log_;
 };
 
-TEST_F(ShareServiceTest, ASharedBuildGetsAPageAndTheOverview) {
+TEST_P(ShareServiceTest, ASharedBuildGetsAPageAndTheOverview) {
   Start();
   const std::string address = Post(Form({{"remark", "%3Cscript%3Ealert(1)%3C%2Fscript%3E"}}));
   const std::string prefix = "http://127.0.0.1:" + std::to_string(port_) + "/talq/index.php?";
@@ -153,7 +172,7 @@ TEST_F(ShareServiceTest, ASharedBuildGetsAPageAndTheOverview) {
   EXPECT_NE(log_.front().find("POST /talq/vexashare.php 200"), std::string::npos);
 }
 
-TEST_F(ShareServiceTest, MalformedFormsAreRefusedAndNothingIsStored) {
+TEST_P(ShareServiceTest, MalformedFormsAreRefusedAndNothingIsStored) {
   Start();
   struct Case {
     const char* label;
@@ -190,7 +209,7 @@ TEST_F(ShareServiceTest, MalformedFormsAreRefusedAndNothingIsStored) {
   EXPECT_EQ(Post(Form()).rfind("http://", 0), 0u);  // and the service still serves
 }
 
-TEST_F(ShareServiceTest, TooManyHeadersAreRefused) {
+TEST_P(ShareServiceTest, TooManyHeadersAreRefused) {
   Start();
   httplib::Headers headers;
   for (int i = 0; i < 100; ++i) headers.emplace("X-Filler-" + std::to_string(i), "1");
@@ -201,7 +220,7 @@ TEST_F(ShareServiceTest, TooManyHeadersAreRefused) {
   EXPECT_TRUE(store_->Latest(10).empty());
 }
 
-TEST_F(ShareServiceTest, OneSenderSharingTooOftenGetsMinusTwo) {
+TEST_P(ShareServiceTest, OneSenderSharingTooOftenGetsMinusTwo) {
   Start(3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Post(Form()).rfind("http://", 0), 0u) << i;
   EXPECT_EQ(Post(Form()), "-2");
@@ -212,7 +231,7 @@ TEST_F(ShareServiceTest, OneSenderSharingTooOftenGetsMinusTwo) {
   EXPECT_EQ(store_->Latest(1000).size(), 4u);
 }
 
-TEST_F(ShareServiceTest, ASlowClientTimesOutAndOthersAreServed) {
+TEST_P(ShareServiceTest, ASlowClientTimesOutAndOthersAreServed) {
   Start();
   httplib::Client slow("127.0.0.1", port_);
   std::thread stalled([this] {
@@ -234,7 +253,7 @@ TEST_F(ShareServiceTest, ASlowClientTimesOutAndOthersAreServed) {
   stalled.join();
 }
 
-TEST_F(ShareServiceTest, SharesSurviveARestart) {
+TEST_P(ShareServiceTest, SharesSurviveARestart) {
   Start();
   ASSERT_EQ(Post(Form()).rfind("http://", 0), 0u);
   ASSERT_EQ(Post(Form()).rfind("http://", 0), 0u);
@@ -247,9 +266,11 @@ TEST_F(ShareServiceTest, SharesSurviveARestart) {
 }
 
 // The program itself, killed in the middle of its work: every share it answered is kept.
-TEST(ShareServerProgramTest, NothingAnsweredIsLostToAKill) {
+class ShareServerProgramTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ShareServerProgramTest, NothingAnsweredIsLostToAKill) {
   TempDir dir;
-  const std::string db = dir.path() + "shares.db";
+  const std::string db = FreshDatabase(GetParam(), dir);
   const int port = 20000 + static_cast<int>(getpid() % 20000);
   auto start = [&] {
     const std::string portText = std::to_string(port);
@@ -263,22 +284,40 @@ TEST(ShareServerProgramTest, NothingAnsweredIsLostToAKill) {
     return pid;
   };
   pid_t server = start();
-  httplib::Client client("127.0.0.1", port);
-  client.set_connection_timeout(0, 200000);
-  int answered = 0;
-  for (int attempt = 0; attempt < 200 && answered < 40; ++attempt) {
-    auto result = client.Post("/talq/vexashare.php", Form(), "application/x-www-form-urlencoded");
-    if (result && result->status == 200 && result->body.rfind("http://", 0) == 0) {
-      ++answered;
-    } else {
-      usleep(20000);  // still starting
+  // Four clients post without pause; the program is killed while they do.
+  std::mutex mutex;
+  std::vector<long long> acknowledged;
+  std::atomic<bool> killed{false};
+  auto poster = [&] {
+    httplib::Client client("127.0.0.1", port);
+    client.set_connection_timeout(0, 200000);
+    while (!killed.load()) {
+      auto result = client.Post("/talq/vexashare.php", Form(), "application/x-www-form-urlencoded");
+      const size_t at = result && result->status == 200 ? result->body.find("&id=") : std::string::npos;
+      if (at == std::string::npos) {
+        usleep(20000);  // still starting, or killed
+        continue;
+      }
+      std::lock_guard<std::mutex> lock(mutex);
+      acknowledged.push_back(std::stoll(result->body.substr(at + 4)));
     }
+  };
+  std::vector<std::thread> posters;
+  for (int i = 0; i < 4; ++i) posters.emplace_back(poster);
+  for (int waited = 0; waited < 1000; ++waited) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (acknowledged.size() >= 60) break;
+    }
+    usleep(10000);
   }
-  ASSERT_EQ(answered, 40);
   kill(server, SIGKILL);
   waitpid(server, nullptr, 0);
-  ShareStore store(db);
-  EXPECT_EQ(store.Latest(1000).size(), 40u);
+  killed = true;
+  for (std::thread& t : posters) t.join();
+  ASSERT_GE(acknowledged.size(), 60u);
+  std::unique_ptr<ShareStore> store = OpenShareStore(db);
+  for (long long id : acknowledged) EXPECT_TRUE(store->Find(id)) << "share " << id << " is lost";
 }
 
 // ---- The service as an attacker meets it: a real instance, raw sockets ----
@@ -504,9 +543,21 @@ TEST(ShareServiceAttackTest, AddressesLimitsLinksAndTheLog) {
   EXPECT_NE(log.find("\\x0A2026-01-01T00:00:00Z forged"), std::string::npos) << log;
 }
 
-// Another writer holding shares.db for a moment is waited out: the share goes through.
-TEST_F(ShareServiceTest, AWriterHoldingTheFileIsWaitedOut) {
+// Another writer holding the store for a moment is waited out: the share goes through.
+TEST_P(ShareServiceTest, AWriterHoldingTheStoreIsWaitedOut) {
   Start();
+  if (GetParam() == kPostgres) {
+    PGconn* other = PQconnectdb(database_.c_str());
+    PQclear(PQexec(other, "BEGIN; LOCK TABLE shares IN EXCLUSIVE MODE"));
+    std::thread release([other] {
+      usleep(500 * 1000);
+      PQclear(PQexec(other, "COMMIT"));
+    });
+    EXPECT_EQ(Post(Form()).rfind("http://", 0), 0u);
+    release.join();
+    PQfinish(other);
+    return;
+  }
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open((dir_.path() + "shares.db").c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -518,6 +569,89 @@ TEST_F(ShareServiceTest, AWriterHoldingTheFileIsWaitedOut) {
   release.join();
   sqlite3_close(other);
 }
+
+// ---- Several instances on one PostgreSQL database ----
+
+// Two instances of the service on one database: a page stored through one answers at the same
+// path on the other, and the rate limit counts the shares of both.
+TEST(ShareServicePostgresTest, TwoInstancesShareThePagesAndTheRateLimit) {
+  const std::string database = test::PostgresCluster::Shared().NewDatabase();
+  std::unique_ptr<ShareStore> stores[2] = {OpenShareStore(database), OpenShareStore(database)};
+  std::unique_ptr<ShareServer> servers[2];
+  std::unique_ptr<httplib::Client> clients[2];
+  for (int i = 0; i < 2; ++i) {
+    ServerOptions options;
+    options.Port = 0;
+    options.Rate = 3;
+    options.PublicRoot = "http://share.example";  // the proxy's address, the same for both
+    servers[i] = std::make_unique<ShareServer>(*stores[i], options, [](const std::string&) {});
+    std::string error;
+    const int port = servers[i]->Bind(error);
+    ASSERT_GT(port, 0) << error;
+    clients[i] = std::make_unique<httplib::Client>("127.0.0.1", port);
+  }
+  auto post = [&](int instance) {
+    auto result = clients[instance]->Post("/talq/vexashare.php", Form(),
+                                          "application/x-www-form-urlencoded");
+    return result ? result->body : std::string("<no answer>");
+  };
+  const std::string first = post(0);
+  ASSERT_EQ(first.rfind("http://share.example/talq/index.php?r=peizhuang/view&id=", 0), 0u) << first;
+  const std::string path = first.substr(std::string("http://share.example").size());
+  for (auto& client : clients) {
+    auto page = client->Get(path.c_str());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("x-y"), std::string::npos);
+    auto overview = client->Get("/talq/index.php?r=peizhuang/mini");
+    ASSERT_TRUE(overview);
+    EXPECT_NE(overview->body.find(path.substr(path.find("id="))), std::string::npos);
+  }
+  // Three a minute for one sender, whichever instance takes them.
+  EXPECT_EQ(post(1).rfind("http://", 0), 0u);
+  EXPECT_EQ(post(0).rfind("http://", 0), 0u);
+  EXPECT_EQ(post(1), "-2");
+  EXPECT_EQ(post(0), "-2");
+  for (auto& server : servers) server->Stop();
+}
+
+// An instance whose database goes away answers 503 (nothing is stored, the planner says so) and
+// serves again by itself once the database is back.
+TEST(ShareServicePostgresTest, ALostDatabaseGives503UntilItReturns) {
+  test::PostgresCluster cluster;
+  ASSERT_TRUE(cluster.Started());
+  std::unique_ptr<ShareStore> store = OpenShareStore(cluster.NewDatabase());
+  ServerOptions options;
+  options.Port = 0;
+  ShareServer server(*store, options, [](const std::string&) {});
+  std::string error;
+  const int port = server.Bind(error);
+  ASSERT_GT(port, 0) << error;
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(20, 0);
+  auto status = [&client](const char* path) {
+    auto result = client.Get(path);
+    return result ? result->status : 0;
+  };
+  auto post = [&client] {
+    auto result = client.Post("/talq/vexashare.php", Form(), "application/x-www-form-urlencoded");
+    return result ? result->status : 0;
+  };
+  ASSERT_EQ(post(), 200);
+  cluster.Stop();
+  EXPECT_EQ(post(), 503);
+  EXPECT_EQ(status("/talq/index.php?r=peizhuang/mini"), 503);
+  EXPECT_EQ(status("/talq/index.php?r=peizhuang/view&id=1"), 503);
+  cluster.Start();
+  ASSERT_TRUE(cluster.Started());
+  EXPECT_EQ(post(), 200);
+  EXPECT_EQ(status("/talq/index.php?r=peizhuang/view&id=1"), 200);
+  EXPECT_EQ(store->Latest(10).size(), 2u);
+  server.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, ShareServiceTest, ::testing::Values(kSqlite, kPostgres));
+INSTANTIATE_TEST_SUITE_P(BackEnds, ShareServerProgramTest, ::testing::Values(kSqlite, kPostgres));
 
 TEST(ShareServiceLogTest, ControlCharactersAreEscaped) {
   EXPECT_EQ(EscapeForLog("a\nb\r\x1B[2J\\\x7F\xE4"), "a\\x0Ab\\x0D\\x1B[2J\\x5C\\x7F\\xE4");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "share/service/postgres_share_store.h"
 #include "share/service/share_server.h"
 
 namespace {
@@ -20,7 +21,11 @@ int main(int argc, char** argv) {
   CLI::App app{"Share service of the armour-build planner: takes shared builds and shows them."};
   std::string dbPath;
   vexa::service::ServerOptions options;
-  app.add_option("--db", dbPath, "The SQLite file that keeps the shared builds")->required();
+  app.add_option("--db", dbPath,
+                 "Where the shared builds are kept: the path of an SQLite file (made when "
+                 "missing), or postgresql://USER@HOST:PORT/DB for a PostgreSQL database that "
+                 "several instances share (a password, if any, in ~/.pgpass or PGPASSWORD)")
+      ->required();
   app.add_option("--bind", options.Bind, "Address to listen on (default 127.0.0.1)");
   app.add_option("--port", options.Port, "Port (default 80)")->check(CLI::Range(0, 65535));
   app.add_option("--rate", options.Rate,
@@ -53,7 +58,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<vexa::service::ShareStore> store;
   try {
-    store = std::make_unique<vexa::service::ShareStore>(dbPath);
+    store = vexa::service::OpenShareStore(dbPath);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vexa-share-server: %s\n", e.what());
     return 1;
@@ -69,7 +74,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(stderr, "vexa-share-server: listening on %s:%d, builds in %s\n",
-               options.Bind.c_str(), port, dbPath.c_str());
+               options.Bind.c_str(), port, vexa::service::RedactedAddress(dbPath).c_str());
   running = &server;
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);

@@ -104,4 +104,8 @@ std::string BuildPage(const StoredShare& share, const std::string& root) {
 
 std::string NotFoundPage() { return Page("未找到", "<p>没有这个配装。</p>\n"); }
 
+std::string UnavailablePage() {
+  return Page("暂时不可用", "<p>分享服务暂时连不上它的数据库，请稍后再试。</p>\n");
+}
+
 }  // namespace vexa::service

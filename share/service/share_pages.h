@@ -19,5 +19,7 @@ std::string BuildPagePath(long long id);
 std::string OverviewPage(const std::vector<StoredShare>& shares, const std::string& root);
 std::string BuildPage(const StoredShare& share, const std::string& root);
 std::string NotFoundPage();
+// Said while the database cannot be reached (status 503).
+std::string UnavailablePage();
 
 }  // namespace vexa::service

@@ -297,22 +297,36 @@ class ShareServer::Impl {
     const bool get = std::strcmp(method, "GET") == 0 || std::strcmp(method, "HEAD") == 0;
     if (post && path == "/talq/vexashare.php") return Share(connection, url, method, state);
     if (get && path == "/talq/index.php") {
-      const char* route = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "r");
-      const std::string r = route ? route : "";
-      const std::string root = RootOf(connection);
-      if (r == "peizhuang/mini") {
-        return Reply(connection, url, method, MHD_HTTP_OK, "text/html",
-                     OverviewPage(store_.Latest(kOverviewCount), root), 0, {});
+      try {
+        return Page(connection, url, method, state);
+      } catch (const StoreUnavailable& unavailable) {
+        return Reply(connection, url, method, MHD_HTTP_SERVICE_UNAVAILABLE, "text/html",
+                     UnavailablePage(), state.Body.size(),
+                     std::string("storage: ") + unavailable.what());
       }
-      if (r == "peizhuang/view") {
-        const char* idValue = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "id");
-        const std::string idText = idValue ? idValue : "";
-        bool numeric = !idText.empty() && idText.size() <= 18;
-        for (const char c : idText) numeric = numeric && c >= '0' && c <= '9';
-        if (const auto share = numeric ? store_.Find(std::stoll(idText)) : std::nullopt) {
-          return Reply(connection, url, method, MHD_HTTP_OK, "text/html", BuildPage(*share, root),
-                       0, {});
-        }
+    }
+    return Reply(connection, url, method, MHD_HTTP_NOT_FOUND, "text/html", NotFoundPage(),
+                 state.Body.size(), {});
+  }
+
+  // The overview and the build pages; throws StoreUnavailable while the database is away.
+  MHD_Result Page(MHD_Connection* connection, const char* url, const char* method,
+                  const RequestState& state) {
+    const char* route = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "r");
+    const std::string r = route ? route : "";
+    const std::string root = RootOf(connection);
+    if (r == "peizhuang/mini") {
+      return Reply(connection, url, method, MHD_HTTP_OK, "text/html",
+                   OverviewPage(store_.Latest(kOverviewCount), root), 0, {});
+    }
+    if (r == "peizhuang/view") {
+      const char* idValue = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "id");
+      const std::string idText = idValue ? idValue : "";
+      bool numeric = !idText.empty() && idText.size() <= 18;
+      for (const char c : idText) numeric = numeric && c >= '0' && c <= '9';
+      if (const auto share = numeric ? store_.Find(std::stoll(idText)) : std::nullopt) {
+        return Reply(connection, url, method, MHD_HTTP_OK, "text/html", BuildPage(*share, root),
+                     0, {});
       }
     }
     return Reply(connection, url, method, MHD_HTTP_NOT_FOUND, "text/html", NotFoundPage(),
@@ -341,6 +355,9 @@ class ShareServer::Impl {
       case ShareVerdict::Full:
         return Reply(connection, url, method, MHD_HTTP_OK, "text/plain", "-1", state.Body.size(),
                      error);
+      case ShareVerdict::Unavailable:
+        return Reply(connection, url, method, MHD_HTTP_SERVICE_UNAVAILABLE, "text/plain", "-1",
+                     state.Body.size(), "storage: " + error);
       case ShareVerdict::Failed:
         break;
     }

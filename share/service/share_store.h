@@ -1,17 +1,17 @@
-// Where the share service keeps the shared builds: one SQLite file in WAL mode, every share
-// committed (and synced) before its address is answered, so a restart or a kill loses nothing
-// that was acknowledged. Safe to use from the server's threads.
+// Where the share service keeps the shared builds. Two back ends: one SQLite file (the default,
+// for a small group on one host) and a PostgreSQL database that several instances share. Either
+// way a share is committed before its address is answered, so a restart or a kill loses nothing
+// that was acknowledged, and the rate limits are checked in the same transaction as the insert,
+// so they hold across every instance on one database. Safe to use from the server's threads.
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "share/service/shared_build.h"
-
-struct sqlite3;
 
 namespace vexa::service {
 
@@ -24,7 +24,9 @@ struct StoreLimits {
 };
 
 struct ShareVerdict {
-  enum Kind { Stored, TooOften, Full, Failed } Kind = Failed;
+  // Unavailable: the database cannot be reached just now (nothing was stored; the service
+  // answers 503 and tries again with the next request).
+  enum Kind { Stored, TooOften, Full, Failed, Unavailable } Kind = Failed;
   long long Id = 0;  // of the share Stored
 };
 
@@ -34,32 +36,34 @@ struct StoredShare {
   SharedBuild Build;
 };
 
+// Thrown by Find and Latest while the database cannot be reached.
+class StoreUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class ShareStore {
  public:
-  // Opens (creating when missing) the file at `path`. Throws std::runtime_error with SQLite's
-  // message when it cannot.
-  explicit ShareStore(const std::string& path);
-  ~ShareStore();
-  ShareStore(const ShareStore&) = delete;
-  ShareStore& operator=(const ShareStore&) = delete;
+  virtual ~ShareStore() = default;
 
   // Stores the build unless `sender` or `peer` (its address) already shared as many builds as
   // the limits allow in the 60 seconds before `now`, or the store holds MaxShares already;
-  // `error` then says which. The check and the insert are one transaction, so several
-  // instances on one file keep the limits together.
-  ShareVerdict Add(const SharedBuild& build, const std::string& sender, const std::string& peer,
-                   long long now, const StoreLimits& limits, std::string& error);
+  // `error` then says which.
+  virtual ShareVerdict Add(const SharedBuild& build, const std::string& sender,
+                           const std::string& peer, long long now, const StoreLimits& limits,
+                           std::string& error) = 0;
 
-  std::optional<StoredShare> Find(long long id);
+  virtual std::optional<StoredShare> Find(long long id) = 0;
   // The newest first.
-  std::vector<StoredShare> Latest(int count);
-
- private:
-  struct Closer {
-    void operator()(sqlite3* db) const;
-  };
-  std::mutex mutex_;
-  std::unique_ptr<sqlite3, Closer> db_;
+  virtual std::vector<StoredShare> Latest(int count) = 0;
 };
+
+// The store `database` names: a postgresql:// (or postgres://) address, or else the path of an
+// SQLite file (created when missing). The schema is created, or brought up to date, at once.
+// Throws std::runtime_error with the reason when the store cannot be opened.
+std::unique_ptr<ShareStore> OpenShareStore(const std::string& database);
+
+// Whether `database` names a PostgreSQL database rather than an SQLite file.
+bool IsPostgresAddress(const std::string& database);
 
 }  // namespace vexa::service

@@ -1,4 +1,4 @@
-#include "share/service/share_store.h"
+#include "share/service/sqlite_share_store.h"
 
 #include <sqlite3.h>
 
@@ -54,9 +54,9 @@ StoredShare ReadShare(const sqlite::Statement& s) {
 
 }  // namespace
 
-void ShareStore::Closer::operator()(sqlite3* db) const { sqlite3_close(db); }
+void SqliteShareStore::Closer::operator()(sqlite3* db) const { sqlite3_close(db); }
 
-ShareStore::ShareStore(const std::string& path) {
+SqliteShareStore::SqliteShareStore(const std::string& path) {
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open(path.c_str(), &raw);
   db_.reset(raw);
@@ -82,11 +82,11 @@ ShareStore::ShareStore(const std::string& path) {
   run(kPeerIndex);
 }
 
-ShareStore::~ShareStore() = default;
+SqliteShareStore::~SqliteShareStore() = default;
 
-ShareVerdict ShareStore::Add(const SharedBuild& build, const std::string& sender,
-                              const std::string& peer, long long now, const StoreLimits& limits,
-                              std::string& error) {
+ShareVerdict SqliteShareStore::Add(const SharedBuild& build, const std::string& sender,
+                                    const std::string& peer, long long now,
+                                    const StoreLimits& limits, std::string& error) {
   std::lock_guard<std::mutex> lock(mutex_);
   sqlite3* db = db_.get();
   ShareVerdict verdict;
@@ -145,7 +145,7 @@ ShareVerdict ShareStore::Add(const SharedBuild& build, const std::string& sender
   return verdict;
 }
 
-std::optional<StoredShare> ShareStore::Find(long long id) {
+std::optional<StoredShare> SqliteShareStore::Find(long long id) {
   std::lock_guard<std::mutex> lock(mutex_);
   sqlite::Statement select(db_.get(),
                            std::string("select ") + kColumns + " from Shares where ID = ?");
@@ -153,7 +153,7 @@ std::optional<StoredShare> ShareStore::Find(long long id) {
   return ReadShare(select);
 }
 
-std::vector<StoredShare> ShareStore::Latest(int count) {
+std::vector<StoredShare> SqliteShareStore::Latest(int count) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::vector<StoredShare> shares;
   sqlite::Statement select(

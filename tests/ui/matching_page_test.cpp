@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -393,8 +394,10 @@ class MatchingPageTest : public QObject {
     QVERIFY2(caption.startsWith(QString::fromUtf8("已停止")), qPrintable(caption));
     QVERIFY(!Find<QPushButton>(dialog, "stopExtra")->isEnabled());
     // Closing a running list stops it too; a second 追加技能 replaces the first.
+    const QPointer<CExtraSkillsDlg> first(dialog);
     QTest::mouseClick(Find<QPushButton>(page.get(), "extraSkills"), Qt::LeftButton);
-    QVERIFY(page->ExtraSkillsDialog() != dialog);
+    QVERIFY(first.isNull());
+    QVERIFY(page->ExtraSkillsDialog()->Running());
     page->ExtraSkillsDialog()->close();
     QTRY_VERIFY_WITH_TIMEOUT(!page->ExtraSkillsDialog()->Running(), 20000);
     QVERIFY(f.recorder.messages().empty());

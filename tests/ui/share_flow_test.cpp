@@ -17,6 +17,7 @@
 #include "pages/favourites_page.h"
 #include "pages/share_dialog.h"
 #include "share/service/share_server.h"
+#include "share/service/sqlite_share_store.h"
 #include "share/share_settings.h"
 #include "store/user_rows.h"
 #include "ui_fixture.h"
@@ -47,7 +48,7 @@ struct LocalService {
            std::to_string(port) + "\r\nShareProbeAddress=203.0.113.254\r\n";
   }
 
-  service::ShareStore store;
+  service::SqliteShareStore store;
   std::unique_ptr<service::ShareServer> server;
   int port = 0;
 };

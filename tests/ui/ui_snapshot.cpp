@@ -33,6 +33,7 @@
 #include "pages/share_dialog.h"
 #include "pages/share_succeed_dialog.h"
 #include "share/service/share_server.h"
+#include "share/service/sqlite_share_store.h"
 #include "ui_fixture.h"
 #include "widgets/cool_list_ctrl.h"
 
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
   const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
   vexa::test::UiFixture f(false);
   // A share service of our own, so that the favourites page shows its overview.
-  vexa::service::ShareStore shares(f.dir.path() + "shares.db");
+  vexa::service::SqliteShareStore shares(f.dir.path() + "shares.db");
   vexa::service::ServerOptions serviceOptions;
   serviceOptions.Port = 0;
   vexa::service::ShareServer service(shares, serviceOptions, nullptr);

@@ -1,0 +1,222 @@
+#include "share/service/postgres_share_store.h"
+
+#include <libpq-fe.h>
+
+#include <stdexcept>
+
+namespace vexa::service {
+namespace {
+
+// Instances that start together make the schema one after the other.
+constexpr const char* kSchema =
+    "BEGIN;"
+    "SELECT pg_advisory_xact_lock(7261584301);"
+    "CREATE TABLE IF NOT EXISTS shares(id BIGSERIAL PRIMARY KEY, created BIGINT NOT NULL, "
+    "sender TEXT NOT NULL, remark TEXT, author TEXT, weapon_slots INTEGER, "
+    "head_id INTEGER, head_name TEXT, body_id INTEGER, body_name TEXT, arm_id INTEGER, "
+    "arm_name TEXT, wst_id INTEGER, wst_name TEXT, leg_id INTEGER, leg_name TEXT, charm TEXT, "
+    "decorations TEXT, skill_points TEXT, skills TEXT, materials TEXT, attributes TEXT, mac TEXT);"
+    "ALTER TABLE shares ADD COLUMN IF NOT EXISTS peer TEXT NOT NULL DEFAULT '';"
+    "CREATE INDEX IF NOT EXISTS shares_by_sender ON shares(sender, created);"
+    "CREATE INDEX IF NOT EXISTS shares_by_peer ON shares(peer, created);"
+    "COMMIT;";
+
+constexpr const char* kColumns =
+    "id, created, remark, author, weapon_slots, head_id, head_name, body_id, body_name, arm_id, "
+    "arm_name, wst_id, wst_name, leg_id, leg_name, charm, decorations, skill_points, skills, "
+    "materials, attributes, mac";
+
+struct ResultClearer {
+  void operator()(PGresult* result) const { PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, ResultClearer>;
+
+// Runs `sql` with `values` bound as text parameters $1, $2, ...
+Result Run(PGconn* connection, const char* sql, const std::vector<std::string>& values = {}) {
+  std::vector<const char*> pointers;
+  for (const std::string& value : values) pointers.push_back(value.c_str());
+  return Result(PQexecParams(connection, sql, static_cast<int>(pointers.size()), nullptr,
+                             pointers.data(), nullptr, nullptr, 0));
+}
+
+bool Succeeded(const Result& result) {
+  const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+  return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+long long Number(const Result& result, int row, int column) {
+  return std::stoll(PQgetvalue(result.get(), row, column));
+}
+
+std::string Text(const Result& result, int row, int column) {
+  return PQgetvalue(result.get(), row, column);
+}
+
+StoredShare ReadShare(const Result& result, int row) {
+  StoredShare share;
+  share.Id = Number(result, row, 0);
+  share.Created = Number(result, row, 1);
+  SharedBuild& b = share.Build;
+  b.Remark = Text(result, row, 2);
+  b.Author = Text(result, row, 3);
+  b.WeaponSlots = static_cast<int>(Number(result, row, 4));
+  for (int part = 0; part < 5; ++part) {
+    b.PieceIds[part] = static_cast<int>(Number(result, row, 5 + 2 * part));
+    b.PieceNames[part] = Text(result, row, 6 + 2 * part);
+  }
+  b.Charm = Text(result, row, 15);
+  b.Decorations = Text(result, row, 16);
+  b.SkillPoints = Text(result, row, 17);
+  b.Skills = Text(result, row, 18);
+  b.Materials = Text(result, row, 19);
+  b.Attributes = Text(result, row, 20);
+  b.HardwareAddress = Text(result, row, 21);
+  return share;
+}
+
+std::string MessageOf(PGconn* connection) {
+  std::string message = PQerrorMessage(connection);
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  return message;
+}
+
+}  // namespace
+
+std::string RedactedAddress(const std::string& address) {
+  const size_t scheme = address.find("://");
+  const size_t at = address.find('@', scheme == std::string::npos ? 0 : scheme + 3);
+  if (scheme == std::string::npos || at == std::string::npos) return address;
+  const size_t colon = address.find(':', scheme + 3);
+  if (colon == std::string::npos || colon > at) return address;
+  return address.substr(0, colon) + ":***" + address.substr(at);
+}
+
+void PostgresShareStore::Finisher::operator()(pg_conn* connection) const { PQfinish(connection); }
+
+PostgresShareStore::PostgresShareStore(std::string address) : address_(std::move(address)) {
+  std::string error;
+  PGconn* connection = Connection(error);
+  if (!connection) throw std::runtime_error(RedactedAddress(address_) + ": " + error);
+  // Several statements in one text: the simple protocol, no parameters.
+  Result schema(PQexec(connection, kSchema));
+  if (!Succeeded(schema)) {
+    throw std::runtime_error(RedactedAddress(address_) + ": " + MessageOf(connection));
+  }
+}
+
+PostgresShareStore::~PostgresShareStore() = default;
+
+pg_conn* PostgresShareStore::Connection(std::string& error) {
+  if (connection_ && PQstatus(connection_.get()) == CONNECTION_OK) return connection_.get();
+  if (connection_) {
+    PQreset(connection_.get());
+  } else {
+    // A database that does not answer is given up after a few seconds, not the system's
+    // minutes, so that requests meanwhile are answered 503 quickly.
+    const char* keys[] = {"dbname", "connect_timeout", "application_name", nullptr};
+    const char* values[] = {address_.c_str(), "5", "vexa-share-server", nullptr};
+    connection_.reset(PQconnectdbParams(keys, values, 1));
+  }
+  if (!connection_ || PQstatus(connection_.get()) != CONNECTION_OK) {
+    error = connection_ ? MessageOf(connection_.get()) : "out of memory";
+    return nullptr;
+  }
+  return connection_.get();
+}
+
+ShareVerdict PostgresShareStore::Add(const SharedBuild& build, const std::string& sender,
+                                     const std::string& peer, long long now,
+                                     const StoreLimits& limits, std::string& error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ShareVerdict verdict;
+  PGconn* connection = Connection(error);
+  if (!connection) {
+    verdict.Kind = ShareVerdict::Unavailable;
+    return verdict;
+  }
+  auto failed = [&] {
+    error = MessageOf(connection);
+    verdict.Kind = PQstatus(connection) == CONNECTION_OK ? ShareVerdict::Failed
+                                                         : ShareVerdict::Unavailable;
+    if (verdict.Kind == ShareVerdict::Failed) Run(connection, "ROLLBACK");
+    return verdict;
+  };
+  // Writers queue on the table lock, so that two instances cannot both pass the same limit;
+  // readers are not held up.
+  if (!Succeeded(Run(connection, "BEGIN")) ||
+      !Succeeded(Run(connection, "LOCK TABLE shares IN SHARE ROW EXCLUSIVE MODE"))) {
+    return failed();
+  }
+  const std::string since = std::to_string(now - 60);
+  const Result bySender = Run(
+      connection, "SELECT count(*) FROM shares WHERE sender = $1 AND created > $2", {sender, since});
+  const Result byPeer = Run(
+      connection, "SELECT count(*) FROM shares WHERE peer = $1 AND created > $2", {peer, since});
+  // Shares are never deleted: the highest ID is at least how many there are, read at once.
+  const Result stored = Run(connection, "SELECT coalesce(max(id), 0) FROM shares");
+  if (!Succeeded(bySender) || !Succeeded(byPeer) || !Succeeded(stored)) return failed();
+  const long long senderCount = Number(bySender, 0, 0), peerCount = Number(byPeer, 0, 0);
+  if (senderCount >= limits.PerSender || peerCount >= limits.PerAddress ||
+      Number(stored, 0, 0) >= limits.MaxShares) {
+    Run(connection, "ROLLBACK");
+    if (senderCount >= limits.PerSender || peerCount >= limits.PerAddress) {
+      error = senderCount >= limits.PerSender ? "too many shares within a minute"
+                                              : "too many shares from this address within a minute";
+      verdict.Kind = ShareVerdict::TooOften;
+    } else {
+      error = "the store is full";
+      verdict.Kind = ShareVerdict::Full;
+    }
+    return verdict;
+  }
+  std::vector<std::string> values{std::to_string(now), sender, peer, build.Remark, build.Author,
+                                  std::to_string(build.WeaponSlots)};
+  for (int part = 0; part < 5; ++part) {
+    values.push_back(std::to_string(build.PieceIds[part]));
+    values.push_back(build.PieceNames[part]);
+  }
+  for (const std::string* value :
+       {&build.Charm, &build.Decorations, &build.SkillPoints, &build.Skills, &build.Materials,
+        &build.Attributes, &build.HardwareAddress}) {
+    values.push_back(*value);
+  }
+  const Result inserted = Run(
+      connection,
+      "INSERT INTO shares(created, sender, peer, remark, author, weapon_slots, head_id, head_name, "
+      "body_id, body_name, arm_id, arm_name, wst_id, wst_name, leg_id, leg_name, charm, "
+      "decorations, skill_points, skills, materials, attributes, mac) VALUES($1, $2, $3, $4, $5, "
+      "$6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, $19, $20, $21, $22, $23) "
+      "RETURNING id",
+      values);
+  if (!Succeeded(inserted) || PQntuples(inserted.get()) != 1) return failed();
+  verdict.Id = Number(inserted, 0, 0);
+  if (!Succeeded(Run(connection, "COMMIT"))) return failed();
+  verdict.Kind = ShareVerdict::Stored;
+  return verdict;
+}
+
+std::vector<StoredShare> PostgresShareStore::Select(const std::string& rest,
+                                                    const std::vector<std::string>& values) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string error;
+  PGconn* connection = Connection(error);
+  if (!connection) throw StoreUnavailable(error);
+  const std::string sql = std::string("SELECT ") + kColumns + " FROM shares " + rest;
+  const Result rows = Run(connection, sql.c_str(), values);
+  if (!Succeeded(rows)) throw StoreUnavailable(MessageOf(connection));
+  std::vector<StoredShare> shares;
+  for (int row = 0; row < PQntuples(rows.get()); ++row) shares.push_back(ReadShare(rows, row));
+  return shares;
+}
+
+std::optional<StoredShare> PostgresShareStore::Find(long long id) {
+  std::vector<StoredShare> found = Select("WHERE id = $1", {std::to_string(id)});
+  if (found.empty()) return std::nullopt;
+  return std::move(found.front());
+}
+
+std::vector<StoredShare> PostgresShareStore::Latest(int count) {
+  return Select("ORDER BY id DESC LIMIT $1", {std::to_string(count)});
+}
+
+}  // namespace vexa::service

@@ -1,0 +1,33 @@
+// The share store in one SQLite file in WAL mode, every share committed (and synced) before it
+// is answered.
+#pragma once
+
+#include <mutex>
+
+#include "share/service/share_store.h"
+
+struct sqlite3;
+
+namespace vexa::service {
+
+class SqliteShareStore : public ShareStore {
+ public:
+  // Opens (creating when missing) the file at `path`. Throws std::runtime_error with SQLite's
+  // message when it cannot.
+  explicit SqliteShareStore(const std::string& path);
+  ~SqliteShareStore() override;
+
+  ShareVerdict Add(const SharedBuild& build, const std::string& sender, const std::string& peer,
+                   long long now, const StoreLimits& limits, std::string& error) override;
+  std::optional<StoredShare> Find(long long id) override;
+  std::vector<StoredShare> Latest(int count) override;
+
+ private:
+  struct Closer {
+    void operator()(sqlite3* db) const;
+  };
+  std::mutex mutex_;
+  std::unique_ptr<sqlite3, Closer> db_;
+};
+
+}  // namespace vexa::service

@@ -1,0 +1,124 @@
+#include "postgres_cluster.h"
+
+#include <arpa/inet.h>
+#include <glob.h>
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace vexa::test {
+namespace {
+
+// The newest installed server's programs.
+std::string ServerPrograms() {
+  glob_t found{};
+  std::string bin;
+  if (glob("/usr/lib/postgresql/*/bin/pg_ctl", 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
+    bin = std::filesystem::path(found.gl_pathv[found.gl_pathc - 1]).parent_path().string();
+  }
+  globfree(&found);
+  return bin;
+}
+
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+}  // namespace
+
+PostgresCluster::PostgresCluster() : bin_(ServerPrograms()) {
+  if (bin_.empty()) {
+    ADD_FAILURE() << "PostgreSQL's server programs are missing (Debian package postgresql)";
+    return;
+  }
+  std::string pattern = (std::filesystem::temp_directory_path() / "vexa-pg-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    ADD_FAILURE() << "no temporary folder";
+    return;
+  }
+  root_ = pattern + "/";
+  std::filesystem::create_directories(root_ + "socket");
+  if (geteuid() == 0) {
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody) {
+      ADD_FAILURE() << "no user 'nobody' to run PostgreSQL as";
+      return;
+    }
+    for (const std::string& path : {root_, root_ + "socket"}) {
+      if (chown(path.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
+        ADD_FAILURE() << "cannot hand " << path << " to nobody";
+        return;
+      }
+    }
+  }
+  // No fsync while the cluster is made; the server itself runs with its durable defaults.
+  if (Run(bin_ + "/initdb -D " + root_ + "data -U vexa --auth=trust -E UTF8 --no-sync "
+                 "> " + root_ + "initdb.log 2>&1") != 0) {
+    ADD_FAILURE() << "initdb failed; see " << root_ << "initdb.log";
+    return;
+  }
+  port_ = FreePort();
+  Start();
+}
+
+PostgresCluster::~PostgresCluster() {
+  if (started_) Run(bin_ + "/pg_ctl -D " + root_ + "data -m immediate -w stop > /dev/null 2>&1");
+  if (!root_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+}
+
+int PostgresCluster::Run(const std::string& command) const {
+  const std::string full = geteuid() == 0 ? "runuser -u nobody -- sh -c '" + command + "'" : command;
+  return std::system(full.c_str());
+}
+
+void PostgresCluster::Start() {
+  const std::string options = "-p " + std::to_string(port_) + " -k " + root_ +
+                              "socket -c listen_addresses=127.0.0.1";
+  started_ = Run(bin_ + "/pg_ctl -D " + root_ + "data -l " + root_ + "server.log -w -t 60 -o \"" +
+                 options + "\" start > /dev/null 2>&1") == 0;
+  if (!started_) ADD_FAILURE() << "the PostgreSQL server did not start; see " << root_ << "server.log";
+}
+
+void PostgresCluster::Stop() {
+  Run(bin_ + "/pg_ctl -D " + root_ + "data -m immediate -w stop > /dev/null 2>&1");
+  started_ = false;
+}
+
+std::string PostgresCluster::NewDatabase() {
+  const std::string name = "vexa_" + std::to_string(++databases_);
+  const std::string base = "postgresql://vexa@127.0.0.1:" + std::to_string(port_) + "/";
+  PGconn* connection = PQconnectdb((base + "postgres").c_str());
+  PGresult* result = PQexec(connection, ("CREATE DATABASE " + name).c_str());
+  if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+    ADD_FAILURE() << "CREATE DATABASE: " << PQerrorMessage(connection);
+  }
+  PQclear(result);
+  PQfinish(connection);
+  return base + name;
+}
+
+PostgresCluster& PostgresCluster::Shared() {
+  static PostgresCluster cluster;
+  return cluster;
+}
+
+}  // namespace vexa::test
