@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <glob.h>
-#include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <netinet/in.h>
 #include <pwd.h>
@@ -42,14 +41,19 @@ int FreePort() {
 
 }  // namespace
 
+void PostgresCluster::Fail(const std::string& error) {
+  if (error_.empty()) error_ = error;
+  std::fprintf(stderr, "PostgreSQL cluster: %s\n", error.c_str());
+}
+
 PostgresCluster::PostgresCluster() : bin_(ServerPrograms()) {
   if (bin_.empty()) {
-    ADD_FAILURE() << "PostgreSQL's server programs are missing (Debian package postgresql)";
+    Fail("PostgreSQL's server programs are missing (Debian package postgresql)");
     return;
   }
   std::string pattern = (std::filesystem::temp_directory_path() / "vexa-pg-XXXXXX").string();
   if (!mkdtemp(pattern.data())) {
-    ADD_FAILURE() << "no temporary folder";
+    Fail("no temporary folder");
     return;
   }
   root_ = pattern + "/";
@@ -57,12 +61,12 @@ PostgresCluster::PostgresCluster() : bin_(ServerPrograms()) {
   if (geteuid() == 0) {
     const passwd* nobody = getpwnam("nobody");
     if (!nobody) {
-      ADD_FAILURE() << "no user 'nobody' to run PostgreSQL as";
+      Fail("no user 'nobody' to run PostgreSQL as");
       return;
     }
     for (const std::string& path : {root_, root_ + "socket"}) {
       if (chown(path.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
-        ADD_FAILURE() << "cannot hand " << path << " to nobody";
+        Fail("cannot hand " + path + " to nobody");
         return;
       }
     }
@@ -70,7 +74,7 @@ PostgresCluster::PostgresCluster() : bin_(ServerPrograms()) {
   // No fsync while the cluster is made; the server itself runs with its durable defaults.
   if (Run(bin_ + "/initdb -D " + root_ + "data -U vexa --auth=trust -E UTF8 --no-sync "
                  "> " + root_ + "initdb.log 2>&1") != 0) {
-    ADD_FAILURE() << "initdb failed; see " << root_ << "initdb.log";
+    Fail("initdb failed; see " + root_ + "initdb.log");
     return;
   }
   port_ = FreePort();
@@ -95,7 +99,7 @@ void PostgresCluster::Start() {
                               "socket -c listen_addresses=127.0.0.1";
   started_ = Run(bin_ + "/pg_ctl -D " + root_ + "data -l " + root_ + "server.log -w -t 60 -o \"" +
                  options + "\" start > /dev/null 2>&1") == 0;
-  if (!started_) ADD_FAILURE() << "the PostgreSQL server did not start; see " << root_ << "server.log";
+  if (!started_) Fail("the PostgreSQL server did not start; see " + root_ + "server.log");
 }
 
 void PostgresCluster::Stop() {
@@ -108,12 +112,11 @@ std::string PostgresCluster::NewDatabase() {
   const std::string base = "postgresql://vexa@127.0.0.1:" + std::to_string(port_) + "/";
   PGconn* connection = PQconnectdb((base + "postgres").c_str());
   PGresult* result = PQexec(connection, ("CREATE DATABASE " + name).c_str());
-  if (PQresultStatus(result) != PGRES_COMMAND_OK) {
-    ADD_FAILURE() << "CREATE DATABASE: " << PQerrorMessage(connection);
-  }
+  const bool made = PQresultStatus(result) == PGRES_COMMAND_OK;
+  if (!made) Fail(std::string() + "CREATE DATABASE: " + PQerrorMessage(connection));
   PQclear(result);
   PQfinish(connection);
-  return base + name;
+  return made ? base + name : std::string();
 }
 
 PostgresCluster& PostgresCluster::Shared() {

@@ -10,14 +10,16 @@ namespace vexa::test {
 
 class PostgresCluster {
  public:
-  // Makes and starts the cluster; a failure fails the calling test (check Started()).
+  // Makes and starts the cluster; Started() says whether it did, Error() why not.
   PostgresCluster();
   ~PostgresCluster();
   PostgresCluster(const PostgresCluster&) = delete;
   PostgresCluster& operator=(const PostgresCluster&) = delete;
 
   bool Started() const { return started_; }
-  // A new, empty database, as the address the service takes.
+  const std::string& Error() const { return error_; }
+  // A new, empty database, as the address the service takes; empty (see Error()) when it
+  // cannot be made.
   std::string NewDatabase();
   // Stops the server at once (as a crash would) and starts it again on the same port.
   void Stop();
@@ -27,6 +29,7 @@ class PostgresCluster {
   static PostgresCluster& Shared();
 
  private:
+  void Fail(const std::string& error);
   // Runs `command` (as the cluster's user); its exit status.
   int Run(const std::string& command) const;
 
@@ -35,6 +38,7 @@ class PostgresCluster {
   int port_ = 0;
   int databases_ = 0;
   bool started_ = false;
+  std::string error_;
 };
 
 }  // namespace vexa::test

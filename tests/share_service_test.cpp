@@ -44,7 +44,9 @@ const char* const kPostgres = "postgresql";
 // PostgreSQL cluster.
 std::string FreshDatabase(const std::string& backEnd, const TempDir& dir) {
   if (backEnd == kSqlite) return dir.path() + "shares.db";
-  return test::PostgresCluster::Shared().NewDatabase();
+  const std::string database = test::PostgresCluster::Shared().NewDatabase();
+  EXPECT_FALSE(database.empty()) << test::PostgresCluster::Shared().Error();
+  return database;
 }
 
 // A valid form as the planner sends it; `changes` replace or add fields ("" removes one,
@@ -576,6 +578,7 @@ TEST_P(ShareServiceTest, AWriterHoldingTheStoreIsWaitedOut) {
 // path on the other, and the rate limit counts the shares of both.
 TEST(ShareServicePostgresTest, TwoInstancesShareThePagesAndTheRateLimit) {
   const std::string database = test::PostgresCluster::Shared().NewDatabase();
+  ASSERT_FALSE(database.empty()) << test::PostgresCluster::Shared().Error();
   std::unique_ptr<ShareStore> stores[2] = {OpenShareStore(database), OpenShareStore(database)};
   std::unique_ptr<ShareServer> servers[2];
   std::unique_ptr<httplib::Client> clients[2];
@@ -619,7 +622,7 @@ TEST(ShareServicePostgresTest, TwoInstancesShareThePagesAndTheRateLimit) {
 // serves again by itself once the database is back.
 TEST(ShareServicePostgresTest, ALostDatabaseGives503UntilItReturns) {
   test::PostgresCluster cluster;
-  ASSERT_TRUE(cluster.Started());
+  ASSERT_TRUE(cluster.Started()) << cluster.Error();
   std::unique_ptr<ShareStore> store = OpenShareStore(cluster.NewDatabase());
   ServerOptions options;
   options.Port = 0;
@@ -643,7 +646,7 @@ TEST(ShareServicePostgresTest, ALostDatabaseGives503UntilItReturns) {
   EXPECT_EQ(status("/talq/index.php?r=peizhuang/mini"), 503);
   EXPECT_EQ(status("/talq/index.php?r=peizhuang/view&id=1"), 503);
   cluster.Start();
-  ASSERT_TRUE(cluster.Started());
+  ASSERT_TRUE(cluster.Started()) << cluster.Error();
   EXPECT_EQ(post(), 200);
   EXPECT_EQ(status("/talq/index.php?r=peizhuang/view&id=1"), 200);
   EXPECT_EQ(store->Latest(10).size(), 2u);
