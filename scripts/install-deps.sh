@@ -9,7 +9,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev libcpp-httplib-dev libmicrohttpd-dev libpq-dev postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-webengine-dev
-  fonts-noto-cjk xvfb xauth
+  fonts-noto-cjk xvfb xauth chromium
   python3 clang libclang-rt-14-dev
   librsvg2-bin desktop-file-utils appstream dpkg-dev file
 )

@@ -7,8 +7,19 @@ namespace {
 
 const char* const kPartLabels[5] = {"头部", "身体", "腕部", "腰部", "腿部"};
 
+// Pages read on phones as well as on desktops: the width of the device, text that wraps (also
+// a long name without spaces), tables as wide as the page.
+constexpr const char* kStyle =
+    "body{font-family:\"Noto Sans CJK SC\",\"Microsoft YaHei\",sans-serif;max-width:48rem;"
+    "margin:0 auto;padding:0 .75rem;line-height:1.5;overflow-wrap:anywhere}"
+    "table{border-collapse:collapse;width:100%}"
+    "td{border:1px solid #999;padding:.25rem .5rem;vertical-align:top}"
+    "td:first-child{white-space:nowrap;width:4em}";
+
 std::string Page(const std::string& title, const std::string& content) {
-  return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + EscapeHtml(title) +
+  return "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+         "<style>" + std::string(kStyle) + "</style><title>" + EscapeHtml(title) +
          "</title></head><body>\n" + content + "</body></html>\n";
 }
 
@@ -86,7 +97,7 @@ std::string BuildPage(const StoredShare& share, const std::string& root) {
   const SharedBuild& b = share.Build;
   std::string content = "<h2>" + EscapeHtml(b.Remark) + "</h2>\n<p>作者：" + EscapeHtml(b.Author) +
                         " · " + EscapeHtml(When(share.Created)) + " · 武器孔：" +
-                        std::to_string(b.WeaponSlots) + "</p>\n<table border=\"1\">";
+                        std::to_string(b.WeaponSlots) + "</p>\n<table>";
   for (int part = 0; part < 5; ++part) {
     content += std::string("<tr><td>") + kPartLabels[part] + "</td><td>" +
                EscapeHtml(b.PieceNames[part]) + "</td></tr>";
