@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-webengine-dev
   fonts-noto-cjk xvfb xauth chromium
   python3 clang libclang-rt-14-dev
-  librsvg2-bin desktop-file-utils appstream dpkg-dev file
+  librsvg2-bin desktop-file-utils appstream dpkg-dev file help2man lintian
 )
 
 missing=()

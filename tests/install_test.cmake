@@ -1,6 +1,6 @@
 # Installing as a player would: the desktop entry and the AppStream file validate, the install
 # tree runs from a temporary prefix and keeps the player's files in the XDG directories, and the
-# Debian package carries the files and the dependencies a clean system needs.
+# two Debian packages carry the files and the dependencies a clean system needs, lintian-clean.
 set(work "${WORK}/install_test")
 file(REMOVE_RECURSE "${work}")
 file(MAKE_DIRECTORY "${work}")
@@ -70,16 +70,50 @@ if(NOT EXISTS "${work}/own/user.db")
   message(FATAL_ERROR "--data-dir was not followed")
 endif()
 
-# The Debian package.
+# The two Debian packages: the planner and the share service, each with what it needs and no
+# more, and neither with an error or a warning from lintian.
 run(${CMAKE_COMMAND} -E chdir "${BUILD}" cpack -G DEB -B "${work}/package")
-file(GLOB deb "${work}/package/*.deb")
-run(dpkg-deb -f "${deb}" Package Depends)
+file(GLOB planner "${work}/package/vexa-equip-matcher_*.deb")
+file(GLOB service "${work}/package/vexa-share-server_*.deb")
+if(NOT planner OR NOT service)
+  message(FATAL_ERROR "expected two packages in ${work}/package")
+endif()
+run(dpkg-deb -f "${planner}" Package Depends Section Description)
 vexa_expect("Package: vexa-equip-matcher" "${out}")
 vexa_expect("qt6-qpa-plugins" "${out}")
 vexa_expect("libqt6widgets6" "${out}")
 vexa_expect("fonts-noto-cjk" "${out}")
-run(dpkg-deb -c "${deb}")
-vexa_expect("./usr/bin/VexaEquipMatcher" "${out}")
-vexa_expect("./usr/share/vexa-equip-matcher/test.db" "${out}")
-vexa_expect("./usr/share/applications/${id}.desktop" "${out}")
-vexa_expect("./usr/lib/systemd/system/vexa-share-server.service" "${out}")
+vexa_expect("Section: utils" "${out}")
+run(dpkg-deb -c "${planner}")
+foreach(file ./usr/bin/VexaEquipMatcher ./usr/bin/vexa-match ./usr/share/vexa-equip-matcher/test.db
+             ./usr/share/applications/${id}.desktop ./usr/share/man/man1/vexa-match.1.gz
+             ./usr/share/man/man1/VexaEquipMatcher.1.gz
+             ./usr/share/doc/vexa-equip-matcher/copyright
+             ./usr/share/doc/vexa-equip-matcher/changelog.gz)
+  vexa_expect("${file}" "${out}")
+endforeach()
+string(FIND "${out}" "vexa-share-server" at)
+if(NOT at EQUAL -1)
+  message(FATAL_ERROR "the planner's package carries the share service:\n${out}")
+endif()
+run(dpkg-deb -f "${service}" Package Depends Section)
+vexa_expect("Package: vexa-share-server" "${out}")
+vexa_expect("libpq5" "${out}")
+vexa_expect("Section: net" "${out}")
+string(FIND "${out}" "libqt6" at)
+if(NOT at EQUAL -1)
+  message(FATAL_ERROR "the service's package depends on Qt:\n${out}")
+endif()
+run(dpkg-deb -c "${service}")
+foreach(file ./usr/bin/vexa-share-server ./lib/systemd/system/vexa-share-server.service
+             ./usr/share/doc/vexa-share-server/examples/nginx-vexa-share.conf
+             ./usr/share/man/man1/vexa-share-server.1.gz ./usr/share/doc/vexa-share-server/copyright)
+  vexa_expect("${file}" "${out}")
+endforeach()
+foreach(deb "${planner}" "${service}")
+  execute_process(COMMAND lintian --fail-on error,warning "${deb}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "lintian ${deb}: exit ${rc}\n${out}\n${err}")
+  endif()
+endforeach()

@@ -19,6 +19,7 @@ extern "C" void OnSignal(int) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Share service of the armour-build planner: takes shared builds and shows them."};
+  app.set_version_flag("--version", std::string("vexa-share-server ") + VEXA_VERSION);
   std::string dbPath;
   vexa::service::ServerOptions options;
   app.add_option("--db", dbPath,
