@@ -37,22 +37,10 @@ const std::string kForm =
     "stone_str=%E6%97%A0&deco_str=x&skill_point_str=x&skill_str=&cailiao_str=&"
     "other_attribute=x&mac=AA-BB-CC-DD-EE-FF\r\n";
 
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
 // One vexa-share-server process, stopped with the object.
 class Instance {
  public:
-  Instance(const std::string& database) : port_(FreePort()) {
+  Instance(const std::string& database) : port_(vexa::test::FreeLoopbackPort()) {
     const std::string port = std::to_string(port_);
     std::vector<std::string> args = {VEXA_SHARE_SERVER, "--db", database, "--port", port,
                                      "--rate", "100000", "--rate-per-address", "1000000",

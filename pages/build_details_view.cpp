@@ -7,6 +7,15 @@
 
 namespace vexa {
 
+CCoolListCtrl* NewTotalsList(QWidget* parent, int columnWidth) {
+  auto* totals = new CCoolListCtrl(parent);
+  totals->setObjectName(QStringLiteral("totals"));
+  totals->SetColumns(
+      {QStringLiteral("技能"), QStringLiteral("值"), QStringLiteral("技能"), QStringLiteral("值")},
+      {columnWidth, columnWidth, columnWidth, columnWidth});
+  return totals;
+}
+
 void ShowBuildDetails(const GameCatalogue& catalogue, const BuildSpec& build, CCoolListCtrl* totals,
                       QPlainTextEdit* description, DetailsWording wording) {
   const BuildDetails details = ComposeBuildDetails(catalogue, build, wording);

@@ -5,11 +5,16 @@
 #include "views/build_details.h"
 
 class QPlainTextEdit;
+class QWidget;
 
 namespace vexa {
 
 class CCoolListCtrl;
 class GameCatalogue;
+
+// A new, empty skill totals list (object name "totals") with its four columns, each
+// `columnWidth` pixels wide, owned by `parent`.
+CCoolListCtrl* NewTotalsList(QWidget* parent, int columnWidth = 50);
 
 // Rebuilds `totals` (four columns: skill, value, skill, value) and sets the description as the
 // text of `description`, which stays editable; what the player types there is not kept.

@@ -60,11 +60,7 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, Q
   importCode->setAutoDefault(false);
   connect(importCode, &QPushButton::clicked, this, &CHistoryMatchDlg::ImportCode);
 
-  totals_ = new CCoolListCtrl(this);
-  totals_->setObjectName(QStringLiteral("totals"));
-  totals_->SetColumns(
-      {QStringLiteral("技能"), QStringLiteral("值"), QStringLiteral("技能"), QStringLiteral("值")},
-      {50, 50, 50, 50});
+  totals_ = NewTotalsList(this);
   description_ = new QPlainTextEdit(this);
   description_->setObjectName(QStringLiteral("description"));
   description_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -33,11 +33,7 @@ CImportCodeDlg::CImportCodeDlg(CMatchDatabase& db, const QString& initial, QWidg
   state_->setWordWrap(true);
   column->addWidget(state_);
   auto* details = new QHBoxLayout;
-  totals_ = new CCoolListCtrl(this);
-  totals_->setObjectName(QStringLiteral("totals"));
-  totals_->SetColumns(
-      {QStringLiteral("技能"), QStringLiteral("值"), QStringLiteral("技能"), QStringLiteral("值")},
-      {50, 50, 50, 50});
+  totals_ = NewTotalsList(this);
   description_ = new QPlainTextEdit(this);
   description_->setObjectName(QStringLiteral("description"));
   description_->setReadOnly(true);

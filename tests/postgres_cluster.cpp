@@ -27,7 +27,9 @@ std::string ServerPrograms() {
   return bin;
 }
 
-int FreePort() {
+}  // namespace
+
+int FreeLoopbackPort() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -38,8 +40,6 @@ int FreePort() {
   close(fd);
   return ntohs(address.sin_port);
 }
-
-}  // namespace
 
 void PostgresCluster::Fail(const std::string& error) {
   if (error_.empty()) error_ = error;
@@ -77,7 +77,7 @@ PostgresCluster::PostgresCluster() : bin_(ServerPrograms()) {
     Fail("initdb failed; see " + root_ + "initdb.log");
     return;
   }
-  port_ = FreePort();
+  port_ = FreeLoopbackPort();
   Start();
 }
 

@@ -8,6 +8,9 @@
 
 namespace vexa::test {
 
+// A port of 127.0.0.1 that nothing listens on just now.
+int FreeLoopbackPort();
+
 class PostgresCluster {
  public:
   // Makes and starts the cluster; Started() says whether it did, Error() why not.
