@@ -172,9 +172,7 @@ int CharmCommands::RunAddOrUpdate(CMatchDatabase& db, bool update) const {
   if (fields_.Grade) {
     std::string typed;
     if (!ToSystemText(*fields_.Grade, typed)) return Refuse("unknown grade " + *fields_.Grade);
-    bool known = false;
-    for (const CharmGrade& candidate : catalogue.CharmGrades()) known |= candidate.Name == typed;
-    if (!known) return Refuse("unknown grade " + *fields_.Grade);
+    if (!catalogue.FindCharmGradeByName(typed)) return Refuse("unknown grade " + *fields_.Grade);
     grade = typed;
   }
   for (auto [given, target] : {std::pair{&fields_.Skill1, &skill1}, {&fields_.Skill2, &skill2}}) {

@@ -187,13 +187,7 @@ void CHistoryMatchDlg::DeleteSelected() {
 void CHistoryMatchDlg::CopyCodeOfSelected() {
   const int row = list_->FirstSelectedRow();
   if (row < 0 || static_cast<size_t>(row) >= builds_.size()) return;
-  std::string why;
-  const std::optional<CodedBuild> build = BuildOfSavedRow(builds_[row].Row, why);
-  if (!build) {
-    ReportMessage(ToLocalText(QStringLiteral("这个配装无法写成分享码：")) + why);
-    return;
-  }
-  CopyShareCode(*build, copyCode_);
+  CopyShareCode(builds_[row].Row, copyCode_);
 }
 
 void CHistoryMatchDlg::ImportCode() {

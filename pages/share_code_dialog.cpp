@@ -90,16 +90,34 @@ void CImportCodeDlg::Save() {
   if (AddCodedBuild(db_, *build_) == 0) accept();
 }
 
+namespace {
+
+void ReportNoCode(const std::string& why) {
+  ReportMessage(ToLocalText(QStringLiteral("这个配装无法写成分享码：")) + why);
+}
+
+}  // namespace
+
 void CopyShareCode(const CodedBuild& build, QWidget* near) {
   std::string why;
   const std::string code = EncodeShareCode(build, why);
   if (code.empty()) {
-    ReportMessage(ToLocalText(QStringLiteral("这个配装无法写成分享码：")) + why);
+    ReportNoCode(why);
     return;
   }
   QGuiApplication::clipboard()->setText(QString::fromStdString(code));
   QToolTip::showText(near->mapToGlobal(QPoint(0, near->height())),
                      QStringLiteral("分享码已复制：%1").arg(QString::fromStdString(code)), near);
+}
+
+void CopyShareCode(const SavedBuildRow& row, QWidget* near) {
+  std::string why;
+  const std::optional<CodedBuild> build = BuildOfSavedRow(row, why);
+  if (build) {
+    CopyShareCode(*build, near);
+  } else {
+    ReportNoCode(why);
+  }
 }
 
 }  // namespace vexa

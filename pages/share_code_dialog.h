@@ -48,5 +48,7 @@ class CImportCodeDlg : public QDialog {
 // The share code of `build` on the clipboard, with a short note beside `near` that says so;
 // when the build cannot be put in a code, the player is told why.
 void CopyShareCode(const CodedBuild& build, QWidget* near);
+// The same for a saved build.
+void CopyShareCode(const SavedBuildRow& row, QWidget* near);
 
 }  // namespace vexa

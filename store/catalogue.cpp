@@ -71,6 +71,15 @@ const T* FirstWithIdText(const std::vector<T>& items, const std::string& idText)
   return nullptr;
 }
 
+// The first element whose Name is `name`, or nullptr.
+template <typename T>
+const T* FirstWithName(const std::vector<T>& items, const std::string& name) {
+  for (const T& item : items) {
+    if (item.Name == name) return &item;
+  }
+  return nullptr;
+}
+
 // The first element whose Id is `id`, or nullptr.
 template <typename T>
 const T* FirstWithId(const std::vector<T>& items, int id) {
@@ -179,11 +188,16 @@ const CharmGrade* GameCatalogue::FindCharmGradeByIdText(const std::string& idTex
   return FirstWithIdText(grades_, idText);
 }
 
+const SkillSystem* GameCatalogue::FindSkillSystemByName(const std::string& name) const {
+  return FirstWithName(systems_, name);
+}
+
+const CharmGrade* GameCatalogue::FindCharmGradeByName(const std::string& name) const {
+  return FirstWithName(grades_, name);
+}
+
 const Skill* GameCatalogue::FindSkill(const std::string& name) const {
-  for (const Skill& skill : skills_) {
-    if (skill.Name == name) return &skill;
-  }
-  return nullptr;
+  return FirstWithName(skills_, name);
 }
 
 const CharmGrade* GameCatalogue::FindCharmGrade(int id) const { return FirstWithId(grades_, id); }

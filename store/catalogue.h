@@ -123,6 +123,8 @@ class GameCatalogue {
   // The first skill system whose ID written in decimal is `idText` (stored IDs are compared as
   // texts where the pages show them).
   const SkillSystem* FindSkillSystemByIdText(const std::string& idText) const;
+  // The first skill system of that name (GBK), in the order above, or nullptr.
+  const SkillSystem* FindSkillSystemByName(const std::string& name) const;
 
   // Ordered by KeyWord.
   const std::vector<Skill>& Skills() const { return skills_; }
@@ -133,6 +135,8 @@ class GameCatalogue {
   const std::vector<CharmGrade>& CharmGrades() const { return grades_; }
   const CharmGrade* FindCharmGrade(int id) const;
   const CharmGrade* FindCharmGradeByIdText(const std::string& idText) const;
+  // The first grade of that name (GBK), or nullptr.
+  const CharmGrade* FindCharmGradeByName(const std::string& name) const;
 
   // The material's name; "未知" when no material has that ID, "error" when the table could not
   // be read.

@@ -31,20 +31,6 @@ std::string QuoteCsv(const std::string& utf8) {
   return quoted + "\"";
 }
 
-const SkillSystem* SystemByName(const GameCatalogue& catalogue, const std::string& gbk) {
-  for (const SkillSystem& system : catalogue.SkillSystems()) {
-    if (system.Name == gbk) return &system;
-  }
-  return nullptr;
-}
-
-const CharmGrade* GradeByName(const GameCatalogue& catalogue, const std::string& gbk) {
-  for (const CharmGrade& grade : catalogue.CharmGrades()) {
-    if (grade.Name == gbk) return &grade;
-  }
-  return nullptr;
-}
-
 // The charm's system `id` by name: 无 for 0; nothing for a system the catalogue lacks.
 std::optional<std::string> SystemName(const GameCatalogue& catalogue, int id) {
   if (id == 0) return std::string(kNoSystem);
@@ -169,16 +155,17 @@ CharmFileCheck CheckCharmFile(const GameCatalogue& catalogue, std::string_view u
         return fail(Where(record.Line, c + 1) + "不是UTF-8文本，或含有GBK无法表示的字符");
       }
     }
-    const GameCatalogue& cat = catalogue;
-    if (!GradeByName(cat, gbk[1])) return fail(Where(record.Line, 2) + "没有这个守护石：" + gbk[1]);
+    if (!catalogue.FindCharmGradeByName(gbk[1])) {
+      return fail(Where(record.Line, 2) + "没有这个守护石：" + gbk[1]);
+    }
     for (size_t c : {size_t{3}, size_t{5}}) {
-      if (gbk[c] != kNoSystem && !SystemByName(cat, gbk[c])) {
+      if (gbk[c] != kNoSystem && !catalogue.FindSkillSystemByName(gbk[c])) {
         return fail(Where(record.Line, c + 1) + "没有这个技能系统：" + gbk[c]);
       }
     }
     ImportedCharm charm;
     charm.Texts = {gbk[0], gbk[1], gbk[2], gbk[3], gbk[4], gbk[5], gbk[6]};
-    const CharmRefusal refusal = CheckCharmFields(cat, charm.Texts);
+    const CharmRefusal refusal = CheckCharmFields(catalogue, charm.Texts);
     if (!refusal.Text.empty()) return fail(Where(record.Line, ColumnOf(refusal.Field)) + refusal.Text);
     if (gbk[7] != "0" && gbk[7] != "1") return fail(Where(record.Line, 8) + "只能是1或0");
     charm.InUse = gbk[7] == "1";
@@ -189,11 +176,11 @@ CharmFileCheck CheckCharmFile(const GameCatalogue& catalogue, std::string_view u
       }
       inUseLine = record.Line;
     }
-    auto systemId = [&cat](const std::string& name) {
-      const SkillSystem* system = SystemByName(cat, name);
+    auto systemId = [&catalogue](const std::string& name) {
+      const SkillSystem* system = catalogue.FindSkillSystemByName(name);
       return system ? system->Id : 0;
     };
-    const CharmKey key(charm.Texts.Name, GradeByName(cat, charm.Texts.Grade)->Id,
+    const CharmKey key(charm.Texts.Name, catalogue.FindCharmGradeByName(charm.Texts.Grade)->Id,
                        AtoI(charm.Texts.Slots), systemId(charm.Texts.Skill1),
                        AtoI(charm.Texts.Points1), systemId(charm.Texts.Skill2),
                        AtoI(charm.Texts.Points2));

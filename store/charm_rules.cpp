@@ -26,10 +26,7 @@ CharmRefusal CheckPoints(const GameCatalogue& catalogue, const std::string& syst
   long long points = 0;
   if (!ParseWhole(pointsText, points)) return {"值" + which + "必须是整数", pointsField};
   // "无", and any name the catalogue lacks, stands for no skill system.
-  const SkillSystem* system = nullptr;
-  for (const SkillSystem& candidate : catalogue.SkillSystems()) {
-    if (candidate.Name == systemName) system = &candidate;
-  }
+  const SkillSystem* system = catalogue.FindSkillSystemByName(systemName);
   if (!system) {
     if (points == 0) return {};
     return {"技能" + which + "为“无”时，值" + which + "只能是0", pointsField};
@@ -57,9 +54,7 @@ std::string DefaultCharmName() { return "我的护石"; }
 
 CharmRefusal CheckCharmFields(const GameCatalogue& catalogue, CharmTexts& charm) {
   if (Blank(charm.Name)) charm.Name = DefaultCharmName();
-  const auto& grades = catalogue.CharmGrades();
-  if (std::none_of(grades.begin(), grades.end(),
-                   [&charm](const CharmGrade& grade) { return grade.Name == charm.Grade; })) {
+  if (!catalogue.FindCharmGradeByName(charm.Grade)) {
     return {"护石等级不存在，护石未保存：" + charm.Grade, CharmField::Grade};
   }
   long long slots = 0;

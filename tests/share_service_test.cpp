@@ -108,7 +108,6 @@ class ShareServiceTest : public ::testing::TestWithParam<std::string> {
     std::string error;
     port_ = server_->Bind(error);
     ASSERT_GT(port_, 0) << error;
-    server_->ServeInBackground();
     client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
     client_->set_read_timeout(5, 0);
   }

@@ -59,8 +59,6 @@ class ShareServer {
   int Bind(std::string& error);
   // Waits until RequestStop, then stops (for the program's main thread).
   void Serve();
-  // Kept for the tests, which serve while they talk to the server: Bind serves already.
-  void ServeInBackground() {}
   // Asks Serve to stop; only raises a flag, so a signal handler may call it.
   void RequestStop();
   // Stops serving and waits for the server's threads; idempotent.

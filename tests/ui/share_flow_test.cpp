@@ -40,7 +40,6 @@ struct LocalService {
     server = std::make_unique<service::ShareServer>(store, options, nullptr);
     std::string error;
     port = server->Bind(error);
-    server->ServeInBackground();
   }
   ~LocalService() { server->Stop(); }
   std::string Config() const {

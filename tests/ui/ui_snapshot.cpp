@@ -60,7 +60,6 @@ int main(int argc, char** argv) {
   vexa::service::ShareServer service(shares, serviceOptions, nullptr);
   std::string serviceError;
   const int servicePort = service.Bind(serviceError);
-  service.ServeInBackground();
   f.WriteConfig("[Config]\r\nShareServicePort=" + std::to_string(servicePort) + "\r\n");
   vexa::AppSettings settings = vexa::AppSettings::Load(f.ConfigPath());
   if (argc <= 2) settings.Article.clear();
