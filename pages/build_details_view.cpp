@@ -7,12 +7,12 @@
 
 namespace vexa {
 
-CCoolListCtrl* NewTotalsList(QWidget* parent, int columnWidth) {
+CCoolListCtrl* NewTotalsList(QWidget* parent) {
   auto* totals = new CCoolListCtrl(parent);
   totals->setObjectName(QStringLiteral("totals"));
   totals->SetColumns(
       {QStringLiteral("技能"), QStringLiteral("值"), QStringLiteral("技能"), QStringLiteral("值")},
-      {columnWidth, columnWidth, columnWidth, columnWidth});
+      {78, 36, 78, 36});
   return totals;
 }
 

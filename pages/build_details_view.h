@@ -12,9 +12,10 @@ namespace vexa {
 class CCoolListCtrl;
 class GameCatalogue;
 
-// A new, empty skill totals list (object name "totals") with its four columns, each
-// `columnWidth` pixels wide, owned by `parent`.
-CCoolListCtrl* NewTotalsList(QWidget* parent, int columnWidth = 50);
+// A new, empty skill totals list (object name "totals") with its four columns, owned by
+// `parent`. The name columns are wide enough for the longest skill system names, so the list
+// reads the same on every page that shows it.
+CCoolListCtrl* NewTotalsList(QWidget* parent);
 
 // Rebuilds `totals` (four columns: skill, value, skill, value) and sets the description as the
 // text of `description`, which stays editable; what the player types there is not kept.

@@ -322,10 +322,7 @@ QLayout* CEquipMatcherDlg::BuildDetailsArea() {
   (new QVBoxLayout(planGroup))->addWidget(plans_);
 
   auto* totalsGroup = new QGroupBox(QStringLiteral("技能系统统计"), this);
-  totals_ = Named(new CCoolListCtrl(this), "totals");
-  totals_->SetColumns(
-      {QStringLiteral("技能"), QStringLiteral("值"), QStringLiteral("技能"), QStringLiteral("值")},
-      {78, 36, 78, 36});
+  totals_ = NewTotalsList(this);
   totals_->setMinimumHeight(totals_->HeightForRows(kLowerListRows));
   // Its four short columns fit the list's natural width, which it keeps while the window has room
   // (the plans and the overview share what is left).
