@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
   Find<QPushButton>(page, "extraSkills")->click();
   if (vexa::CExtraSkillsDlg* extra = page->ExtraSkillsDialog()) {
     for (int waited = 0; extra->Running() && waited < 30000; waited += 50) QTest::qWait(50);
+    QTest::qWait(50);  // the caption's new text is laid out by a posted event
     extra->grab().save(out + QStringLiteral("/extra_skills.png"));
     extra->close();
   }
