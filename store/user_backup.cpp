@@ -198,9 +198,10 @@ BackupOutcome RestoreBackup(CMatchDatabase& db, const std::string& file) {
     configTarget = ResolveLinks(db.Paths().Config);
     if (!CreateTemporaryFor(configTarget, configTemporary, error)) return Failed(what, error);
     std::FILE* out = std::fopen(configTemporary.c_str(), "wb");
-    const bool written = out && std::fwrite(config->data(), 1, config->size(), out) == config->size();
-    if (out && std::fclose(out) != 0) error = "cannot write config.ini";
-    if (!out || !written) {
+    bool written = out && std::fwrite(config->data(), 1, config->size(), out) == config->size();
+    // What stdio still buffered is written by fclose: its failure is a failed write too.
+    if (out && std::fclose(out) != 0) written = false;
+    if (!written) {
       unlink(configTemporary.c_str());
       return Failed(what, "无法写入config.ini");
     }
