@@ -34,10 +34,11 @@ CImportCodeDlg::CImportCodeDlg(CMatchDatabase& db, const QString& initial, QWidg
   column->addWidget(state_);
   auto* details = new QHBoxLayout;
   totals_ = NewTotalsList(this);
+  totals_->setMinimumWidth(totals_->WidthForColumns());
   description_ = new QPlainTextEdit(this);
   description_->setObjectName(QStringLiteral("description"));
   description_->setReadOnly(true);
-  details->addWidget(totals_, 1);
+  details->addWidget(totals_, 0);
   details->addWidget(description_, 1);
   column->addLayout(details, 1);
   auto* buttons = new QHBoxLayout;

@@ -101,6 +101,13 @@ int CCoolListCtrl::HeightForRows(int rows) const {
          horizontalScrollBar()->sizeHint().height() + 2 * frameWidth();
 }
 
+int CCoolListCtrl::WidthForColumns() const {
+  int width = verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+  if (!verticalHeader()->isHidden()) width += verticalHeader()->width();
+  for (int c = 0; c < columnCount(); ++c) width += columnWidth(c);
+  return width;
+}
+
 QString CCoolListCtrl::CutText(const QPoint& pos) const {
   const QModelIndex index = indexAt(pos);
   const QTableWidgetItem* cell = index.isValid() ? item(index.row(), index.column()) : nullptr;

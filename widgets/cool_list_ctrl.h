@@ -33,6 +33,8 @@ class CCoolListCtrl : public QTableWidget {
   // The height that shows the header and `rows` rows whole, with room for a horizontal scroll
   // bar.
   int HeightForRows(int rows) const;
+  // The width that shows every column whole, with room for a vertical scroll bar.
+  int WidthForColumns() const;
   // Selects `row` alone and gives it the keyboard focus mark.
   void SelectOnly(int row);
 

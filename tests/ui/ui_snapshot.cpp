@@ -30,10 +30,13 @@
 #include "pages/extra_skills_dialog.h"
 #include "pages/favourites_page.h"
 #include "pages/save_build_dialog.h"
+#include "pages/share_code_dialog.h"
 #include "pages/share_dialog.h"
 #include "pages/share_succeed_dialog.h"
 #include "share/service/share_server.h"
 #include "share/service/sqlite_share_store.h"
+#include "share/share_code.h"
+#include "store/match_database.h"
 #include "ui_fixture.h"
 #include "widgets/cool_list_ctrl.h"
 
@@ -217,6 +220,18 @@ int main(int argc, char** argv) {
   if (auto menu = favourites->PieceMenuAt(0, 2)) {
     menu->adjustSize();
     menu->grab().save(out + QStringLiteral("/favourites_menu.png"));
+  }
+  // 导入分享码 with the code of the first saved build.
+  std::vector<vexa::SavedBuildRow> saved;
+  std::string why;
+  if (f.db->ReadFavorMatches(saved) == 0 && !saved.empty()) {
+    if (const auto build = vexa::BuildOfSavedRow(saved.front(), why)) {
+      const QString code = QString::fromStdString(vexa::EncodeShareCode(*build, why));
+      vexa::CImportCodeDlg importDialog(*f.db, code, &window);
+      importDialog.show();
+      QTest::qWait(50);
+      importDialog.grab().save(out + QStringLiteral("/import_code.png"));
+    }
   }
   return 0;
 }

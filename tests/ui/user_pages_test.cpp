@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QWidgetAction>
 #include <QtTest>
 
@@ -440,6 +441,11 @@ class UserPagesTest : public QObject {
     QCOMPARE(field->text(), code);
     QVERIFY(Find<QLabel>(dialog, "codeState")->text().contains(U("雷狼")));
     QVERIFY(Find<QPlainTextEdit>(dialog, "description")->toPlainText().startsWith(U("■女／枪手■")));
+    // The skill totals show every column whole (no value behind a scroll bar).
+    auto* totals = Find<CCoolListCtrl>(dialog, "totals");
+    QVERIFY(totals->rowCount() > 0);
+    QVERIFY(QTest::qWaitFor([totals] { return totals->viewport()->width() > 0; }));
+    QCOMPARE(totals->horizontalScrollBar()->maximum(), 0);
     // One character changed: the reason, and nothing to save.
     QString damaged = code;
     damaged[5] = damaged[5] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
