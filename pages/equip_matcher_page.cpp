@@ -599,9 +599,14 @@ void CEquipMatcherDlg::ShowExtraSkills() {
 }
 
 bool CEquipMatcherDlg::PutSkillInFirstEmptyPicker(const std::string& skillName) {
+  // A second double-click on the same skill must not fill a second picker with it.
+  const QByteArray wanted = QByteArray::fromStdString(skillName);
+  for (const QComboBox* picker : skillPickers_) {
+    if (picker->currentIndex() > 0 && picker->currentData().toByteArray() == wanted) return true;
+  }
   for (QComboBox* picker : skillPickers_) {
     if (picker->currentIndex() > 0) continue;
-    const int item = picker->findData(QByteArray::fromStdString(skillName));
+    const int item = picker->findData(wanted);
     if (item <= 0) return false;
     picker->setCurrentIndex(item);
     return true;

@@ -80,8 +80,9 @@ class CEquipMatcherDlg : public QWidget {
   // "追加技能": opens the list of what else still fits the request the controls state (a list
   // opened before is closed).
   void ShowExtraSkills();
-  // The skill (GBK name) goes into the first picker that holds none; false when every picker
-  // holds one (the player is told) or the name is not in the pickers.
+  // The skill (GBK name) goes into the first picker that holds none, unless a picker holds it
+  // already; false when every picker holds another (the player is told) or the name is not in
+  // the pickers.
   bool PutSkillInFirstEmptyPicker(const std::string& skillName);
   // The list of "追加技能" while it is open or was last opened; nullptr before.
   CExtraSkillsDlg* ExtraSkillsDialog() const { return extraSkills_.get(); }

@@ -363,6 +363,11 @@ class MatchingPageTest : public QObject {
     test::DoubleClickAt(list->viewport(), QRectF(cell).center());
     QCOMPARE(Picker(page.get(), 2)->currentText(), chosen);
     QCOMPARE(Picker(page.get(), 3)->currentIndex(), 0);
+    // The same skill again (Enter this time) leaves the next picker empty.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(Picker(page.get(), 3)->currentIndex(), 0);
+    QVERIFY(f.recorder.messages().empty());
     QTest::mouseClick(Find<QPushButton>(page.get(), "search"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!page->Searching(), 20000);
     QVERIFY(Find<CCoolListCtrl>(page.get(), "results")->rowCount() > 0);
