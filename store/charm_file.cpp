@@ -1,6 +1,7 @@
 #include "store/charm_file.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <tuple>
 
@@ -110,25 +111,31 @@ CharmFileExport WriteCharmFile(const GameCatalogue& catalogue,
   return out;
 }
 
-CharmFileCheck CheckCharmFile(const GameCatalogue& catalogue, std::string_view utf8,
+CharmFileCheck CheckCharmFile(const GameCatalogue& catalogue, std::string_view text,
                               const std::vector<StoredCharm>& owned) {
   CharmFileCheck check;
-  auto fail = [&check](std::string text) {
-    check.Error = std::move(text);
+  auto fail = [&check](std::string why) {
+    check.Error = std::move(why);
     check.New.clear();
     check.AlreadyOwned = 0;
     return check;
   };
   static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (utf8.substr(0, kByteOrderMark.size()) == kByteOrderMark) utf8.remove_prefix(3);
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(3);
 
   std::vector<CsvRecord> records;
   CsvError syntax;
-  if (!ParseCsv(utf8, records, syntax)) {
+  if (!ParseCsv(text, records, syntax)) {
     return fail("第" + std::to_string(syntax.Line) + "行第" + std::to_string(syntax.Field) +
                 "列：" + FaultText(syntax.Fault));
   }
-  if (records.empty() || records.front().Fields != CharmFileColumns()) {
+  // Spreadsheet programs on Chinese Windows save CSV in GBK. Such a file is known by its header
+  // line; its fields are already the store's GBK. (No GBK byte is a comma, a quote or a line
+  // break, so the same parser splits it.)
+  const bool gbkFile = !records.empty() && records.front().Fields ==
+                                               std::vector<std::string>(std::begin(kColumnsGbk),
+                                                                        std::end(kColumnsGbk));
+  if (records.empty() || (!gbkFile && records.front().Fields != CharmFileColumns())) {
     std::string expected;
     for (size_t i = 0; i < kColumnCount; ++i) expected += std::string(i ? "," : "") + kColumnsGbk[i];
     return fail("第1行：不是守护石文件，第一行应当是“" + expected + "”");
@@ -151,7 +158,13 @@ CharmFileCheck CheckCharmFile(const GameCatalogue& catalogue, std::string_view u
     }
     std::vector<std::string> gbk(kColumnCount);
     for (size_t c = 0; c < kColumnCount; ++c) {
-      if (!TryUtf8ToLocal(record.Fields[c], gbk[c])) {
+      std::string utf8;
+      if (gbkFile && !TryLocalToUtf8(record.Fields[c], utf8)) {
+        return fail(Where(record.Line, c + 1) + "不是GBK文本");
+      }
+      if (gbkFile) {
+        gbk[c] = record.Fields[c];
+      } else if (!TryUtf8ToLocal(record.Fields[c], gbk[c])) {
         return fail(Where(record.Line, c + 1) + "不是UTF-8文本，或含有GBK无法表示的字符");
       }
     }

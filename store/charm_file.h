@@ -1,6 +1,7 @@
-// Charm files: every charm the player owns as CSV text (UTF-8, RFC 4180), and back. The first
-// line names the columns, 自定义名称,守护石名称,孔容量,技能1,值1,技能2,值2,使用中; then one charm a line
-// in ID order, with its grade and skill systems by name (无 for none) and 使用中 1 or 0.
+// Charm files: every charm the player owns as CSV text (UTF-8, RFC 4180), and back (also from
+// GBK, as a spreadsheet program may save the file). The first line names the columns,
+// 自定义名称,守护石名称,孔容量,技能1,值1,技能2,值2,使用中; then one charm a line in ID order, with
+// its grade and skill systems by name (无 for none) and 使用中 1 or 0.
 //
 // A file is checked whole before anything is stored: names resolved on the catalogue, the
 // rules every charm is stored under (charm_rules.h), at most one charm in use. The first fault
@@ -44,9 +45,10 @@ struct CharmFileCheck {
   int AlreadyOwned = 0;             // lines equal to a charm owned or to an earlier line
 };
 
-// Checks `utf8` (a leading byte-order mark is allowed) against `catalogue` and the charms
-// `owned`.
-CharmFileCheck CheckCharmFile(const GameCatalogue& catalogue, std::string_view utf8,
+// Checks `text` against `catalogue` and the charms `owned`. The text is UTF-8 (a leading
+// byte-order mark is allowed), or GBK when its header line is: spreadsheet programs on Chinese
+// Windows save CSV that way.
+CharmFileCheck CheckCharmFile(const GameCatalogue& catalogue, std::string_view text,
                               const std::vector<StoredCharm>& owned);
 
 }  // namespace vexa

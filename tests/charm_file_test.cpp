@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "store/charm_file.h"
@@ -91,6 +92,28 @@ TEST_F(CharmFileTest, ExportedCharmsComeBackTheSameInAnotherFolder) {
   EXPECT_TRUE(recorder_.messages().empty());
 }
 
+TEST_F(CharmFileTest, AFileSavedInGbkGivesTheSameCharmsAsInUtf8) {
+  CMatchDatabase db(dir_.path());
+  const std::string lines =
+      "甲,王者护石,3,攻击,15,会心,-10,1\r\n"
+      "\"带,逗号\",兵士护石,0,无,0,无,0,0\r\n";
+  const CharmFileCheck fromUtf8 = Check(db, lines);
+  ASSERT_EQ(fromUtf8.Error, "");
+  const CharmFileCheck fromGbk = CheckCharmFile(db.Catalogue(), kHeader + lines, {});
+  ASSERT_EQ(fromGbk.Error, "") << ToUtf8(fromGbk.Error);
+  ASSERT_EQ(fromGbk.New.size(), 2u);
+  for (size_t i = 0; i < fromGbk.New.size(); ++i) {
+    const CharmTexts& a = fromGbk.New[i].Texts;
+    const CharmTexts& b = fromUtf8.New[i].Texts;
+    EXPECT_EQ(std::tie(a.Name, a.Grade, a.Slots, a.Skill1, a.Points1, a.Skill2, a.Points2),
+              std::tie(b.Name, b.Grade, b.Slots, b.Skill1, b.Points1, b.Skill2, b.Points2));
+    EXPECT_EQ(fromGbk.New[i].InUse, fromUtf8.New[i].InUse);
+  }
+  EXPECT_EQ(fromGbk.New[1].Texts.Name, "带,逗号");
+  ASSERT_EQ(db.AddDefStones(fromGbk.New), 0);
+  EXPECT_EQ(Rows(db), (std::vector<std::string>{"甲|2|3|1:15|2:-10|used", "带,逗号|1|0|0:0|0:0|-"}));
+}
+
 TEST_F(CharmFileTest, TheMarkInUseTakesOnlyWhenNoCharmIsInUse) {
   CMatchDatabase db(dir_.path());
   // A byte-order mark, a repeated line (counted once as owned) and an empty last line.
@@ -144,13 +167,24 @@ TEST_F(CharmFileTest, BrokenFilesAreRefusedWithLineAndColumnAndChangeNothing) {
       {good + "\"坏,兵士护石,1,攻击,5,无,0,0\r\n", "第3行第1列：引号没有闭合"},
       {good + "坏\"了,兵士护石,1,攻击,5,无,0,0\r\n", "第3行第1列：没有用引号括起的字段里有引号"},
   };
+  std::vector<StoredCharm> owned;
+  ASSERT_EQ(db.ReadCharms(owned), 0);
   for (const Case& c : cases) {
     const CharmFileCheck check = Check(db, c.lines);
     EXPECT_EQ(check.Error.substr(0, c.error.size()), c.error) << ToUtf8(check.Error);
     EXPECT_TRUE(check.New.empty());
+    // The same file saved in GBK is refused for the same reason.
+    const CharmFileCheck gbk = CheckCharmFile(db.Catalogue(), kHeader + c.lines, owned);
+    EXPECT_EQ(gbk.Error.substr(0, c.error.size()), c.error) << ToUtf8(gbk.Error);
+    EXPECT_TRUE(gbk.New.empty());
   }
-  std::vector<StoredCharm> owned;
-  ASSERT_EQ(db.ReadCharms(owned), 0);
+  // A GBK file with a byte that is no GBK, and a UTF-8 file with a field in GBK.
+  const CharmFileCheck badGbk =
+      CheckCharmFile(db.Catalogue(), kHeader + std::string("\x81\x20,兵士护石,1,攻击,5,无,0,0\r\n"), owned);
+  EXPECT_EQ(badGbk.Error, "第2行第1列（自定义名称）：不是GBK文本");
+  const CharmFileCheck mixed = CheckCharmFile(
+      db.Catalogue(), ToUtf8(kHeader) + std::string("好,兵士护石,1,攻击,5,无,0,0\r\n"), owned);
+  EXPECT_EQ(mixed.Error.rfind("第2行第1列（自定义名称）：不是UTF-8文本", 0), 0u) << ToUtf8(mixed.Error);
   for (const std::string& text :
        {std::string("name,grade\r\n"), std::string(), std::string("\xFF\xFE"),
         ToUtf8(kHeader) + "\xC3(bad,x,1,x,1,x,1,0\r\n"}) {
