@@ -280,15 +280,13 @@ std::string EncodeShareCode(const CodedBuild& build, std::string& why) {
 }
 
 std::optional<CodedBuild> ReadShareCode(const std::string& code, std::string& why) {
-  std::string_view text(code);
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' ||
-                           text.front() == '\n')) {
-    text.remove_prefix(1);
+  // Blanks are no part of a code: a chat or a forum may add some around it or break it across
+  // lines. What is left must still pass the checksum.
+  std::string compact;
+  for (const char c : code) {
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') compact += c;
   }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
-                           text.back() == '\n')) {
-    text.remove_suffix(1);
-  }
+  const std::string_view text(compact);
   const std::string damaged = "分享码不完整或被改动过，请重新复制完整的分享码";
   if (text.substr(0, kPrefix.size()) != kPrefix) {
     why = text.substr(0, 2) == kPrefix.substr(0, 2) ? "这个分享码来自更新版本的配装器，请先升级"

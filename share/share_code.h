@@ -50,7 +50,7 @@ std::string DefaultCodedBuildName();  // "分享码导入的配装"
 // The code of `build`; empty when a value is outside what a code holds (`why`, GBK, says which).
 std::string EncodeShareCode(const CodedBuild& build, std::string& why);
 
-// The build of `code` (blanks around it are ignored); nothing, with `why` (GBK) set, for a
+// The build of `code` (blanks in or around it are ignored); nothing, with `why` (GBK) set, for a
 // damaged code, one made elsewhere, or one whose pieces, charm grade or skill systems the
 // catalogue lacks. ReadShareCode does the same but for the catalogue.
 std::optional<CodedBuild> ReadShareCode(const std::string& code, std::string& why);

@@ -80,6 +80,11 @@ TEST_F(ShareCodeTest, ASavedBuildComesBackAsTheSameRowElsewhere) {
     const std::optional<CodedBuild> decoded =
         DecodeShareCode(elsewhere.Catalogue(), "  " + code + "\r\n", why);
     ASSERT_TRUE(decoded) << ToUtf8(why);
+    // Broken across lines by a chat, with a blank after the mark: the same build.
+    const std::string broken = code.substr(0, 3) + " " + code.substr(3, 17) + "\r\n\t" + code.substr(20);
+    const std::optional<CodedBuild> rejoined = DecodeShareCode(elsewhere.Catalogue(), broken, why);
+    ASSERT_TRUE(rejoined) << broken << ": " << ToUtf8(why);
+    EXPECT_EQ(*rejoined, *decoded);
     ASSERT_EQ(AddCodedBuild(elsewhere, *decoded), 0);
   }
   std::vector<std::string> expected = RowsWithoutId(dir_.path());
@@ -141,7 +146,7 @@ TEST_F(ShareCodeTest, TextMadeElsewhereIsRefusedWithAReason) {
       {"BT1", "分享码不完整或被改动过"},
       {noise, "分享码不完整或被改动过"},
       {code + "=", "分享码不完整或被改动过"},
-      {code.substr(0, 3) + " " + code.substr(3), "分享码不完整或被改动过"},
+      {code.substr(0, 3) + "." + code.substr(3), "分享码不完整或被改动过"},
   };
   for (const auto& c : cases) {
     std::string why;
