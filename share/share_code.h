@@ -3,9 +3,9 @@
 //
 // A code is "BT1" (the format, version 1) followed by URL-safe Base64 (no padding) of the
 // build packed into bits (name and remark as GBK bytes, the five pieces, the charm, the weapon
-// slots, sex and occupation, the decoration plan) and a CRC-32 of it. A changed, dropped or
-// added character, and any text not made here, fails the checksum or the framing and is
-// refused; a code is decoded only when every field is in range and it ends where the build
+// slots, sex and occupation, the decoration plan) and a CRC-32 of it. Blanks aside, a changed,
+// dropped or added character, and any text not made here, fails the checksum or the framing
+// and is refused; a code is decoded only when every field is in range and it ends where the build
 // ends. A typical build with a short name and no remark takes about 50 characters.
 #pragma once
 
