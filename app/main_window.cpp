@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QCloseEvent>
+#include <QDate>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
@@ -133,8 +134,10 @@ QString CVexaEquipMatcherDlg::ChooseBackupFile(bool save) {
   if (fileDialog_) return fileDialog_(save);
   const QString filter = QStringLiteral("配装器备份 (*.vexa-backup);;所有文件 (*)");
   if (save) {
-    return QFileDialog::getSaveFileName(this, QStringLiteral("备份数据"),
-                                        QStringLiteral("配装器数据.vexa-backup"), filter);
+    // Dated, so that a second backup does not offer to overwrite the first.
+    const QString name = QStringLiteral("配装器数据-%1.vexa-backup")
+                             .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    return QFileDialog::getSaveFileName(this, QStringLiteral("备份数据"), name, filter);
   }
   return QFileDialog::getOpenFileName(this, QStringLiteral("恢复数据"), QString(), filter);
 }
