@@ -452,6 +452,10 @@ class UserPagesTest : public QObject {
     field->setText(damaged);
     QCOMPARE(Find<QLabel>(dialog, "codeState")->text(), U("分享码不完整或被改动过，请重新复制完整的分享码"));
     QVERIFY(!Find<QPushButton>(dialog, "saveCode")->isEnabled());
+    // Broken across two lines, as a chat may pass it on: still the build.
+    field->setText(code.left(10) + QStringLiteral("\r\n") + code.mid(10));
+    QVERIFY(dialog->Build().has_value());
+    QVERIFY(Find<QPushButton>(dialog, "saveCode")->isEnabled());
     field->setText(code);
     QTest::mouseClick(Find<QPushButton>(dialog, "saveCode"), Qt::LeftButton);
     QVERIFY(!dialog->isVisible());
