@@ -594,7 +594,9 @@ void CEquipMatcherDlg::ShowExtraSkills() {
   extraSkills_ = std::make_unique<CExtraSkillsDlg>(db_.Catalogue(), engine_.Tables(), condition,
                                                    std::move(prepared.Player),
                                                    prepared.Incomplete, this);
-  extraSkills_->OnChosen = [this](const std::string& name) { PutSkillInFirstEmptyPicker(name); };
+  extraSkills_->OnChosen = [this](const std::string& name) {
+    return PutSkillInFirstEmptyPicker(name);
+  };
   extraSkills_->show();
 }
 

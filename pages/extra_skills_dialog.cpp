@@ -126,7 +126,12 @@ bool CExtraSkillsDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CExtraSkillsDlg::ChooseRow(int row) {
   if (row < 0 || row >= static_cast<int>(outcome_.Skills.size()) || !OnChosen) return;
-  OnChosen(outcome_.Skills[row].Name);
+  const std::string& name = outcome_.Skills[row].Name;
+  if (!OnChosen(name)) return;
+  // Another skill from this list may not fit beside the one just added.
+  caption_->setText(QStringLiteral("已把“%1”放进技能栏。这个列表是按原来的技能算出的，"
+                                   "再追加技能前请重新点“追加技能”。")
+                        .arg(FromLocal(name)));
 }
 
 }  // namespace vexa

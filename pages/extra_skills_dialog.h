@@ -41,8 +41,9 @@ class CExtraSkillsDlg : public QDialog {
   // Stops the work and waits for it.
   ~CExtraSkillsDlg() override;
 
-  // Called with the GBK name of a skill the player double-clicks.
-  std::function<void(const std::string& skillName)> OnChosen;
+  // Called with the GBK name of a skill the player double-clicks; true when the page took it.
+  // The list was found for the request without it, so the caption then says so.
+  std::function<bool(const std::string& skillName)> OnChosen;
 
   // "停止": the work ends at its next check and the systems done so far are listed.
   void Stop();

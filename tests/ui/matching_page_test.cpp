@@ -363,6 +363,10 @@ class MatchingPageTest : public QObject {
     test::DoubleClickAt(list->viewport(), QRectF(cell).center());
     QCOMPARE(Picker(page.get(), 2)->currentText(), chosen);
     QCOMPARE(Picker(page.get(), 3)->currentIndex(), 0);
+    // The list was found without that skill: the caption says so.
+    const QString afterChoice = Find<QLabel>(dialog, "caption")->text();
+    QVERIFY2(afterChoice.contains(chosen) && afterChoice.contains(QString::fromUtf8("重新点")),
+             qPrintable(afterChoice));
     // The same skill again (Enter this time) leaves the next picker empty.
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Return);
