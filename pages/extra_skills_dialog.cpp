@@ -129,8 +129,8 @@ void CExtraSkillsDlg::ChooseRow(int row) {
   const std::string& name = outcome_.Skills[row].Name;
   if (!OnChosen(name)) return;
   // Another skill from this list may not fit beside the one just added.
-  caption_->setText(QStringLiteral("已把“%1”放进技能栏。这个列表是按原来的技能算出的，"
-                                   "再追加技能前请重新点“追加技能”。")
+  caption_->setText(QStringLiteral("已把“%1”放进技能栏。列表是按原来的技能算出的，"
+                                   "再追加前请重新点“追加技能”。")
                         .arg(FromLocal(name)));
 }
 

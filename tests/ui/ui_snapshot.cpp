@@ -103,6 +103,14 @@ int main(int argc, char** argv) {
     for (int waited = 0; extra->Running() && waited < 30000; waited += 50) QTest::qWait(50);
     QTest::qWait(50);  // the caption's new text is laid out by a posted event
     extra->grab().save(out + QStringLiteral("/extra_skills.png"));
+    // Enter on the first skill: it goes into the fourth picker and the caption says so.
+    if (auto* list = extra->findChild<vexa::CCoolListCtrl*>(QStringLiteral("extraSkills"))) {
+      page->Balloon().Close();  // else the key press only closes the first-run tip
+      QTest::keyClick(list, Qt::Key_Return);
+      QTest::qWait(50);
+      extra->grab().save(out + QStringLiteral("/extra_skills_chosen.png"));
+      Picker(page, 3)->setCurrentIndex(0);
+    }
     extra->close();
   }
   // The skill finder after "gj" on the fourth picker.
