@@ -26,7 +26,9 @@ void PrintText(const ExtraSkillsOutcome& outcome) {
     std::printf("%s%d\n", PadRight(ToUtf8(skill.Name), 24).c_str(), skill.Threshold);
   }
   std::printf("%s\n",
-              ToUtf8(ExtraSkillsCaption(static_cast<int>(outcome.Skills.size()), true)).c_str());
+              ToUtf8(ExtraSkillsCaption(static_cast<int>(outcome.Skills.size()), true,
+                                        outcome.RequestFits))
+                  .c_str());
 }
 
 void PrintJsonList(const ExtraSkillsOutcome& outcome) {
@@ -41,6 +43,8 @@ void PrintJsonList(const ExtraSkillsOutcome& outcome) {
   }
   nlohmann::ordered_json out;
   out["extra"] = std::move(extra);
+  // false: the list is empty because the request itself finds no build.
+  out["requestFits"] = outcome.RequestFits;
   std::printf("%s\n", out.dump().c_str());
 }
 

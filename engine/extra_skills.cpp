@@ -145,6 +145,18 @@ ExtraSkillsOutcome FindExtraSkills(const GameCatalogue& catalogue, const SkillPo
   for (std::optional<ExtraSkill>& skill : best) {
     if (skill) outcome.Skills.push_back(std::move(*skill));
   }
+  // An empty list has two causes that the player mends differently: no room for one more
+  // skill, or a request that finds nothing to begin with. One more search tells them apart.
+  const Skill* last =
+      condition.SkillNames.empty() ? nullptr : catalogue.FindSkill(condition.SkillNames.back());
+  if (outcome.Completed && outcome.Skills.empty() && last) {
+    const SearchInputs inputs = MakeSearchInputs(catalogue, tables, condition, player);
+    trials.fetch_add(1);
+    const int found = HighestThresholdFound(tables, inputs, {last->Threshold}, stop);
+    outcome.Completed = !stop.load();
+    outcome.Trials = trials.load();
+    outcome.RequestFits = found >= 0 || !outcome.Completed;
+  }
   return outcome;
 }
 

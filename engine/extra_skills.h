@@ -36,6 +36,9 @@ struct ExtraSkillsOutcome {
   std::vector<ExtraSkill> Skills;  // by system ID
   int Systems = 0;                 // systems looked at
   int Trials = 0;                  // combination searches run
+  // False when nothing could be added because the request itself finds no build (judged only
+  // when the list is complete and empty).
+  bool RequestFits = true;
 };
 
 // The extra skills of `condition` (its skills as the pickers give them) with the player's lists

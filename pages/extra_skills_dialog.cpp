@@ -108,7 +108,8 @@ void CExtraSkillsDlg::Finished(ExtraSkillsOutcome outcome) {
   }
   if (!outcome_.Skills.empty()) list_->SelectOnly(0);
   QString caption = FromLocal(
-      ExtraSkillsCaption(static_cast<int>(outcome_.Skills.size()), outcome_.Completed));
+      ExtraSkillsCaption(static_cast<int>(outcome_.Skills.size()), outcome_.Completed,
+                         outcome_.RequestFits));
   if (inputsIncomplete_) caption += FromLocal(IncompleteSearchNotice());
   caption_->setText(caption);
 }

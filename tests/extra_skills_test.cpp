@@ -147,6 +147,36 @@ TEST(ExtraSkillsTest, AHigherTierCanFitWhereALowerOneDoesNot) {
   EXPECT_TRUE(recorder.messages().empty());
 }
 
+TEST(ExtraSkillsTest, AnEmptyListSaysWhetherTheRequestItselfFindsBuilds) {
+  TempDir dir;
+  {
+    test::CatalogueBuilder b(dir.path());
+    b.AddSkill("技能1", 1, 1, "j1").AddSkill("技能2", 2, 1, "j2").AddSkill("技能3", 3, 1, "j3");
+    // Points in 1 everywhere, in 2 on one head; none in 3.
+    for (int part = 0; part < kPartCount; ++part) b.AddPiece(part, 1, 0, {{1, 1}});
+    b.AddPiece(kHead, 2, 0, {{2, 1}});
+  }
+  MessageRecorder recorder;
+  CMatchDatabase db(dir.path());
+  auto tables = test::TablesOf(db);
+  std::atomic<bool> stop{false};
+  struct Case {
+    std::vector<std::string> skills;
+    bool fits;
+  };
+  for (const Case& c : {Case{{"技能1", "技能2"}, true}, Case{{"技能1", "技能3"}, false}}) {
+    const MatchCondition condition = test::Condition(c.skills);
+    const ExtraSkillsOutcome outcome =
+        FindExtraSkills(db.Catalogue(), *tables, condition, {}, stop, {});
+    ASSERT_TRUE(outcome.Completed);
+    EXPECT_TRUE(outcome.Skills.empty()) << c.skills.back();
+    EXPECT_EQ(outcome.RequestFits, c.fits) << c.skills.back();
+    const SearchInputs inputs = MakeSearchInputs(db.Catalogue(), *tables, condition, {});
+    EXPECT_EQ(!RunSearch(*tables, inputs, stop, {}).Results.empty(), c.fits);
+  }
+  EXPECT_TRUE(recorder.messages().empty());
+}
+
 TEST(ExtraSkillsTest, SixSkillsAreTriedWithSevenAndAStopEndsUnfinished) {
   TempDir dir;
   {

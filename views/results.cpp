@@ -92,8 +92,9 @@ std::string StrongestCaption(long long accepted, bool exact, int rowCount) {
          "条，右击表格中的装备可查看详情）";
 }
 
-std::string ExtraSkillsCaption(int count, bool completed) {
+std::string ExtraSkillsCaption(int count, bool completed, bool requestFits) {
   if (!completed) return "已停止：下面是停止前找到的" + std::to_string(count) + "个技能";
+  if (count == 0 && !requestFits) return "没有还能追加的技能：现在选的技能本身就搜索不到配装";
   if (count == 0) return "没有还能追加的技能";
   return "还能追加" + std::to_string(count) + "个技能（每个技能系统列出能达到的最高技能）";
 }
