@@ -147,9 +147,10 @@ ExtraSkillsOutcome FindExtraSkills(const GameCatalogue& catalogue, const SkillPo
   }
   // An empty list has two causes that the player mends differently: no room for one more
   // skill, or a request that finds nothing to begin with. One more search tells them apart.
-  const Skill* last =
-      condition.SkillNames.empty() ? nullptr : catalogue.FindSkill(condition.SkillNames.back());
-  if (outcome.Completed && outcome.Skills.empty() && last) {
+  const Skill* last = outcome.Completed && outcome.Skills.empty() && !condition.SkillNames.empty()
+                          ? catalogue.FindSkill(condition.SkillNames.back())
+                          : nullptr;
+  if (last) {
     const SearchInputs inputs = MakeSearchInputs(catalogue, tables, condition, player);
     trials.fetch_add(1);
     const int found = HighestThresholdFound(tables, inputs, {last->Threshold}, stop);

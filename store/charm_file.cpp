@@ -68,6 +68,11 @@ size_t ColumnOf(CharmField field) {
   return 1;
 }
 
+const std::vector<std::string>& GbkColumns() {
+  static const std::vector<std::string> kColumns(std::begin(kColumnsGbk), std::end(kColumnsGbk));
+  return kColumns;
+}
+
 }  // namespace
 
 const std::vector<std::string>& CharmFileColumns() {
@@ -132,9 +137,7 @@ CharmFileCheck CheckCharmFile(const GameCatalogue& catalogue, std::string_view t
   // Spreadsheet programs on Chinese Windows save CSV in GBK. Such a file is known by its header
   // line; its fields are already the store's GBK. (No GBK byte is a comma, a quote or a line
   // break, so the same parser splits it.)
-  const bool gbkFile = !records.empty() && records.front().Fields ==
-                                               std::vector<std::string>(std::begin(kColumnsGbk),
-                                                                        std::end(kColumnsGbk));
+  const bool gbkFile = !records.empty() && records.front().Fields == GbkColumns();
   if (records.empty() || (!gbkFile && records.front().Fields != CharmFileColumns())) {
     std::string expected;
     for (size_t i = 0; i < kColumnCount; ++i) expected += std::string(i ? "," : "") + kColumnsGbk[i];
@@ -158,21 +161,22 @@ CharmFileCheck CheckCharmFile(const GameCatalogue& catalogue, std::string_view t
     }
     std::vector<std::string> gbk(kColumnCount);
     for (size_t c = 0; c < kColumnCount; ++c) {
-      std::string utf8;
-      if (gbkFile && !TryLocalToUtf8(record.Fields[c], utf8)) {
-        return fail(Where(record.Line, c + 1) + "不是GBK文本");
-      }
+      const std::string& field = record.Fields[c];
       if (gbkFile) {
-        gbk[c] = record.Fields[c];
-      } else if (!TryUtf8ToLocal(record.Fields[c], gbk[c])) {
+        std::string utf8;  // only to learn that the field is GBK
+        if (!TryLocalToUtf8(field, utf8)) return fail(Where(record.Line, c + 1) + "不是GBK文本");
+        gbk[c] = field;
+      } else if (!TryUtf8ToLocal(field, gbk[c])) {
         return fail(Where(record.Line, c + 1) + "不是UTF-8文本，或含有GBK无法表示的字符");
       }
     }
-    if (!catalogue.FindCharmGradeByName(gbk[1])) {
-      return fail(Where(record.Line, 2) + "没有这个守护石：" + gbk[1]);
-    }
-    for (size_t c : {size_t{3}, size_t{5}}) {
-      if (gbk[c] != kNoSystem && !catalogue.FindSkillSystemByName(gbk[c])) {
+    const CharmGrade* grade = catalogue.FindCharmGradeByName(gbk[1]);
+    if (!grade) return fail(Where(record.Line, 2) + "没有这个守护石：" + gbk[1]);
+    const SkillSystem* systems[2] = {catalogue.FindSkillSystemByName(gbk[3]),
+                                     catalogue.FindSkillSystemByName(gbk[5])};
+    for (size_t i = 0; i < 2; ++i) {
+      const size_t c = 3 + 2 * i;
+      if (gbk[c] != kNoSystem && !systems[i]) {
         return fail(Where(record.Line, c + 1) + "没有这个技能系统：" + gbk[c]);
       }
     }
@@ -189,14 +193,9 @@ CharmFileCheck CheckCharmFile(const GameCatalogue& catalogue, std::string_view t
       }
       inUseLine = record.Line;
     }
-    auto systemId = [&catalogue](const std::string& name) {
-      const SkillSystem* system = catalogue.FindSkillSystemByName(name);
-      return system ? system->Id : 0;
-    };
-    const CharmKey key(charm.Texts.Name, catalogue.FindCharmGradeByName(charm.Texts.Grade)->Id,
-                       AtoI(charm.Texts.Slots), systemId(charm.Texts.Skill1),
-                       AtoI(charm.Texts.Points1), systemId(charm.Texts.Skill2),
-                       AtoI(charm.Texts.Points2));
+    auto systemId = [](const SkillSystem* system) { return system ? system->Id : 0; };
+    const CharmKey key(charm.Texts.Name, grade->Id, AtoI(charm.Texts.Slots), systemId(systems[0]),
+                       AtoI(charm.Texts.Points1), systemId(systems[1]), AtoI(charm.Texts.Points2));
     if (std::find(known.begin(), known.end(), key) != known.end()) {
       ++check.AlreadyOwned;
       continue;

@@ -57,7 +57,7 @@ std::string StrongestCaption(long long accepted, bool exact, int rowCount);
 // What the list of extra skills says under it: how many skills could still be added, or that
 // none could (and why, when `requestFits` is false: the request finds no build itself);
 // `completed` false when the player stopped it (the list is then what was found).
-std::string ExtraSkillsCaption(int count, bool completed, bool requestFits = true);
+std::string ExtraSkillsCaption(int count, bool completed, bool requestFits);
 
 // Added to the caption, and said by the command line, when reading the search's inputs from
 // the store failed (CMatchEngine::InputsIncomplete).
