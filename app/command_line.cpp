@@ -51,4 +51,14 @@ std::string MissingDisplayMessage(const std::function<std::string(const char*)>&
          "the window cannot open. vexa-match needs none.\n";
 }
 
+std::string UnreachableDisplayMessage(const std::string& display) {
+  return "BrenloTalq配装器：无法连接到显示器 " + display +
+         "，无法打开窗口。\n"
+         "在图形桌面中启动，或使用不需要显示器的命令行工具 vexa-match。\n"
+         "VexaEquipMatcher: the display " +
+         display +
+         " cannot be reached; "
+         "the window cannot open. vexa-match needs none.\n";
+}
+
 }  // namespace vexa

@@ -23,4 +23,8 @@ std::string DesktopUsage();
 // layer. Empty when there is one. `variable` gives an environment variable's value ("" unset).
 std::string MissingDisplayMessage(const std::function<std::string(const char*)>& variable);
 
+// The same when a display is named (`display`, as DISPLAY or WAYLAND_DISPLAY gives it) but the
+// window system cannot be reached there: what the player reads instead of Qt's abort.
+std::string UnreachableDisplayMessage(const std::string& display);
+
 }  // namespace vexa

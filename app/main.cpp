@@ -28,6 +28,22 @@ void ChooseFont(QApplication& app) {
   }
 }
 
+// While the application object starts the window system: Qt ends the program with a fatal
+// message when the display named cannot be reached; the player reads what to do instead, and
+// the program ends as it does without a display. Other messages are written as Qt writes them.
+void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type != QtFatalMsg) {
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    return;
+  }
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* x11 = std::getenv("DISPLAY");
+  const char* display = x11 && *x11 ? x11 : wayland ? wayland : "";
+  // Qt's own last words advise reinstalling, which would not help.
+  std::fputs(vexa::UnreachableDisplayMessage(display).c_str(), stderr);
+  std::_Exit(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,7 +71,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   vexa::PrepareWebViews();
+  qInstallMessageHandler(StartupMessages);
   QApplication app(argc, argv);
+  qInstallMessageHandler(nullptr);
   app.setApplicationName(QStringLiteral("VexaEquipMatcher"));
   ChooseFont(app);
   vexa::InstallChineseTranslations(app);

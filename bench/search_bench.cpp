@@ -198,6 +198,24 @@ void RunStrongest(benchmark::State& state, const Search& search) {
   CountPeakMemory(state);
 }
 
+// The count of the strongest builds (the 最高防御 caption, the empty-search explanation): the
+// same walk without the ranking, up to its budget of judged combinations.
+void RunCount(benchmark::State& state, const Search& search) {
+  CMatchDatabase& db = search.wide ? WideDatabase() : ShippedDatabase();
+  CMatchEngine engine(db);
+  const SearchInputs inputs = PrepareSearch(db, engine.Tables(), ConditionOf(search));
+  std::atomic<bool> stop{false};
+  StrongestCount count;
+  for (auto _ : state) {
+    count = CountStrongestBuilds(db.Catalogue(), engine.Tables(), inputs, kCountJudgeBudget,
+                                 nullptr, stop, {});
+  }
+  state.counters["judged"] = static_cast<double>(count.Judged);
+  state.counters["builds"] = static_cast<double>(count.Builds);
+  state.counters["exact"] = count.Exact ? 1 : 0;
+  CountPeakMemory(state);
+}
+
 // The extra skills (追加技能) of the same request: one search per other skill system, on both
 // cores.
 void RunExtraSkills(benchmark::State& state, const Search& search) {
@@ -227,6 +245,13 @@ int RegisterAll() {
   for (const Search& search : Searches()) {
     benchmark::RegisterBenchmark((std::string("strongest: ") + search.label).c_str(),
                                  [&search](benchmark::State& state) { RunStrongest(state, search); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
+  }
+  for (const Search& search : Searches()) {
+    benchmark::RegisterBenchmark((std::string("count: ") + search.label).c_str(),
+                                 [&search](benchmark::State& state) { RunCount(state, search); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(1);

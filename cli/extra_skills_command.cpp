@@ -65,7 +65,7 @@ int RunExtraSkills(CMatchDatabase& db, const ExtraSkillsOptions& options) {
   CatchInterrupt();
   std::thread worker([&] {
     outcome = FindExtraSkills(db.Catalogue(), engine.Tables(), *condition, prepared.Player, stop,
-                              [showProgress](int done, int total) {
+                              [showProgress](int done, int total, const ExtraSkill*) {
                                 if (!showProgress) return;
                                 std::fprintf(stderr, "\r%s %d/%d", U8(u8"已检查").c_str(), done,
                                              total);

@@ -48,12 +48,15 @@ FavouriteCommands::FavouriteCommands(CLI::App& app, std::string& dataDir) {
 
 int FavouriteCommands::RunImportCode(CMatchDatabase& db) const {
   std::string why;
-  const std::optional<CodedBuild> coded = DecodeShareCode(db.Catalogue(), shareCode_, why);
+  const std::optional<CodedBuild> coded =
+      DecodeShareCode(db.Catalogue(), FindShareCode(shareCode_), why);
   if (!coded) return Refuse(ToUtf8(why));
   const SavedBuild build = MakeSavedBuild(db.Catalogue(), SavedRowOf(*coded));
+  const BuildSpec spec = SavedBuildSpec(build);
   const BuildDetails details =
-      ComposeBuildDetails(db.Catalogue(), SavedBuildSpec(build), DetailsWording::FavouritesPage);
-  std::printf("%s\n%s\n", ToUtf8(build.Row.Name).c_str(),
+      ComposeBuildDetails(db.Catalogue(), spec, DetailsWording::FavouritesPage);
+  std::printf("%s\n%s\n\n%s\n", ToUtf8(build.Row.Name).c_str(),
+              TerminalLines(ComposeNeedsText(db.Catalogue(), spec, {})).c_str(),
               TerminalLines(details.Description).c_str());
   if (AddCodedBuild(db, *coded) != 0) return kStoreFailed;
   std::vector<SavedBuildRow> rows;
@@ -102,23 +105,29 @@ int FavouriteCommands::Run(CMatchDatabase& db) const {
     return kDone;
   }
 
+  const BuildSpec spec = SavedBuildSpec(*build);
   const BuildDetails details =
-      ComposeBuildDetails(db.Catalogue(), SavedBuildSpec(*build), DetailsWording::FavouritesPage);
+      ComposeBuildDetails(db.Catalogue(), spec, DetailsWording::FavouritesPage);
+  // What it takes to make the build besides its pieces.
+  const std::string needs = ComposeNeedsText(db.Catalogue(), spec, {});
   if (json_) {
     nlohmann::json totals = nlohmann::json::array();
     for (const SkillTotalRow& row : details.SkillRows) {
       totals.push_back(
           {ToUtf8(row.Name1), ToUtf8(row.Value1), ToUtf8(row.Name2), ToUtf8(row.Value2)});
     }
-    PrintJson(
-        {{"id", build->Row.Id}, {"totals", totals}, {"description", ToUtf8(details.Description)}});
+    PrintJson({{"id", build->Row.Id},
+               {"totals", totals},
+               {"needs", ToUtf8(needs)},
+               {"description", ToUtf8(details.Description)}});
     return kDone;
   }
   for (const SkillTotalRow& row : details.SkillRows) {
     std::printf("%s %s    %s %s\n", ToUtf8(row.Name1).c_str(), row.Value1.c_str(),
                 ToUtf8(row.Name2).c_str(), row.Value2.c_str());
   }
-  std::printf("\n%s", TerminalLines(details.Description).c_str());
+  std::printf("\n%s\n\n%s", TerminalLines(needs).c_str(),
+              TerminalLines(details.Description).c_str());
   return kDone;
 }
 

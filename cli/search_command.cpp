@@ -229,7 +229,10 @@ int RunSearch(CMatchDatabase& db, const SearchOptions& options) {
   }
   ReleaseInterrupt();
   std::string explanation;
-  if (listener.Explanation()) explanation = ToUtf8(ExplanationText(*listener.Explanation()));
+  if (listener.Explanation()) {
+    explanation = ToUtf8(ExplanationText(*listener.Explanation(),
+                                         ToLocal(U8(u8"加上 --rank defence 可以列出它们。"))));
+  }
   if (options.json) {
     PrintJson(db, listener.Results(), options, engine, condition->SkillNames, explanation);
   } else {

@@ -8,6 +8,7 @@
 #include "engine/search_inputs.h"
 #include "engine/search_run.h"
 #include "engine/skill_point_tables.h"
+#include "engine/strongest_builds.h"
 
 namespace vexa {
 namespace {
@@ -158,7 +159,27 @@ SkillReach ReachOf(const SkillPointTables& tables, const CandidateLists& lists,
   return reach;
 }
 
+// Each requested skill left out in turn, while at least two remain (fewer is no search).
+std::vector<SkillDrop> FindDrops(const GameCatalogue& catalogue, const SkillPointTables& tables,
+                                 const SearchInputs& inputs, const std::atomic<bool>& stop) {
+  std::vector<SkillDrop> found;
+  const MatchCondition& ran = inputs.Condition;
+  if (ran.SkillNames.size() < 3) return found;
+  for (size_t k = 0; k < ran.SkillNames.size() && !stop.load(); ++k) {
+    MatchCondition condition = ran;
+    condition.SkillNames.erase(condition.SkillNames.begin() + static_cast<long>(k));
+    const int builds =
+        BuildsFound(tables, MakeSearchInputs(catalogue, tables, condition, inputs.Player), stop);
+    if (builds > 0) found.push_back({ran.SkillNames[k], builds});
+  }
+  return found;
+}
+
 }  // namespace
+
+bool BuildsMayExist(const NoBuildExplanation& explanation) {
+  return explanation.AllPiecesBuilds > 0 || !explanation.AllPiecesExact;
+}
 
 NoBuildExplanation ExplainNoBuilds(const GameCatalogue& catalogue, const SkillPointTables& tables,
                                    const SearchInputs& inputs, const std::atomic<bool>& stop) {
@@ -166,11 +187,16 @@ NoBuildExplanation ExplainNoBuilds(const GameCatalogue& catalogue, const SkillPo
   const MatchCondition& condition = inputs.Condition;
   const CandidateLists& lists = inputs.Lists;
   const std::vector<RequestedSkill>& skills = inputs.Skills;
+  const StrongestCount allPieces =
+      CountStrongestBuilds(catalogue, tables, inputs, kCountJudgeBudget, nullptr, stop, {});
+  explanation.AllPiecesBuilds = allPieces.Builds;
+  explanation.AllPiecesExact = allPieces.Exact;
   for (size_t k = 0; k < skills.size(); ++k) {
     explanation.Skills.push_back(ReachOf(tables, lists, skills[k], condition.SkillNames[k],
                                          condition.WeaponSlotNum, !condition.NoDecorations));
   }
 
+  explanation.Drops = FindDrops(catalogue, tables, inputs, stop);
   explanation.Levers = FindLevers(catalogue, tables, inputs, stop);
 
   // A charm one point better in a skill (where it has a place for it), or with one slot more.

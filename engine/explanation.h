@@ -1,6 +1,8 @@
-// Why a search found nothing, in one short text: how far each requested skill can get at most
-// under the search's own conditions (rarity, sex, occupation, the fixed and excluded lists, the
-// charm and the weapon), which skills cannot be reached at all, which single change of the
+// Why a search found nothing, in one short text: whether builds exist all the same among every
+// wearable piece (the search combines only pieces with points in the requested skills, so a
+// build that needs a piece for its slots alone is outside it), how far each requested skill can get
+// at most under the search's own conditions (rarity, sex, occupation, the fixed and excluded lists,
+// the charm and the weapon), which skills cannot be reached at all, which single change of the
 // conditions finds builds (a higher rarity cap, more weapon slots, arena armour, leaving out
 // the fixed or the excluded list), and whether a charm with one more point in a skill, or one
 // more slot, would.
@@ -41,14 +43,30 @@ struct LeverFinding {
   int Builds = 0;  // how many that search finds; kMaxResults means at least that many
 };
 
+// The search with one requested skill left out.
+struct SkillDrop {
+  std::string Name;  // GBK: the skill left out
+  int Builds = 0;    // how many builds that search finds; kMaxResults means at least that many
+};
+
 struct NoBuildExplanation {
+  // Accepted builds among every wearable piece (the builds 最高防御 ranks): none when 0 and
+  // AllPiecesExact; otherwise at least AllPiecesBuilds.
+  long long AllPiecesBuilds = 0;
+  bool AllPiecesExact = false;
   std::vector<SkillReach> Skills;
+  std::vector<SkillDrop> Drops;  // in picker order, the skills whose leaving out finds builds
   std::vector<LeverFinding> Levers;          // in the order above, the changes that find builds
   std::vector<std::string> CharmPointFinds;  // skills one more charm point in finds builds for
   bool CharmSlotFinds = false;               // one more charm slot finds builds
 };
 
-// For the search of `inputs`, which found nothing. Tries each change above that applies in turn
+// Whether every wearable piece makes a build (true also while that is not yet known).
+bool BuildsMayExist(const NoBuildExplanation& explanation);
+
+// For the search of `inputs`, which found nothing. First counts the builds of every wearable
+// piece (CountStrongestBuilds), then each requested skill left out (when two or more remain, as
+// a search needs), then tries each change above that applies in turn
 // (the rarity caps and weapon slots upward from the search's own, stopping at the first that
 // finds builds), then a charm one point better in each requested skill and one with one more
 // slot, each a search of its own over the lists the search read (a trial counts as finding

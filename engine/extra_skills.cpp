@@ -93,7 +93,7 @@ long long Reach(const SkillPointTables& tables, const SearchInputs& inputs, int 
 ExtraSkillsOutcome FindExtraSkills(const GameCatalogue& catalogue, const SkillPointTables& tables,
                                    const MatchCondition& condition, const PlayerLists& player,
                                    const std::atomic<bool>& stop,
-                                   const std::function<void(int done, int total)>& progress) {
+                                   const ExtraSkillsProgress& progress) {
   ExtraSkillsOutcome outcome;
   // The trial's added skill must be one the engine still reads.
   if (condition.SkillNames.size() >= size_t{kMaxRequestedSkills}) {
@@ -130,7 +130,7 @@ ExtraSkillsOutcome FindExtraSkills(const GameCatalogue& catalogue, const SkillPo
       }
       if (progress) {
         std::lock_guard<std::mutex> lock(progressMutex);
-        progress(++done, static_cast<int>(systems.size()));
+        progress(++done, static_cast<int>(systems.size()), best[i] ? &*best[i] : nullptr);
       }
     }
   };

@@ -41,13 +41,17 @@ struct ExtraSkillsOutcome {
   bool RequestFits = true;
 };
 
+// Called as each system is done: the systems done and their number, and the skill the system
+// adds (nullptr when it adds none; valid during the call only).
+using ExtraSkillsProgress = std::function<void(int done, int total, const ExtraSkill* found)>;
+
 // The extra skills of `condition` (its skills as the pickers give them) with the player's lists
 // already read. Reads no database; runs on any thread and starts one more. `progress`
-// (may be empty) is called, one call at a time, from those threads with the systems done and
-// their number. Ends early, not Completed, once `stop` is true.
+// (may be empty) is called, one call at a time, from those threads. Ends early, not Completed,
+// once `stop` is true.
 ExtraSkillsOutcome FindExtraSkills(const GameCatalogue& catalogue, const SkillPointTables& tables,
                                    const MatchCondition& condition, const PlayerLists& player,
                                    const std::atomic<bool>& stop,
-                                   const std::function<void(int done, int total)>& progress);
+                                   const ExtraSkillsProgress& progress);
 
 }  // namespace vexa

@@ -28,6 +28,7 @@ int CMatchEngine::Start(const MatchCondition& condition, MatchListener* page, Em
   examinedCount_ = 0;
   stats_ = SearchStats{};
   ranked_ = RankedCount{};
+  stoppedResults_.clear();
   thread_ = std::thread(&CMatchEngine::SearchWorker, this, page, empty);
   return 0;
 }
@@ -68,12 +69,30 @@ std::optional<std::vector<MatchResult>> CMatchEngine::RunDefenceSearch(MatchList
       db_.Catalogue(), *tables_, inputs_, mode_.Limit, stop_, [page, clamped](long long judged) {
         if (page) page->OnMatchProgress(clamped(judged));
       });
-  examinedCount_ = clamped(outcome.Judged);
-  ranked_ = {outcome.Accepted, outcome.CountExact};
-  if (!outcome.Completed) return std::nullopt;
+  long long judged = outcome.Judged;
+  ranked_ = {outcome.Accepted, outcome.CountExact, false};
+  // The ranking cut branches that could not place, so its own count depends on the limit; the
+  // caption's count comes from a walk that depends on the request alone.
+  if (outcome.Completed && !outcome.CountExact) {
+    const StrongestCount count =
+        CountStrongestBuilds(db_.Catalogue(), *tables_, inputs_, kCountJudgeBudget,
+                             mode_.Limit == kMaxResults ? &outcome : nullptr, stop_,
+                             [page, clamped, judged](long long counted) {
+                               if (page) page->OnMatchProgress(clamped(judged + counted));
+                             });
+    judged += count.Judged;
+    outcome.Completed = count.Completed;
+    ranked_ = {count.Builds, count.Exact, false};
+  }
+  examinedCount_ = clamped(judged);
   std::vector<MatchResult> results;
   results.reserve(outcome.Builds.size());
   for (RankedBuild& build : outcome.Builds) results.push_back(std::move(build.Result));
+  if (!outcome.Completed) {
+    ranked_ = {0, false, true};
+    stoppedResults_ = std::move(results);
+    return std::nullopt;
+  }
   return results;
 }
 

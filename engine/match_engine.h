@@ -55,10 +55,12 @@ struct SearchMode {
   int Limit = kMaxResults;  // Defence only
 };
 
-// What a Defence search met besides the builds it lists.
+// What a Defence search met besides the builds it lists. The count does not depend on the
+// limit: every accepted build, or a lower bound from a walk of fixed length (CountStrongestBuilds).
 struct RankedCount {
-  long long Accepted = 0;   // accepted builds met
+  long long Accepted = 0;   // accepted builds counted
   bool CountExact = false;  // Accepted is every accepted build (else: at least that many)
+  bool Stopped = false;     // the player stopped it: StoppedResults() holds what it had found
 };
 
 class CMatchEngine {
@@ -93,6 +95,9 @@ class CMatchEngine {
   const SearchMode& Mode() const { return mode_; }
   // The accepted builds a Defence search met.
   const RankedCount& Ranked() const { return ranked_; }
+  // After a Defence search was stopped (nothing was posted): the strongest builds it had met by
+  // then, best first. Empty otherwise. The caller takes them.
+  std::vector<MatchResult> TakeStoppedResults() { return std::move(stoppedResults_); }
   const SearchStats& Stats() const { return stats_; }
   // Whether a store operation failed while the last search read its inputs (the charm in use,
   // the fixed and excluded lists): its builds may then miss pieces or charms it should have.
@@ -126,6 +131,7 @@ class CMatchEngine {
   int examinedCount_ = 0;
   SearchStats stats_;
   RankedCount ranked_;
+  std::vector<MatchResult> stoppedResults_;
 };
 
 }  // namespace vexa

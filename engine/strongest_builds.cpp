@@ -56,15 +56,20 @@ bool Stronger(const Member& a, const Member& b) {
   return a.Id < b.Id;
 }
 
+// What the walk does with the accepted combinations of groups.
+enum class Walk { Rank, Count };
+
 class StrongestSearch {
  public:
   StrongestSearch(const GameCatalogue& catalogue, const SkillPointTables& tables,
-                  const SearchInputs& inputs, int limit, const std::atomic<bool>& stop,
-                  const std::function<void(long long)>& progress)
+                  const SearchInputs& inputs, Walk walk, int limit, long long judgeBudget,
+                  const std::atomic<bool>& stop, const std::function<void(long long)>& progress)
       : catalogue_(catalogue),
         tables_(tables),
         inputs_(inputs),
-        limit_(std::max(limit, 0)),
+        counting_(walk == Walk::Count),
+        limit_(counting_ ? 0 : std::max(limit, 0)),
+        judgeBudget_(judgeBudget),
         stop_(stop),
         progress_(progress),
         judge_(tables, inputs.Skills, inputs.Lists.RelevantDecos, inputs.Lists.Stone,
@@ -72,10 +77,7 @@ class StrongestSearch {
 
   StrongestOutcome Run() {
     StrongestOutcome outcome;
-    // A requested skill without a row, or with no threshold, is never active: nothing passes.
-    bool possible = limit_ > 0;
-    for (const RequestedSkill& skill : inputs_.Skills) possible &= skill.Threshold != 0;
-    if (!possible) {
+    if (!Possible() || (!counting_ && limit_ == 0)) {
       outcome.Completed = true;
       outcome.CountExact = true;
       return outcome;
@@ -95,9 +97,15 @@ class StrongestSearch {
       outcome.Builds.push_back(std::move(build));
     }
     outcome.Accepted = accepted_;
-    outcome.CountExact = !cutByRank_;
+    outcome.CountExact = !cutByRank_ && !budgetSpent_;
     outcome.Judged = judged_;
     return outcome;
+  }
+
+  StrongestCount Count() {
+    const StrongestOutcome walked = Run();
+    return {walked.Completed, walked.Accepted, walked.Completed && walked.CountExact,
+            walked.Judged};
   }
 
  private:
@@ -107,6 +115,14 @@ class StrongestSearch {
   };
   // Orders the kept builds as a heap whose top is the worst.
   static bool Worse(const Kept& a, const Kept& b) { return a.Rank.BetterThan(b.Rank); }
+
+  // A requested skill without a row, or with no threshold, is never active: nothing passes.
+  bool Possible() const {
+    for (const RequestedSkill& skill : inputs_.Skills) {
+      if (skill.Threshold == 0) return false;
+    }
+    return true;
+  }
 
   // ---- What the bounds need, computed once ----
 
@@ -260,7 +276,8 @@ class StrongestSearch {
     return true;
   }
 
-  bool Full() const { return static_cast<int>(kept_.size()) >= limit_; }
+  // A count keeps no build, so nothing is ever full.
+  bool Full() const { return !counting_ && static_cast<int>(kept_.size()) >= limit_; }
 
   // Whether builds reaching `defence` with the levels after `level` still open could be kept.
   bool MayRank(long long defence, int level) const {
@@ -285,6 +302,10 @@ class StrongestSearch {
     const long long defenceBefore = defence_, resistanceBefore = resistance_;
     for (const Group& g : groups_[level]) {
       if (stop_.load(std::memory_order_relaxed)) return;
+      if (judged_ >= judgeBudget_) {
+        budgetSpent_ = true;
+        return;
+      }
       // Groups come strongest first: once even this one cannot reach the kept builds' worst
       // defence, no later one can.
       if (!MayRank(defenceBefore + g.MaxDefence, level)) {
@@ -335,6 +356,7 @@ class StrongestSearch {
     long long builds = 1;
     for (const Group* g : chosen_) builds *= static_cast<long long>(g->Members.size());
     accepted_ += builds;
+    if (counting_) return;
     weaponSlots_ = verdict;
     // The open-part IDs of the bound: the best of each chosen group.
     for (int level = 0; level < kPartCount; ++level) {
@@ -400,7 +422,9 @@ class StrongestSearch {
   const GameCatalogue& catalogue_;
   const SkillPointTables& tables_;
   const SearchInputs& inputs_;
+  const bool counting_;
   const int limit_;
+  const long long judgeBudget_;
   const std::atomic<bool>& stop_;
   const std::function<void(long long)>& progress_;
   BuildJudge judge_;
@@ -439,6 +463,7 @@ class StrongestSearch {
   long long accepted_ = 0;
   long long judged_ = 0;
   bool cutByRank_ = false;
+  bool budgetSpent_ = false;
 };
 
 }  // namespace
@@ -447,7 +472,35 @@ StrongestOutcome RunStrongestSearch(const GameCatalogue& catalogue,
                                     const SkillPointTables& tables, const SearchInputs& inputs,
                                     int limit, const std::atomic<bool>& stop,
                                     const std::function<void(long long)>& progress) {
-  return StrongestSearch(catalogue, tables, inputs, limit, stop, progress).Run();
+  return StrongestSearch(catalogue, tables, inputs, Walk::Rank, limit, LLONG_MAX, stop, progress)
+      .Run();
+}
+
+StrongestCount CountStrongestBuilds(const GameCatalogue& catalogue, const SkillPointTables& tables,
+                                    const SearchInputs& inputs, long long judgeBudget,
+                                    const StrongestOutcome* ranked, const std::atomic<bool>& stop,
+                                    const std::function<void(long long)>& progress) {
+  StrongestCount count =
+      StrongestSearch(catalogue, tables, inputs, Walk::Count, 0, judgeBudget, stop, progress)
+          .Count();
+  if (count.Exact || !count.Completed) return count;
+  // The walk goes deep before it goes wide; the ranked search cuts what cannot place and so
+  // meets builds the walk's budget did not reach.
+  StrongestOutcome own;
+  if (!ranked) {
+    const long long walked = count.Judged;
+    own = StrongestSearch(catalogue, tables, inputs, Walk::Rank, kMaxResults, LLONG_MAX, stop,
+                          [&progress, walked](long long judged) {
+                            if (progress) progress(walked + judged);
+                          })
+              .Run();
+    if (!own.Completed) return {false, count.Builds, false, count.Judged + own.Judged};
+    count.Judged += own.Judged;
+    ranked = &own;
+  }
+  if (ranked->CountExact) return {true, ranked->Accepted, true, count.Judged};
+  count.Builds = std::max(count.Builds, ranked->Accepted);
+  return count;
 }
 
 }  // namespace vexa

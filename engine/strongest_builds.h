@@ -19,6 +19,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/search_run.h"
 #include "store/shared_types.h"
 
 namespace vexa {
@@ -42,10 +43,33 @@ struct StrongestOutcome {
 };
 
 // The `limit` strongest builds of `inputs`. `progress` (may be empty) is called on this thread
-// with the combinations judged so far. Ends early, not Completed, once `stop` is true.
+// with the combinations judged so far. Ends early, not Completed, once `stop` is true; Builds
+// then holds the strongest builds met so far, best first.
 StrongestOutcome RunStrongestSearch(const GameCatalogue& catalogue,
                                     const SkillPointTables& tables, const SearchInputs& inputs,
                                     int limit, const std::atomic<bool>& stop,
+                                    const std::function<void(long long)>& progress);
+
+// The combinations of groups a count's walk judges at most: enough to count most requests
+// exactly while keeping the walk well under a second on the widest ones.
+constexpr long long kCountJudgeBudget = 1000000;
+
+// How many accepted builds the search above ranks, whatever its limit.
+struct StrongestCount {
+  bool Completed = false;  // false when stopped
+  long long Builds = 0;    // accepted builds counted
+  bool Exact = false;      // every accepted build was counted (else: at least Builds)
+  long long Judged = 0;    // combinations judged
+};
+
+// The count the search above shows, the same whatever its limit. A walk without the ranking
+// counts every accepted build until it has judged `judgeBudget` combinations; when it stops
+// short, the count is at least the larger of what it met and the accepted builds met by the
+// ranked search at kMaxResults (`ranked`: that search's outcome when already run, or nullptr
+// to run it here). Both depend on the inputs alone. `progress` as above.
+StrongestCount CountStrongestBuilds(const GameCatalogue& catalogue, const SkillPointTables& tables,
+                                    const SearchInputs& inputs, long long judgeBudget,
+                                    const StrongestOutcome* ranked, const std::atomic<bool>& stop,
                                     const std::function<void(long long)>& progress);
 
 }  // namespace vexa

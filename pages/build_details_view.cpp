@@ -1,5 +1,6 @@
 #include "pages/build_details_view.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 
 #include "widgets/cool_list_ctrl.h"
@@ -25,6 +26,19 @@ void ShowBuildDetails(const GameCatalogue& catalogue, const BuildSpec& build, CC
                        FromLocal(total.Value2)});
   }
   description->setPlainText(FromLocalLines(details.Description));
+}
+
+QLabel* NewNeedsLabel(QWidget* parent) {
+  auto* needs = new QLabel(parent);
+  needs->setObjectName(QStringLiteral("needs"));
+  needs->setWordWrap(true);
+  needs->setTextFormat(Qt::PlainText);
+  needs->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return needs;
+}
+
+void ShowBuildNeeds(const GameCatalogue& catalogue, const BuildSpec& build, QLabel* needs) {
+  needs->setText(FromLocalLines(ComposeNeedsText(catalogue, build, std::string())));
 }
 
 }  // namespace vexa

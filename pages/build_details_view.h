@@ -4,6 +4,7 @@
 
 #include "views/build_details.h"
 
+class QLabel;
 class QPlainTextEdit;
 class QWidget;
 
@@ -22,5 +23,12 @@ CCoolListCtrl* NewTotalsList(QWidget* parent);
 void ShowBuildDetails(const GameCatalogue& catalogue, const BuildSpec& build, CCoolListCtrl* totals,
                       QPlainTextEdit* description,
                       DetailsWording wording = DetailsWording::MatchingPage);
+
+// A new, empty label (object name "needs") for what it takes to make a build besides its pieces,
+// owned by `parent`; its text can be selected and copied.
+QLabel* NewNeedsLabel(QWidget* parent);
+
+// Sets `needs` to the build's weapon slots, charm and decorations (ComposeNeedsText).
+void ShowBuildNeeds(const GameCatalogue& catalogue, const BuildSpec& build, QLabel* needs);
 
 }  // namespace vexa

@@ -34,6 +34,7 @@ CDefStoneAddDlg::CDefStoneAddDlg(CMatchDatabase& db, std::array<QuickJump, 2>& q
            points2_, name_, confirm_, cancel_}) {
     watched->installEventFilter(this);
   }
+  ReadOwnedCharms(0);
 }
 
 void CDefStoneAddDlg::Add() {
@@ -47,6 +48,7 @@ void CDefStoneAddDlg::Add() {
   db_.AddDefStone(texts.Name, texts.Grade, texts.Slots, texts.Skill1, texts.Points1, texts.Skill2,
                   texts.Points2);
   if (added_) added_();
+  ReadOwnedCharms(0);  // the charm just added is now one the player owns
 }
 
 bool CDefStoneAddDlg::eventFilter(QObject* watched, QEvent* event) {

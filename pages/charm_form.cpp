@@ -3,19 +3,21 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "store/match_database.h"
+#include "views/charm_storage.h"
 #include "widgets/qt_text.h"
 
 namespace vexa {
 
 CharmForm::CharmForm(CMatchDatabase& db, const QString& caption, const QString& confirmText,
                      QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), db_(db) {
   setWindowTitle(caption);
   const GameCatalogue& catalogue = db.Catalogue();
   grade_ = new QComboBox(this);
@@ -68,9 +70,45 @@ CharmForm::CharmForm(CMatchDatabase& db, const QString& caption, const QString& 
   buttons->addWidget(confirm_);
   buttons->addWidget(cancel_);
 
+  equal_ = new QLabel(this);
+  equal_->setObjectName(QStringLiteral("sameCharm"));
+  equal_->setWordWrap(true);
+  equal_->hide();
+  for (QComboBox* box : {grade_, skill1_, skill2_}) {
+    connect(box, &QComboBox::currentIndexChanged, this, &CharmForm::ShowEqualCharm);
+  }
+  for (QLineEdit* edit : {slots_, points1_, points2_}) {
+    connect(edit, &QLineEdit::textChanged, this, &CharmForm::ShowEqualCharm);
+  }
+
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
+  layout->addWidget(equal_);
   layout->addLayout(buttons);
+}
+
+void CharmForm::ReadOwnedCharms(int exceptId) {
+  std::vector<StoredCharm> owned;
+  db_.ReadCharms(owned);  // a failed read has reported itself and leaves nothing to compare
+  SetOwnedCharms(std::move(owned), exceptId);
+}
+
+void CharmForm::SetOwnedCharms(std::vector<StoredCharm> owned, int exceptId) {
+  owned_ = std::move(owned);
+  exceptId_ = exceptId;
+  ShowEqualCharm();
+}
+
+void CharmForm::ShowEqualCharm() {
+  const Texts texts = Entered();
+  const StoredCharm* equal = FindEqualCharm(db_.Catalogue(),
+                                            {texts.Name, texts.Grade, texts.Slots, texts.Skill1,
+                                             texts.Points1, texts.Skill2, texts.Points2},
+                                            owned_, exceptId_);
+  equal_->setVisible(equal != nullptr);
+  if (equal) {
+    equal_->setText(QStringLiteral("仓库里已经有一个一样的守护石：%1").arg(FromLocal(equal->Name)));
+  }
 }
 
 CharmForm::Texts CharmForm::Entered() const {

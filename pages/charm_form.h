@@ -1,11 +1,16 @@
 // The form the add and the change dialog of a charm share: grade, two skill systems with their
-// points, slots and a custom name, and two buttons.
+// points, slots and a custom name, and two buttons. Below them, while the charm entered equals
+// one the player owns (its name aside), a note names that charm.
 #pragma once
 
 #include <QDialog>
 #include <string>
+#include <vector>
+
+#include "store/user_rows.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -23,6 +28,12 @@ class CharmForm : public QDialog {
   Texts Entered() const;
 
  protected:
+  // Reads the charms owned (again, after one was added), to say below the form when the charm
+  // entered equals one of them, the charm `exceptId` (the one being changed) aside.
+  void ReadOwnedCharms(int exceptId);
+  // The same with charms already read.
+  void SetOwnedCharms(std::vector<StoredCharm> owned, int exceptId);
+
   // Fills the grade list with every grade, the skill lists with "无" and every skill system in
   // KeyWord order, and names the first button.
   CharmForm(CMatchDatabase& db, const QString& caption, const QString& confirmText,
@@ -37,6 +48,14 @@ class CharmForm : public QDialog {
   QLineEdit* name_ = nullptr;
   QPushButton* confirm_ = nullptr;
   QPushButton* cancel_ = nullptr;
+
+ private:
+  void ShowEqualCharm();
+
+  CMatchDatabase& db_;
+  std::vector<StoredCharm> owned_;
+  int exceptId_ = 0;
+  QLabel* equal_ = nullptr;  // "sameCharm"
 };
 
 }  // namespace vexa

@@ -42,6 +42,7 @@ CDefStoneSetDlg::CDefStoneSetDlg(CMatchDatabase& db, QWidget* parent)
                      QStringLiteral("孔容量"), QStringLiteral("技能1"), QStringLiteral("值1"),
                      QStringLiteral("技能2"), QStringLiteral("值2")},
                     {75, 75, 50, 60, 40, 60, 40});
+  list_->SetWideningColumns({0, 1, 3, 5});
 
   auto* buttons = new QHBoxLayout;
   auto button = [this, buttons](const QString& text, const char* name,

@@ -39,6 +39,9 @@ CDefStoneUpdateDlg::CDefStoneUpdateDlg(CMatchDatabase& db, int charmId, QWidget*
     name_->setText(FromLocal(charm.Name));
     break;
   }
+  std::vector<StoredCharm> owned;
+  for (CharmRow& row : rows) owned.push_back(std::move(row.Charm));
+  SetOwnedCharms(std::move(owned), charmId_);
 }
 
 void CDefStoneUpdateDlg::Update() {

@@ -52,10 +52,12 @@ CCoolListCtrl* MakeList(QWidget* page, const char* name, bool withLookUpColumns)
                      {50, 100, 50, 300, 400});
     list->SetLeftAligned(3);
     list->SetLeftAligned(4);
+    list->SetWideningColumns({1, 3, 4});
   } else {
     list->SetColumns({QStringLiteral("部位"), QStringLiteral("名称"), QStringLiteral("技能系统")},
                      {50, 100, 300});
     list->SetLeftAligned(2);
+    list->SetWideningColumns({1, 2});
   }
   return list;
 }

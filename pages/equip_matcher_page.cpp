@@ -1,7 +1,5 @@
 #include "pages/equip_matcher_page.h"
 
-#include "pages/extra_skills_dialog.h"
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QBoxLayout>
@@ -28,12 +26,9 @@
 
 #include "engine/candidates.h"
 #include "engine/explanation.h"
-#include "views/armour_lists.h"
-#include "views/explanation_text.h"
-#include "views/results.h"
-#include "views/skill_check.h"
-#include "views/skill_finder.h"
 #include "pages/build_details_view.h"
+#include "pages/extra_skills_dialog.h"
+#include "pages/no_build_panel.h"
 #include "pages/page_index.h"
 #include "pages/piece_menu.h"
 #include "pages/quick_jump.h"
@@ -44,6 +39,10 @@
 #include "store/ini_file.h"
 #include "store/match_database.h"
 #include "store/report.h"
+#include "views/armour_lists.h"
+#include "views/results.h"
+#include "views/skill_check.h"
+#include "views/skill_finder.h"
 #include "widgets/cool_list_ctrl.h"
 #include "widgets/dialog_units.h"
 #include "widgets/explorer.h"
@@ -85,6 +84,8 @@ namespace {
 // What the weapon-slot list's two special items ask for, in place of a slot count.
 constexpr int kAutomaticSlots = -1;
 constexpr int kNoDecorations = -2;
+// The plan column at its narrowest (it grows to show whole plans where there is room).
+constexpr int kPlanColumnWidth = 250;
 
 // Weapon-slot list items and the slot count each gives.
 struct WeaponSlotItem {
@@ -244,7 +245,9 @@ QWidget* CEquipMatcherDlg::BuildSearchOptions() {
   listNotice_ = Named(new QLabel(this), "listNotice");
   listNotice_->setWordWrap(true);
   listNotice_->setTextFormat(Qt::RichText);
-  listNotice_->setToolTip(QStringLiteral("在“固定排除设置”页修改"));
+  listNotice_->setToolTip(
+      QStringLiteral("固定列表里的部位只用列表里的装备，排除列表里的装备不参与搜索；"
+                     "在“固定排除设置”页修改"));
   connect(listNotice_, &QLabel::linkActivated, this, [this] { emit ShowFilterPage(); });
   column->addWidget(listNotice_);
 
@@ -291,6 +294,8 @@ QWidget* CEquipMatcherDlg::BuildResultsArea() {
   QStringList headers;
   for (const std::string& header : ResultColumnHeaders()) headers << FromLocal(header);
   results_->SetColumns(headers, {60, 120, 120, 120, 120, 120, 120, 70, 30, 30, 30, 30, 30});
+  // In a wide window the pieces and the charm take the room: their names are the long texts.
+  results_->SetWideningColumns({1, 2, 3, 4, 5, kColCharm});
   results_->setContextMenuPolicy(Qt::CustomContextMenu);
   results_->setMinimumHeight(80);
   connect(results_->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -302,11 +307,11 @@ QWidget* CEquipMatcherDlg::BuildResultsArea() {
     if (menu) menu->exec(results_->viewport()->mapToGlobal(pos));
   });
   // Said in place of an empty table when a search finds nothing: the same cell, above it.
-  explanation_ = Named(new QLabel(this), "explanation");
-  explanation_->setWordWrap(true);
-  explanation_->setAlignment(Qt::AlignCenter);
-  explanation_->setAutoFillBackground(true);
-  explanation_->hide();
+  explanation_ = new CNoBuildPanel(this);
+  connect(explanation_, &CNoBuildPanel::StrongestSearchRequested, this, [this] {
+    searchKind_->setCurrentIndex(searchKind_->findData(static_cast<int>(SearchRanking::Defence)));
+    SearchStart();
+  });
   area->addWidget(results_, 0, 0);
   area->addWidget(explanation_, 0, 0);
   return resultsGroup_;
@@ -315,7 +320,7 @@ QWidget* CEquipMatcherDlg::BuildResultsArea() {
 QLayout* CEquipMatcherDlg::BuildDetailsArea() {
   auto* planGroup = new QGroupBox(QStringLiteral("装饰品搭配方案"), this);
   plans_ = Named(new CCoolListCtrl(this), "plans");
-  plans_->SetColumns({QStringLiteral("装饰品"), QStringLiteral("闲置孔")}, {250, 45});
+  plans_->SetColumns({QStringLiteral("装饰品"), QStringLiteral("闲置孔")}, {kPlanColumnWidth, 45});
   // Five rows at least: a build seldom has more plans, and its totals fit in five.
   plans_->setMinimumHeight(plans_->HeightForRows(kLowerListRows));
   connect(plans_, &QTableWidget::itemSelectionChanged, this, &CEquipMatcherDlg::OnPlanSelected);
@@ -399,7 +404,7 @@ void CEquipMatcherDlg::RestoreColumnWidths() {
 void CEquipMatcherDlg::SaveColumnWidths() const {
   QStringList widths;
   for (int c = 0; c < results_->columnCount(); ++c) {
-    widths << QString::number(results_->columnWidth(c));
+    widths << QString::number(results_->OwnWidth(c));
   }
   // A failed write only means the widths are not kept for the next start.
   WriteIniString(settings_.ConfigPath, "Config", "ResultColumns",
@@ -645,6 +650,12 @@ void CEquipMatcherDlg::EndSearch() {
   search_->show();
   resultsGroup_->setTitle(wasSearching ? QStringLiteral("搜索结果：搜索已停止")
                                        : QStringLiteral("搜索结果："));
+  // 最高防御 keeps the strongest builds it had met; the caption says they are not final.
+  std::vector<MatchResult> found = engine_.TakeStoppedResults();
+  if (wasSearching && engine_.Ranked().Stopped && !found.empty()) {
+    resultList_ = std::move(found);
+    FillResultTable();
+  }
 }
 
 void CEquipMatcherDlg::CloseRequest() {
@@ -669,11 +680,7 @@ void CEquipMatcherDlg::SearchFinished(std::vector<MatchResult> results,
   FillResultTable();
   stop_->hide();
   search_->show();
-  if (explanation) {
-    explanation_->setText(FromLocalLines(ExplanationText(*explanation)));
-    explanation_->show();
-    explanation_->raise();
-  }
+  if (explanation) explanation_->ShowExplanation(*explanation);
 }
 
 void CEquipMatcherDlg::FillResultTable() {
@@ -696,10 +703,11 @@ void CEquipMatcherDlg::FillResultTable() {
     rowResults_.push_back(i);
   }
   const int rows = static_cast<int>(rowResults_.size());
-  std::string caption = engine_.Mode().Ranking == SearchRanking::Defence
-                            ? StrongestCaption(engine_.Ranked().Accepted,
-                                               engine_.Ranked().CountExact, rows)
-                            : ResultsCaption(rows);
+  const RankedCount& ranked = engine_.Ranked();
+  std::string caption = engine_.Mode().Ranking != SearchRanking::Defence ? ResultsCaption(rows)
+                        : ranked.Stopped
+                            ? StoppedStrongestCaption(rows)
+                            : StrongestCaption(ranked.Accepted, ranked.CountExact, rows);
   if (engine_.InputsIncomplete()) caption += IncompleteSearchNotice();
   resultsGroup_->setTitle(FromLocal(caption));
   results_->setFocus();
@@ -752,6 +760,9 @@ void CEquipMatcherDlg::OnResultSelected() {
     for (const PlanRow& plan : MakePlanRows(catalogue, shownPlans_, totalSlots)) {
       plans_->AppendRow({FromLocal(plan.Text), QString::number(plan.FreeSlots)});
     }
+    // Whole plans where the window has room; a strip beside stays free to click, which takes
+    // the plan selection away.
+    plans_->FitColumnToTexts(0, kPlanColumnWidth, 24);
     plans_->setFocus();
     plans_->SelectOnly(0);
   }

@@ -4,8 +4,8 @@
 //
 // Its controls carry object names (skillPicker1..6, weaponSlots, rarity, blade, gunner, male,
 // female, useCharm, excludeArena, charmLink, listNotice, searchKind, extraSkills, search, stop,
-// reset, article, resultsGroup, results, explanation, plans, totals, description, copy, save,
-// share, copyCode), by which tests and tools find them.
+// reset, article, resultsGroup, results, explanation, strongestSearch, plans, totals, description,
+// copy, save, share, copyCode), by which tests and tools find them.
 #pragma once
 
 #include <QElapsedTimer>
@@ -45,6 +45,7 @@ class CExplorer1;
 class CExtraSkillsDlg;
 class CHyperLink;
 class CMatchDatabase;
+class CNoBuildPanel;
 class SkillFinderPopup;
 
 constexpr int kSkillPickerCount = 6;
@@ -224,7 +225,7 @@ class CEquipMatcherDlg : public QWidget {
   QPushButton* share_ = nullptr;
   QPushButton* copy_ = nullptr;
   QPushButton* copyCode_ = nullptr;
-  QLabel* explanation_ = nullptr;
+  CNoBuildPanel* explanation_ = nullptr;
   CXBalloonMsg balloon_;
   std::function<bool(std::string&, std::string&)> saveDialog_;
   std::unique_ptr<ShareFlow> shareFlow_;

@@ -1,12 +1,16 @@
 #include "pages/extra_skills_dialog.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
 
 #include "views/results.h"
 #include "widgets/cool_list_ctrl.h"
@@ -43,6 +47,18 @@ CExtraSkillsDlg::CExtraSkillsDlg(const GameCatalogue& catalogue, const SkillPoin
   progress_->setRange(0, 0);  // busy until the number of systems is known
   progress_->setFormat(QStringLiteral("已检查%v/%m个技能系统"));
   column->addWidget(progress_);
+  filter_ = Named(new QLineEdit(this), "extraFilter");
+  filter_->setPlaceholderText(QStringLiteral("筛选：技能名称里的文字"));
+  filter_->setClearButtonEnabled(true);
+  sort_ = Named(new QComboBox(this), "extraSort");
+  sort_->addItem(QStringLiteral("按技能系统"));
+  sort_->addItem(QStringLiteral("按点数从高到低"));
+  auto* tools = new QHBoxLayout;
+  tools->addWidget(filter_, 1);
+  tools->addWidget(sort_);
+  column->addLayout(tools);
+  connect(filter_, &QLineEdit::textChanged, this, &CExtraSkillsDlg::Refill);
+  connect(sort_, &QComboBox::currentIndexChanged, this, &CExtraSkillsDlg::Refill);
   list_ = Named(new CCoolListCtrl(this), "extraSkills");
   list_->SetColumns({QStringLiteral("技能"), QStringLiteral("点数")}, {200, 60});
   list_->SetLeftAligned(0);
@@ -72,11 +88,18 @@ CExtraSkillsDlg::CExtraSkillsDlg(const GameCatalogue& catalogue, const SkillPoin
       [this, generation, &catalogue, &tables, condition = std::move(condition),
        player = std::move(player)](const std::atomic<bool>&) {
         return FindExtraSkills(catalogue, tables, condition, player, stop_,
-                               [this, generation](int done, int total) {
-                                 progressRelay_.Post(generation, [this, done, total] {
-                                   progress_->setRange(0, total);
-                                   progress_->setValue(done);
-                                 });
+                               [this, generation](int done, int total, const ExtraSkill* found) {
+                                 std::optional<ExtraSkill> skill;
+                                 if (found) skill = *found;
+                                 progressRelay_.Post(generation,
+                                                     [this, done, total, skill = std::move(skill)] {
+                                                       progress_->setRange(0, total);
+                                                       progress_->setValue(done);
+                                                       if (skill) {
+                                                         found_.push_back(*skill);
+                                                         Refill();
+                                                       }
+                                                     });
                                });
       },
       [this](ExtraSkillsOutcome outcome) { Finished(std::move(outcome)); });
@@ -96,20 +119,15 @@ void CExtraSkillsDlg::done(int result) {
 
 void CExtraSkillsDlg::Finished(ExtraSkillsOutcome outcome) {
   progressRelay_.Renew();  // a late progress report would move the bar back
-  outcome_ = std::move(outcome);
   stopButton_->setEnabled(false);
-  if (outcome_.Completed) {
-    progress_->setRange(0, std::max(outcome_.Systems, 1));
-    progress_->setValue(std::max(outcome_.Systems, 1));
+  if (outcome.Completed) {
+    progress_->setRange(0, std::max(outcome.Systems, 1));
+    progress_->setValue(std::max(outcome.Systems, 1));
   }
-  list_->DeleteAllItems();
-  for (const ExtraSkill& skill : outcome_.Skills) {
-    list_->AppendRow({FromLocal(skill.Name), QString::number(skill.Threshold)});
-  }
-  if (!outcome_.Skills.empty()) list_->SelectOnly(0);
+  found_ = std::move(outcome.Skills);
+  Refill();
   QString caption = FromLocal(
-      ExtraSkillsCaption(static_cast<int>(outcome_.Skills.size()), outcome_.Completed,
-                         outcome_.RequestFits));
+      ExtraSkillsCaption(static_cast<int>(found_.size()), outcome.Completed, outcome.RequestFits));
   if (inputsIncomplete_) caption += FromLocal(IncompleteSearchNotice());
   caption_->setText(caption);
 }
@@ -125,9 +143,39 @@ bool CExtraSkillsDlg::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+void CExtraSkillsDlg::Refill() {
+  const int selected = list_->FirstSelectedRow();
+  const int keepSystem = selected >= 0 && static_cast<size_t>(selected) < rows_.size()
+                             ? found_[rows_[selected]].System
+                             : -1;
+  const QString wanted = filter_->text().trimmed();
+  rows_.clear();
+  for (size_t i = 0; i < found_.size(); ++i) {
+    if (wanted.isEmpty() || FromLocal(found_[i].Name).contains(wanted, Qt::CaseInsensitive)) {
+      rows_.push_back(i);
+    }
+  }
+  const bool byPoints = sort_->currentIndex() == 1;
+  std::stable_sort(rows_.begin(), rows_.end(), [this, byPoints](size_t a, size_t b) {
+    const ExtraSkill& x = found_[a];
+    const ExtraSkill& y = found_[b];
+    if (byPoints && x.Threshold != y.Threshold) return x.Threshold > y.Threshold;
+    return x.System < y.System;
+  });
+  const QSignalBlocker block(list_);
+  list_->DeleteAllItems();
+  int select = rows_.empty() ? -1 : 0;
+  for (size_t row = 0; row < rows_.size(); ++row) {
+    const ExtraSkill& skill = found_[rows_[row]];
+    list_->AppendRow({FromLocal(skill.Name), QString::number(skill.Threshold)});
+    if (skill.System == keepSystem) select = static_cast<int>(row);
+  }
+  if (select >= 0) list_->SelectOnly(select);
+}
+
 void CExtraSkillsDlg::ChooseRow(int row) {
-  if (row < 0 || row >= static_cast<int>(outcome_.Skills.size()) || !OnChosen) return;
-  const std::string& name = outcome_.Skills[row].Name;
+  if (row < 0 || row >= static_cast<int>(rows_.size()) || !OnChosen) return;
+  const std::string name = found_[rows_[row]].Name;
   if (!OnChosen(name)) return;
   // Another skill from this list may not fit beside the one just added.
   caption_->setText(QStringLiteral("已把“%1”放进技能栏。列表是按原来的技能算出的，"

@@ -2,12 +2,13 @@
 
 #include <QClipboard>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "pages/build_details_view.h"
@@ -44,6 +45,7 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, Q
   for (int part = 0; part < kPartCount; ++part) headers << FromLocal(PartLabel(part));
   headers << QStringLiteral("守护石") << QStringLiteral("装饰珠") << QStringLiteral("备注");
   list_->SetColumns(headers, QList<int>(kColumns, 100));
+  list_->SetWideningColumns({0, 1, 2, 3, 4, 5, 6, 7, 8});
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(list_, &QTableWidget::itemSelectionChanged, this, &CHistoryMatchDlg::OnBuildSelected);
   connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -61,9 +63,15 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, Q
   connect(importCode, &QPushButton::clicked, this, &CHistoryMatchDlg::ImportCode);
 
   totals_ = NewTotalsList(this);
+  needs_ = NewNeedsLabel(this);
   description_ = new QPlainTextEdit(this);
   description_->setObjectName(QStringLiteral("description"));
   description_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  copy_ = new QPushButton(QStringLiteral("复制配装"), this);
+  copy_->setObjectName(QStringLiteral("copy"));
+  copy_->setAutoDefault(false);
+  copy_->setToolTip(QStringLiteral("复制这套配装的说明，连同武器孔、守护石和身体装饰品"));
+  connect(copy_, &QPushButton::clicked, this, &CHistoryMatchDlg::CopySelected);
   share_ = new QPushButton(QStringLiteral("分享配装"), this);
   share_->setObjectName(QStringLiteral("share"));
   share_->setAutoDefault(false);
@@ -75,6 +83,7 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, Q
   connect(copyCode_, &QPushButton::clicked, this, &CHistoryMatchDlg::CopyCodeOfSelected);
   shareFlow_ = std::make_unique<ShareFlow>(this, share_, std::move(configPath),
                                            QStringLiteral("您分享配装过于频繁，注意休息哦"));
+  shareFlow_->ButtonsChanged = [this] { UpdateBuildButtons(); };
   overview_ = new CExplorer1(this);
   overview_->setObjectName(QStringLiteral("overview"));
   overview_->hide();  // shown once the share service's overview page has loaded
@@ -84,6 +93,7 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, Q
   overviewState_->setWordWrap(true);
   overviewState_->setAlignment(Qt::AlignCenter);
   connect(overview_, &CExplorer1::DocumentComplete, overviewState_, [this] {
+    overviewLoading_ = false;
     overviewState_->setText(QStringLiteral("暂时无法连接分享服务，看不到玩家分享的配装。"));
     overviewState_->show();
   });
@@ -113,8 +123,10 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, Q
   auto* totals = new QVBoxLayout;
   totals->addWidget(totals_);
   auto* details = new QVBoxLayout;
+  details->addWidget(needs_);
   details->addWidget(description_, 1);
   auto* detailButtons = new QHBoxLayout;
+  detailButtons->addWidget(copy_);
   detailButtons->addStretch();
   detailButtons->addWidget(copyCode_);
   detailButtons->addWidget(share_);
@@ -133,6 +145,11 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, Q
   grid->setRowStretch(1, 2);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(2, 1);
+  LoadOverview();
+}
+
+void CHistoryMatchDlg::LoadOverview() {
+  overviewLoading_ = true;
   overview_->Navigate(
       QString::fromStdString(ShareSettings::Load(shareFlow_->ConfigPath()).OverviewAddress()));
 }
@@ -156,20 +173,57 @@ void CHistoryMatchDlg::Reload() {
   }
   emptyList_->setVisible(builds_.empty());
   OnBuildSelected();
+  // The service could not be reached last time: the page is chosen again, so try again.
+  if (!overviewLoading_ && overview_->isHidden()) {
+    overviewState_->setText(QStringLiteral("正在读取玩家分享的配装…"));
+    LoadOverview();
+  }
 }
 
 void CHistoryMatchDlg::CloseRequest() {
   shareFlow_->Cancel();
-  const QSignalBlocker block(list_);
-  list_->DeleteAllItems();
+  {
+    const QSignalBlocker block(list_);
+    list_->DeleteAllItems();
+  }
   builds_.clear();
+  OnBuildSelected();
+}
+
+const SavedBuild* CHistoryMatchDlg::SelectedBuild() const {
+  const int row = list_->FirstSelectedRow();
+  if (row < 0 || static_cast<size_t>(row) >= builds_.size()) return nullptr;
+  return &builds_[row];
+}
+
+void CHistoryMatchDlg::UpdateBuildButtons() {
+  const bool chosen = SelectedBuild() != nullptr;
+  for (QPushButton* button : {copy_, copyCode_}) button->setEnabled(chosen);
+  share_->setEnabled(chosen && !shareFlow_->Sharing());
 }
 
 void CHistoryMatchDlg::OnBuildSelected() {
-  const int row = list_->FirstSelectedRow();
-  if (row < 0 || static_cast<size_t>(row) >= builds_.size()) return;
-  ShowBuildDetails(db_.Catalogue(), SavedBuildSpec(builds_[row]), totals_, description_,
-                   DetailsWording::FavouritesPage);
+  UpdateBuildButtons();
+  const SavedBuild* build = SelectedBuild();
+  if (!build) {
+    // A deleted or unselected build leaves nothing behind that could be taken for it.
+    totals_->DeleteAllItems();
+    description_->clear();
+    needs_->clear();
+    return;
+  }
+  const BuildSpec spec = SavedBuildSpec(*build);
+  ShowBuildDetails(db_.Catalogue(), spec, totals_, description_, DetailsWording::FavouritesPage);
+  ShowBuildNeeds(db_.Catalogue(), spec, needs_);
+}
+
+void CHistoryMatchDlg::CopySelected() {
+  const SavedBuild* build = SelectedBuild();
+  if (!build) return;
+  QGuiApplication::clipboard()->setText(
+      FromLocalLines(ComposeCopyText(db_.Catalogue(), SavedBuildSpec(*build), std::string())));
+  QToolTip::showText(copy_->mapToGlobal(QPoint(0, copy_->height())),
+                     QStringLiteral("配装说明已复制"), copy_);
 }
 
 void CHistoryMatchDlg::DeleteSelected() {
@@ -191,9 +245,11 @@ void CHistoryMatchDlg::CopyCodeOfSelected() {
 }
 
 void CHistoryMatchDlg::ImportCode() {
-  const QString clipboard = QGuiApplication::clipboard()->text().trimmed();
+  // The clipboard's code, also when a chat put words around it.
+  const std::string clipboard = QGuiApplication::clipboard()->text().trimmed().toStdString();
+  const std::string code = FindShareCode(clipboard);
   importDialog_ = std::make_unique<CImportCodeDlg>(
-      db_, clipboard.startsWith(QStringLiteral("BT")) ? clipboard : QString(), this);
+      db_, code.rfind("BT", 0) == 0 ? QString::fromStdString(clipboard) : QString(), this);
   connect(importDialog_.get(), &QDialog::accepted, this, [this] {
     Reload();
     list_->SelectOnly(list_->rowCount() - 1);  // the build just saved
@@ -226,6 +282,7 @@ void CHistoryMatchDlg::AddToList(bool fixed) {
 }
 
 void CHistoryMatchDlg::ShareSelected() {
+  if (!SelectedBuild()) return;  // nothing to share: no questions either
   shareFlow_->Run(
       db_.Catalogue(),
       [this]() -> std::optional<ShareRequest> {
@@ -239,10 +296,7 @@ void CHistoryMatchDlg::ShareSelected() {
         request.Plan = build.Plan;
         return request;
       },
-      [this] {
-        overview_->Navigate(
-            QString::fromStdString(ShareSettings::Load(shareFlow_->ConfigPath()).OverviewAddress()));
-      });
+      [this] { LoadOverview(); });
 }
 
 }  // namespace vexa

@@ -3,11 +3,19 @@
 // excluded list, deletes saved builds, shares the selected one, and shows the share service's
 // overview page of players' builds once it has loaded.
 //
+// The overview is loaded again whenever the page is reloaded (the tab chosen) after the service
+// could not be reached.
+//
 // Share codes: 复制分享码 copies the selected build's code, 导入分享码 opens a dialog that shows
 // the build of a pasted code and saves it.
 //
-// Its controls carry object names (builds, noBuilds, delete, importCode, totals, description,
-// share, copyCode, cancelShare, overview, overviewState), by which tests and tools find them.
+// Beside the description, what it takes to make the build (weapon slots, charm, decorations with
+// their body marks); 复制配装 copies that with the description. With no build selected, the
+// details are empty and the buttons that act on a build are disabled.
+//
+// Its controls carry object names (builds, noBuilds, delete, importCode, totals, needs,
+// description, copy, share, copyCode, cancelShare, overview, overviewState), by which tests and
+// tools find them.
 #pragma once
 
 #include <QWidget>
@@ -43,6 +51,8 @@ class CHistoryMatchDlg : public QWidget {
 
   void OnBuildSelected();
   void DeleteSelected();
+  // "复制配装": the selected build's description with what it takes to make it.
+  void CopySelected();
   // "复制分享码" and "导入分享码".
   void CopyCodeOfSelected();
   void ImportCode();
@@ -71,12 +81,21 @@ class CHistoryMatchDlg : public QWidget {
   CCoolListCtrl* list_ = nullptr;
   CCoolListCtrl* totals_ = nullptr;
   QPlainTextEdit* description_ = nullptr;
+  QLabel* needs_ = nullptr;
+  QPushButton* copy_ = nullptr;
   QPushButton* share_ = nullptr;
   QPushButton* copyCode_ = nullptr;
   std::unique_ptr<CImportCodeDlg> importDialog_;
   CExplorer1* overview_ = nullptr;
   QLabel* overviewState_ = nullptr;
+  bool overviewLoading_ = false;
   QLabel* emptyList_ = nullptr;
+  // Loads the share service's overview page of players' builds into its place.
+  void LoadOverview();
+  // The selected build, or nullptr.
+  const SavedBuild* SelectedBuild() const;
+  void UpdateBuildButtons();
+
   std::vector<SavedBuild> builds_;
   std::unique_ptr<ShareFlow> shareFlow_;
   int popupPart_ = -1;

@@ -35,11 +35,15 @@ CImportCodeDlg::CImportCodeDlg(CMatchDatabase& db, const QString& initial, QWidg
   auto* details = new QHBoxLayout;
   totals_ = NewTotalsList(this);
   totals_->setMinimumWidth(totals_->WidthForColumns());
+  needs_ = NewNeedsLabel(this);
   description_ = new QPlainTextEdit(this);
   description_->setObjectName(QStringLiteral("description"));
   description_->setReadOnly(true);
+  auto* text = new QVBoxLayout;
+  text->addWidget(needs_);
+  text->addWidget(description_, 1);
   details->addWidget(totals_, 0);
-  details->addWidget(description_, 1);
+  details->addLayout(text, 1);
   column->addLayout(details, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -54,7 +58,7 @@ CImportCodeDlg::CImportCodeDlg(CMatchDatabase& db, const QString& initial, QWidg
   connect(save_, &QPushButton::clicked, this, &CImportCodeDlg::Save);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(code_, &QLineEdit::textChanged, this, &CImportCodeDlg::ReadCode);
-  resize(DialogSize(this, 320, 220));
+  resize(DialogSize(this, 320, 250));
   code_->setText(initial);
   ReadCode();
 }
@@ -62,13 +66,14 @@ CImportCodeDlg::CImportCodeDlg(CMatchDatabase& db, const QString& initial, QWidg
 void CImportCodeDlg::ReadCode() {
   totals_->DeleteAllItems();
   description_->clear();
+  needs_->clear();
   build_.reset();
   const QString text = code_->text().trimmed();
   if (text.isEmpty()) {
     state_->setText(QStringLiteral("分享码以BT开头，可以在“配装收藏”或“装备搭配”页用“复制分享码”得到。"));
   } else {
     std::string why;
-    build_ = DecodeShareCode(db_.Catalogue(), text.toStdString(), why);
+    build_ = DecodeShareCode(db_.Catalogue(), FindShareCode(text.toStdString()), why);
     if (!build_) {
       state_->setText(FromLocal(why));
     } else {
@@ -78,8 +83,10 @@ void CImportCodeDlg::ReadCode() {
                                shown_.Row.Remark.empty()
                                    ? QString()
                                    : QStringLiteral("    备注：") + FromLocal(shown_.Row.Remark)));
-      ShowBuildDetails(db_.Catalogue(), SavedBuildSpec(shown_), totals_, description_,
+      const BuildSpec spec = SavedBuildSpec(shown_);
+      ShowBuildDetails(db_.Catalogue(), spec, totals_, description_,
                        DetailsWording::FavouritesPage);
+      ShowBuildNeeds(db_.Catalogue(), spec, needs_);
     }
   }
   save_->setEnabled(build_.has_value());

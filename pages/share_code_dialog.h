@@ -2,7 +2,10 @@
 // carries (skill totals and description, as the favourites page shows a saved build) or why
 // the code cannot be read, and 保存 saves it as a new saved build.
 //
-// Controls by object name: code, codeState, totals, description, saveCode, cancelCode.
+// Beside the description, what it takes to make the build (weapon slots, charm, decorations
+// with their body marks).
+//
+// Controls by object name: code, codeState, totals, needs, description, saveCode, cancelCode.
 #pragma once
 
 #include <QDialog>
@@ -41,6 +44,7 @@ class CImportCodeDlg : public QDialog {
   QLineEdit* code_ = nullptr;
   QLabel* state_ = nullptr;
   CCoolListCtrl* totals_ = nullptr;
+  QLabel* needs_ = nullptr;
   QPlainTextEdit* description_ = nullptr;
   QPushButton* save_ = nullptr;
 };

@@ -25,7 +25,9 @@ SkillFinderPopup::SkillFinderPopup(Matcher matcher, QWidget* parent)
   layout->addWidget(list_);
   connect(text_, &QLineEdit::textEdited, this, &SkillFinderPopup::Refill);
   connect(list_, &QListWidget::currentRowChanged, this, &SkillFinderPopup::Highlight);
-  connect(list_, &QListWidget::itemClicked, this, [this] { Choose(); });
+  connect(list_, &QListWidget::itemClicked, this, [this] {
+    if (!items_.empty()) Choose();
+  });
   text_->installEventFilter(this);
 }
 
@@ -57,14 +59,24 @@ void SkillFinderPopup::Refill(const QString& text) {
     const QSignalBlocker block(list_);
     list_->clear();
     for (int item : items_) list_->addItem(picker_ ? picker_->itemText(item) : QString());
+    if (items_.empty()) {
+      // Said in the list's place; it cannot be chosen.
+      auto* none = new QListWidgetItem(QStringLiteral("没有匹配的技能"), list_);
+      none->setFlags(Qt::NoItemFlags);
+    }
   }
   // As tall as its rows, up to a dozen, so that it hides little of the page.
   const int rowHeight = std::max(list_->sizeHintForRow(0), list_->fontMetrics().height() + 2);
   const int shown = std::clamp(static_cast<int>(items_.size()), 1, 12);
   list_->setFixedHeight(shown * rowHeight + 2 * list_->frameWidth() + 2);
   adjustSize();
-  // The first answer is chosen at once, as the quick jump chooses it; no answer changes nothing.
-  if (!items_.empty()) list_->setCurrentRow(0);
+  // The first answer is chosen at once, as the quick jump chooses it; with no answer the picker
+  // holds what it held before the finder opened, not an answer to fewer letters.
+  if (!items_.empty()) {
+    list_->setCurrentRow(0);
+  } else if (picker_) {
+    picker_->setCurrentIndex(original_);
+  }
 }
 
 void SkillFinderPopup::Highlight(int row) {
@@ -89,7 +101,7 @@ void SkillFinderPopup::hideEvent(QHideEvent* event) {
 bool SkillFinderPopup::eventFilter(QObject* watched, QEvent* event) {
   if (watched != text_ || event->type() != QEvent::KeyPress) return false;
   const int key = static_cast<QKeyEvent*>(event)->key();
-  const int rows = list_->count();
+  const int rows = static_cast<int>(items_.size());
   if (key == Qt::Key_Down || key == Qt::Key_Up) {
     if (rows > 0) {
       const int row = list_->currentRow() + (key == Qt::Key_Down ? 1 : -1);
@@ -98,7 +110,7 @@ bool SkillFinderPopup::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    Choose();
+    if (rows > 0) Choose();  // nothing answers: nothing to keep
     return true;
   }
   if (key == Qt::Key_Escape) {

@@ -1,7 +1,8 @@
 // The skill finder of a skill picker: a small pop-up under the picker with the text typed so far
 // and the skills that answer to it (pinyin initials, name or skill-system name). The first is
 // chosen as the quick jump chooses it; Up and Down choose another, Enter or a click keeps the
-// choice and closes, Esc goes back to what the picker held.
+// choice and closes, Esc goes back to what the picker held. A text that nothing answers to says
+// "没有匹配的技能", gives the picker back what it held, and Enter then does nothing.
 #pragma once
 
 #include <QComboBox>

@@ -279,6 +279,28 @@ std::string EncodeShareCode(const CodedBuild& build, std::string& why) {
   return std::string(kPrefix) + ToBase64(bytes);
 }
 
+namespace {
+
+bool IsCodeCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_';
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+std::string FindShareCode(const std::string& text) {
+  const std::string_view mark = kPrefix.substr(0, 2);
+  for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+    if (at > 0 && IsCodeCharacter(text[at - 1])) continue;  // inside a word
+    size_t end = at;
+    while (end < text.size() && (IsCodeCharacter(text[end]) || IsBlank(text[end]))) ++end;
+    return text.substr(at, end - at);
+  }
+  return text;
+}
+
 std::optional<CodedBuild> ReadShareCode(const std::string& code, std::string& why) {
   // Blanks are no part of a code: a chat or a forum may add some around it or break it across
   // lines. What is left must still pass the checksum.

@@ -50,6 +50,13 @@ std::string DefaultCodedBuildName();  // "分享码导入的配装"
 // The code of `build`; empty when a value is outside what a code holds (`why`, GBK, says which).
 std::string EncodeShareCode(const CodedBuild& build, std::string& why);
 
+// The code in a text that carries words around it, as a chat passes it on
+// ("分享码：BT1…，快来试试"): from the first "BT" that starts a word (at the start, or after a
+// character no code holds) up to the first character other than a blank that no code holds. The
+// text as it is when no "BT" starts a word. Bytes of any encoding: only ASCII letters, digits, '-'
+// and '_' are code.
+std::string FindShareCode(const std::string& text);
+
 // The build of `code` (blanks in or around it are ignored); nothing, with `why` (GBK) set, for a
 // damaged code, one made elsewhere, or one whose pieces, charm grade or skill systems the
 // catalogue lacks. ReadShareCode does the same but for the catalogue.

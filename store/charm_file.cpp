@@ -32,6 +32,25 @@ std::string QuoteCsv(const std::string& utf8) {
   return quoted + "\"";
 }
 
+// A spreadsheet program takes a field that begins with one of these as a formula.
+bool LooksLikeFormula(std::string_view text) {
+  if (text.empty()) return false;
+  if (text.front() == '\'') return LooksLikeFormula(text.substr(1));
+  return std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+// A name as written: one that a spreadsheet would take for a formula gets a leading apostrophe,
+// which the spreadsheet shows it as text by and which reading takes off again.
+std::string NameField(const std::string& name) {
+  return LooksLikeFormula(name) ? "'" + name : name;
+}
+std::string NameOfField(const std::string& field) {
+  return !field.empty() && field.front() == '\'' &&
+                 LooksLikeFormula(std::string_view(field).substr(1))
+             ? field.substr(1)
+             : field;
+}
+
 // The charm's system `id` by name: 无 for 0; nothing for a system the catalogue lacks.
 std::optional<std::string> SystemName(const GameCatalogue& catalogue, int id) {
   if (id == 0) return std::string(kNoSystem);
@@ -87,6 +106,8 @@ const std::vector<std::string>& CharmFileColumns() {
 CharmFileExport WriteCharmFile(const GameCatalogue& catalogue,
                                const std::vector<StoredCharm>& charms) {
   CharmFileExport out;
+  // The byte-order mark tells spreadsheet programs on Chinese Windows that the file is UTF-8.
+  out.Text = "\xEF\xBB\xBF";
   auto line = [&out](const std::vector<std::string>& fields) {
     for (size_t i = 0; i < fields.size(); ++i) {
       if (i > 0) out.Text += ',';
@@ -108,7 +129,7 @@ CharmFileExport WriteCharmFile(const GameCatalogue& catalogue,
       out.Unnamed.push_back(charm->Name);
       continue;
     }
-    line({ToUtf8(charm->Name), ToUtf8(grade->Name), std::to_string(stone.SlotNum),
+    line({NameField(ToUtf8(charm->Name)), ToUtf8(grade->Name), std::to_string(stone.SlotNum),
           ToUtf8(*system1), std::to_string(stone.SkillRankPoint1), ToUtf8(*system2),
           std::to_string(stone.SkillRankPoint2), charm->InUse ? "1" : "0"});
     ++out.Written;
@@ -181,7 +202,7 @@ CharmFileCheck CheckCharmFile(const GameCatalogue& catalogue, std::string_view t
       }
     }
     ImportedCharm charm;
-    charm.Texts = {gbk[0], gbk[1], gbk[2], gbk[3], gbk[4], gbk[5], gbk[6]};
+    charm.Texts = {NameOfField(gbk[0]), gbk[1], gbk[2], gbk[3], gbk[4], gbk[5], gbk[6]};
     const CharmRefusal refusal = CheckCharmFields(catalogue, charm.Texts);
     if (!refusal.Text.empty()) return fail(Where(record.Line, ColumnOf(refusal.Field)) + refusal.Text);
     if (gbk[7] != "0" && gbk[7] != "1") return fail(Where(record.Line, 8) + "只能是1或0");

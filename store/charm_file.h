@@ -1,7 +1,9 @@
-// Charm files: every charm the player owns as CSV text (UTF-8, RFC 4180), and back (also from
-// GBK, as a spreadsheet program may save the file). The first line names the columns,
-// 自定义名称,守护石名称,孔容量,技能1,值1,技能2,值2,使用中; then one charm a line in ID order, with
-// its grade and skill systems by name (无 for none) and 使用中 1 or 0.
+// Charm files: every charm the player owns as CSV text (UTF-8 with a byte-order mark, RFC 4180),
+// and back (also from GBK, as a spreadsheet program may save the file). A name that a spreadsheet
+// would take for a formula (one that begins with = + - @, a tab or a line break, after any
+// apostrophes) is written with one more apostrophe in front, which reading takes off. The first
+// line names the columns, 自定义名称,守护石名称,孔容量,技能1,值1,技能2,值2,使用中; then one charm a
+// line in ID order, with its grade and skill systems by name (无 for none) and 使用中 1 or 0.
 //
 // A file is checked whole before anything is stored: names resolved on the catalogue, the
 // rules every charm is stored under (charm_rules.h), at most one charm in use. The first fault

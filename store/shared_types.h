@@ -37,6 +37,9 @@ struct StoneSpec {
   bool operator==(const StoneSpec&) const = default;
 };
 
+// Whether `stone` is a charm at all: grade "0" is none, and its skill values mean nothing.
+inline bool HasCharm(const StoneSpec& stone) { return stone.StoneLevel != "0"; }
+
 // One line of a decoration plan. Key is the decoration ID for a decoration outside the body,
 // and (body-doubling pieces + 1) * 1000 + decoration ID for one in the body piece; saved
 // builds store the Key as it is, so read it through the accessors below.

@@ -78,6 +78,55 @@ TEST_F(BuildDetailsTest, TheCopyTextCarriesWhatItTakesToMakeTheBuild) {
             std::string::npos);
 }
 
+// Grade "0" is no charm, whatever values a saved build or a code carries beside it; a grade the
+// catalogue lacks is still a charm, and its points count.
+TEST_F(BuildDetailsTest, GradeZeroIsNoCharmAndAnUnknownGradeStillCounts) {
+  CMatchDatabase db(dir_.path());
+  const std::array<std::string, kPartCount> pieces{"1", "5", "3", "0", "0"};
+  const std::string plainAttack =
+      ComposeBuildDetails(db.Catalogue(), {pieces, StoneSpec{}, 0, nullptr, 1, 0})
+          .SkillRows[0]
+          .Value1;
+  struct Case {
+    const char* label;
+    StoneSpec stone;
+    const char* attack;     // the 攻击 total
+    const char* charmLine;  // in the copy text
+  };
+  const Case cases[] = {
+      {"no charm", StoneSpec{}, "8", "\r\n守护石：无\r\n"},
+      {"grade 0 with values", StoneSpec{"0", 0, 1, 5, 2, 3}, "8", "\r\n守护石：无\r\n"},
+      {"a grade the catalogue lacks", StoneSpec{"77", 0, 1, 5, 0, 0}, "13",
+       "\r\n守护石：(0,攻击:5,无:0)\r\n"},
+      {"a known grade", StoneSpec{"3", 0, 1, 5, 0, 0}, "13",
+       "\r\n守护石：王者护石(0,攻击:5,无:0)\r\n"},
+  };
+  EXPECT_EQ(plainAttack, "8");
+  for (const Case& c : cases) {
+    const BuildSpec build{pieces, c.stone, 0, nullptr, 1, 0};
+    const BuildDetails details = ComposeBuildDetails(db.Catalogue(), build);
+    ASSERT_FALSE(details.SkillRows.empty()) << c.label;
+    EXPECT_EQ(details.SkillRows[0].Name1, "攻击") << c.label;
+    EXPECT_EQ(details.SkillRows[0].Value1, c.attack) << c.label;
+    const std::string copy = ComposeCopyText(db.Catalogue(), build, "");
+    EXPECT_NE(copy.find(c.charmLine), std::string::npos) << c.label << "\n" << ToUtf8(copy);
+    const std::string needs = ComposeNeedsText(db.Catalogue(), build, "");
+    EXPECT_NE(("\r\n" + needs + "\r\n").find(c.charmLine), std::string::npos) << c.label;
+  }
+}
+
+TEST_F(BuildDetailsTest, WhatABuildNeedsBesidesItsPieces) {
+  CMatchDatabase db(dir_.path());
+  const DecoPlanEntries plan{{2005, 1}, {5, 2}, {777, 1}};  // 777: not in the catalogue
+  const BuildSpec build{{"1", "5", "3", "0", "0"}, StoneSpec{"3", 1, 1, 2, 0, 0}, 2, &plan, 1, 0};
+  EXPECT_EQ(
+      ComposeNeedsText(db.Catalogue(), build, "我的护石"),
+      "武器孔：2\r\n守护石：我的护石 王者护石(1,攻击:2,无:0)\r\n装饰品：攻击珠(身)*1  攻击珠*2");
+  const BuildSpec bare{{"1", "5", "3", "0", "0"}, StoneSpec{}, 0, nullptr, 1, 0};
+  EXPECT_EQ(ComposeNeedsText(db.Catalogue(), bare, "ignored"),
+            "武器孔：0\r\n守护石：无\r\n装饰品：空");
+}
+
 TEST_F(BuildDetailsTest, NoPlanNoCharmAndAMissingBody) {
   CMatchDatabase db(dir_.path());
   // Without a plan every slot is free and nothing is added by decorations.

@@ -65,20 +65,34 @@ TEST_F(CharmFileTest, ExportedCharmsComeBackTheSameInAnotherFolder) {
   ASSERT_EQ(db.AddDefStone("甲", "王者护石", "3", "攻击", "15", "会心", "-10"), 0);
   ASSERT_EQ(db.AddDefStone("带,逗号和\"引号\"", "兵士护石", "0", "无", "0", "无", "0"), 0);
   ASSERT_EQ(db.AddDefStone("两行\r\n名字", "兵士护石", "1", "会心", "+7", "无", "0"), 0);
+  // Names a spreadsheet would take for a formula, and one that already begins like an escape.
+  const std::vector<std::string> formulas = {"=1+1",   "+攻击",      "-会心",    "@SUM(A1)",
+                                             "\t制表", "'=已有撇号", "'普通撇号"};
+  for (const std::string& name : formulas) {
+    ASSERT_EQ(db.AddDefStone(name, "兵士护石", "0", "无", "0", "无", "0"), 0) << name;
+  }
   ASSERT_EQ(db.SetUsedDefStone(2), 0);
   std::vector<StoredCharm> charms;
   ASSERT_EQ(db.ReadCharms(charms), 0);
   const CharmFileExport file = WriteCharmFile(db.Catalogue(), charms);
-  EXPECT_EQ(file.Written, 3);
+  EXPECT_EQ(file.Written, 3 + static_cast<int>(formulas.size()));
   EXPECT_TRUE(file.Unnamed.empty());
-  EXPECT_EQ(file.Text.substr(0, file.Text.find("\r\n") + 2), Utf8(kHeader));
+  // UTF-8 with a byte-order mark, which spreadsheet programs on Chinese Windows go by.
+  EXPECT_EQ(file.Text.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_EQ(file.Text.substr(3, file.Text.find("\r\n") - 1), Utf8(kHeader));
+  // No line begins a field with a formula character: each such name is written after an
+  // apostrophe; a name whose apostrophe is its own stays as it is.
+  for (const char* written :
+       {"\r\n'=1+1,", "\r\n'+", "\r\n'-", "\r\n'@SUM", "\r\n'\t", "\r\n''=", "\r\n'普通撇号,"}) {
+    EXPECT_NE(file.Text.find(Utf8(written)), std::string::npos) << Utf8(written);
+  }
 
   TempDir other;
   MakeCatalogue(other.path());
   CMatchDatabase copy(other.path());
   const CharmFileCheck check = CheckCharmFile(copy.Catalogue(), file.Text, {});
   ASSERT_EQ(check.Error, "");
-  ASSERT_EQ(check.New.size(), 3u);
+  ASSERT_EQ(check.New.size(), 3u + formulas.size());
   ASSERT_EQ(copy.AddDefStones(check.New), 0);
   EXPECT_EQ(Rows(copy), Rows(db));
 
@@ -88,7 +102,7 @@ TEST_F(CharmFileTest, ExportedCharmsComeBackTheSameInAnotherFolder) {
   const CharmFileCheck again = CheckCharmFile(copy.Catalogue(), file.Text, owned);
   EXPECT_EQ(again.Error, "");
   EXPECT_TRUE(again.New.empty());
-  EXPECT_EQ(again.AlreadyOwned, 3);
+  EXPECT_EQ(again.AlreadyOwned, 3 + static_cast<int>(formulas.size()));
   EXPECT_TRUE(recorder_.messages().empty());
 }
 

@@ -1,14 +1,16 @@
 // What else still fits, against its definition taken literally: every tier of every system the
 // request does not name, appended and searched in full.
+#include "engine/extra_skills.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "engine/extra_skills.h"
 #include "engine/search_inputs.h"
 #include "engine/search_run.h"
 #include "engine/skill_point_tables.h"
@@ -104,16 +106,23 @@ TEST(ExtraSkillsTest, MatchesEveryTierSearchedInFull) {
         Reference(db.Catalogue(), *tables, condition, player);
     std::atomic<bool> stop{false};
     int lastDone = 0, calls = 0;
+    std::vector<ExtraSkill> reported;  // as each system was done
     const ExtraSkillsOutcome outcome = FindExtraSkills(
-        db.Catalogue(), *tables, condition, player, stop, [&](int done, int total) {
+        db.Catalogue(), *tables, condition, player, stop,
+        [&](int done, int total, const ExtraSkill* found) {
           EXPECT_EQ(done, lastDone + 1);
           EXPECT_EQ(total, kSystems - static_cast<int>(condition.SkillNames.size()));
           lastDone = done;
           ++calls;
+          if (found) reported.push_back(*found);
         });
     ASSERT_TRUE(outcome.Completed);
     EXPECT_EQ(Describe(outcome.Skills), Describe(expected)) << "round " << round;
     EXPECT_EQ(calls, outcome.Systems);
+    // The skills reported on the way are the list, in the order their systems were done.
+    std::sort(reported.begin(), reported.end(),
+              [](const ExtraSkill& a, const ExtraSkill& b) { return a.System < b.System; });
+    EXPECT_EQ(Describe(reported), Describe(expected)) << "round " << round;
     someFit += !expected.empty();
     someDoNot += static_cast<int>(expected.size()) < outcome.Systems;
     EXPECT_TRUE(recorder.messages().empty());

@@ -654,7 +654,10 @@ TEST(ExplanationTest, SaysHowFarEachSkillGetsAndWhatACharmWouldDo) {
       ExplainNoBuilds(db.Catalogue(), engine.Tables(), engine.Inputs(), std::atomic<bool>{false});
   EXPECT_EQ(two.CharmPointFinds, std::vector<std::string>{"攻击强化"});
   EXPECT_TRUE(two.CharmSlotFinds);  // one slot for 攻击珠
-  const std::string text = ExplanationText(two);
+  // Not even every wearable piece reaches 攻击强化: no build exists, as counted to the end.
+  EXPECT_EQ(two.AllPiecesBuilds, 0);
+  EXPECT_TRUE(two.AllPiecesExact);
+  const std::string text = ExplanationText(two, "hint");
   EXPECT_EQ(
       text,
       "没有找到配装。\r\n攻击强化：最多9点，需要10点，无法达到\r\n会心强化：最多18点，需要10点"
@@ -736,16 +739,105 @@ TEST(ExplanationTest, NamesTheSingleChangeThatFindsBuilds) {
   }
   // How the changes read.
   NoBuildExplanation explanation;
+  explanation.AllPiecesExact = true;  // and no build among every wearable piece
   explanation.Levers = {{Lever::RarityCap, 8, 10},
                         {Lever::WeaponSlots, 2, kMaxResults},
                         {Lever::ArenaArmour, 0, 1},
                         {Lever::WithoutFixedList, 0, 3},
                         {Lever::WithoutExcludedList, 0, 4}};
-  EXPECT_EQ(ExplanationText(explanation),
+  EXPECT_EQ(ExplanationText(explanation, "hint"),
             "没有找到配装。\r\n每个技能单独都能达到，但没有配装能同时满足全部技能。"
             "\r\n珍稀度放宽到8星，能找到10套配装。\r\n武器孔增加到2个，能找到500套以上的配装。"
             "\r\n不排除竞技场装备，能找到1套配装。\r\n不使用固定列表，能找到3套配装。"
             "\r\n不使用排除列表，能找到4套配装。");
+}
+
+}  // namespace
+}  // namespace vexa
+
+namespace vexa {
+namespace {
+
+// The search combines only pieces with points in the requested skills; a build that needs a
+// piece for its slots alone is outside it. The explanation must not then say that none exists.
+TEST(ExplanationTest, SaysThatBuildsExistWhenOnlySlotPiecesAreMissing) {
+  TempDir dir;
+  {
+    CatalogueBuilder b(dir.path());
+    b.AddSkill("攻击强化", 1, 10, "gjqh").AddSkill("会心强化", 2, 10, "hxqh");
+    b.AddPiece(kHead, 1, 0, {{1, 5}, {2, 5}});
+    b.AddPiece(kBody, 1, 0, {{1, 5}, {2, 4}});
+    // Slots and nothing else: two arms and three legs that the search leaves out.
+    b.AddPiece(kArm, 2, 1, {}).AddPiece(kArm, 3, 2, {});
+    for (int id = 1; id <= 3; ++id) b.AddPiece(kLeg, id, 0, {});
+    b.AddDeco(1, "会心珠", 1, 2, 1);
+  }
+  MessageRecorder recorder;
+  CMatchDatabase db(dir.path());
+  CMatchEngine engine(db);
+  const auto listener =
+      test::RunSearch(engine, Condition({"攻击强化", "会心强化"}), EmptyResult::Explain);
+  ASSERT_TRUE(listener->results.empty());
+  ASSERT_TRUE(listener->explanation);
+  const NoBuildExplanation& explanation = *listener->explanation;
+  // Either arm holds the decoration, with any of the three legs: six builds.
+  EXPECT_EQ(explanation.AllPiecesBuilds, 6);
+  EXPECT_TRUE(explanation.AllPiecesExact);
+  EXPECT_TRUE(BuildsMayExist(explanation));
+  const std::string text = ExplanationText(explanation, "hint");
+  EXPECT_EQ(
+      text.rfind(
+          "搜索只组合带有这些技能点数的装备，所以没有找到配装。\r\n但加上只为镶嵌装饰品而选的装备，"
+          "有6套配装能满足全部技能：hint\r\n",
+          0),
+      0u)
+      << text;
+  EXPECT_EQ(text.find("没有配装能同时满足"), std::string::npos) << text;
+
+  // 最高防御 on the same request lists them, and counts them the same at every limit.
+  for (int limit : {1, 2, 500}) {
+    auto strongest = std::make_unique<test::RecordingListener>();
+    engine.Start(Condition({"攻击强化", "会心强化"}), strongest.get(), EmptyResult::Explain,
+                 {SearchRanking::Defence, limit});
+    engine.WaitForWorker();
+    EXPECT_EQ(strongest->results.size(), static_cast<size_t>(std::min(limit, 6)));
+    EXPECT_EQ(engine.Ranked().Accepted, 6) << limit;
+    EXPECT_TRUE(engine.Ranked().CountExact) << limit;
+  }
+  EXPECT_TRUE(recorder.messages().empty());
+}
+
+// Leaving out one requested skill is weighed too, once at least two skills remain.
+TEST(ExplanationTest, NamesTheSkillWhoseLeavingOutFindsBuilds) {
+  TempDir dir;
+  {
+    CatalogueBuilder b(dir.path());
+    b.AddSkill("攻击强化", 1, 10, "gjqh").AddSkill("会心强化", 2, 10, "hxqh");
+    b.AddSkill("耐火", 3, 10, "nh");
+    b.AddPiece(kHead, 1, 0, {{1, 5}, {2, 5}});
+    b.AddPiece(kBody, 1, 0, {{1, 5}, {2, 5}, {3, 3}});
+    // Every part needs a piece with points: a level without candidates starts afresh.
+    b.AddPiece(kArm, 1, 0, {{1, 1}, {3, 3}});
+    b.AddPiece(kWaist, 1, 0, {{1, 1}}).AddPiece(kLeg, 1, 0, {{1, 1}});
+  }
+  MessageRecorder recorder;
+  CMatchDatabase db(dir.path());
+  CMatchEngine engine(db);
+  const auto three =
+      test::RunSearch(engine, Condition({"攻击强化", "耐火", "会心强化"}), EmptyResult::Explain);
+  ASSERT_TRUE(three->explanation);
+  const std::vector<SkillDrop>& drops = three->explanation->Drops;
+  ASSERT_EQ(drops.size(), 1u);
+  EXPECT_EQ(drops[0].Name, "耐火");
+  EXPECT_EQ(drops[0].Builds, 1);
+  EXPECT_EQ(three->explanation->AllPiecesBuilds, 0);
+  EXPECT_NE(ExplanationText(*three->explanation, "").find("\r\n去掉技能耐火，能找到1套配装。"),
+            std::string::npos);
+  // Two skills: leaving one out is no search.
+  const auto two = test::RunSearch(engine, Condition({"耐火", "会心强化"}), EmptyResult::Explain);
+  ASSERT_TRUE(two->explanation);
+  EXPECT_TRUE(two->explanation->Drops.empty());
+  EXPECT_TRUE(recorder.messages().empty());
 }
 
 }  // namespace

@@ -164,6 +164,34 @@ TEST_F(ShareCodeTest, TextMadeElsewhereIsRefusedWithAReason) {
   EXPECT_TRUE(RowsWithoutId(other.path()).empty());
 }
 
+// A chat or a forum passes a code on with words around it; the first word that starts with BT
+// is the code, blanks inside it included.
+TEST_F(ShareCodeTest, TheCodeIsFoundAmongTheWordsAroundIt) {
+  ASSERT_EQ(db_->AddFavorMatch("雷狼", "", {"12", "0", "0", "0", "0"}, StoneSpec{}, 0, 1, 0, {}),
+            0);
+  const std::string code = CodeOf(0);
+  const std::string utf8Colon = U8(u8"分享码：");
+  const struct {
+    std::string text;
+    std::string found;
+  } cases[] = {
+      {code, code},
+      {utf8Colon + code + U8(u8"，快来试试"), code},
+      {ToLocal(utf8Colon) + code + ToLocal(U8(u8"。")), code},  // GBK text around it
+      {"code: " + code.substr(0, 9) + "\r\n" + code.substr(9) + "!",
+       code.substr(0, 9) + "\r\n" + code.substr(9)},
+      {"OBT1 " + code, code},  // a word that only holds BT is passed by
+      {"no code here", "no code here"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FindShareCode(c.text), c.found) << c.text;
+    std::string why;
+    if (c.found.rfind("BT", 0) == 0) {
+      EXPECT_TRUE(DecodeShareCode(db_->Catalogue(), FindShareCode(c.text), why)) << c.text;
+    }
+  }
+}
+
 TEST_F(ShareCodeTest, RowsEditedByHandThatNoCodeHoldsSaySo) {
   ASSERT_EQ(db_->AddFavorMatch("甲", "", {"12", "0", "0", "0", "0"}, StoneSpec{}, 0, 1, 0, {}), 0);
   test::RunSql(dir_.path() + "user.db",

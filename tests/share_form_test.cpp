@@ -95,7 +95,7 @@ TEST_F(ShareBodyTest, NoCharmNoPlanAndTheOrderOfSkillTotals) {
   ShareRequest request = Request();
   // A grade the catalogue lacks: the charm is sent as 无, but its slots and its points count,
   // as the build details count them.
-  request.Stone = StoneSpec{"0", 2, 1, -15, 0, 0};
+  request.Stone = StoneSpec{"8", 2, 1, -15, 0, 0};
   request.Plan.clear();
   const std::string body = BuildShareForm(db.Catalogue(), request);
   EXPECT_EQ(Field(body, "stone_str"), "%E6%97%A0");
@@ -104,6 +104,12 @@ TEST_F(ShareBodyTest, NoCharmNoPlanAndTheOrderOfSkillTotals) {
   // 耐火 -7, 攻击 8 - 15 = -7, 会心 4: largest magnitude first; of the equal ones the first
   // to appear (the body's 耐火) stays ahead.
   EXPECT_EQ(Field(body, "skill_point_str"), UrlEncode("耐火:-7;攻击:-7;会心:4;"));
+  // Grade "0" is no charm: its points add nothing, its slots (normally none) still count.
+  request.Stone = StoneSpec{"0", 2, 1, -15, 0, 0};
+  const std::string none = BuildShareForm(db.Catalogue(), request);
+  EXPECT_EQ(Field(none, "stone_str"), "%E6%97%A0");
+  EXPECT_EQ(Field(none, "deco_str"), "%E7%A9%BA%28%E4%BD%99%3A5%29");
+  EXPECT_EQ(Field(none, "skill_point_str"), UrlEncode("攻击:8;耐火:-7;会心:4;"));
 
   // A key of 1000 or less counts once and carries no body mark; one the table lacks, nothing.
   request.Stone = StoneSpec{};
@@ -142,6 +148,7 @@ TEST_F(ShareBodyTest, TheRequestCountsWhatTheDetailsShow) {
       {"a known grade", StoneSpec{"3", 1, 1, 2, 2, -3}, &bodyPlan},
       {"a grade the catalogue lacks", StoneSpec{"8", 2, 2, 5, 3, 1}, &outsidePlan},
       {"no charm, no plan", StoneSpec{}, nullptr},
+      {"grade 0 with charm values left behind", StoneSpec{"0", 0, 1, 9, 2, -9}, &outsidePlan},
   };
   for (const Case& c : cases) {
     ShareRequest request = Request();

@@ -1,18 +1,21 @@
 // The strongest builds against a brute force over small generated catalogues: every wearable
 // combination judged, ranked by defence, resistance and IDs.
+#include "engine/strongest_builds.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/build_judge.h"
 #include "engine/candidates.h"
+#include "engine/match_engine.h"
 #include "engine/search_inputs.h"
 #include "engine/skill_point_tables.h"
-#include "engine/strongest_builds.h"
 #include "engine_fixture.h"
 #include "generated_catalogue.h"
 #include "store/catalogue.h"
@@ -98,7 +101,7 @@ TEST(StrongestBuildsTest, MatchesTheBruteForceOnGeneratedCatalogues) {
   auto pick = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
   };
-  int withBuilds = 0, cut = 0;
+  int withBuilds = 0, cut = 0, shortCounts = 0;
   for (int round = 0; round < 200; ++round) {
     TempDir dir;
     test::MakeGeneratedCatalogue(random, dir.path());
@@ -151,12 +154,42 @@ TEST(StrongestBuildsTest, MatchesTheBruteForceOnGeneratedCatalogues) {
           << "round " << round;
       ++cut;
     }
+    // The count walks without the ranking: every accepted build, whatever the limit.
+    const StrongestCount count =
+        CountStrongestBuilds(db.Catalogue(), *tables, inputs, kCountJudgeBudget, nullptr, stop, {});
+    EXPECT_TRUE(count.Completed);
+    EXPECT_TRUE(count.Exact) << "round " << round;
+    EXPECT_EQ(count.Builds, static_cast<long long>(reference.Builds.size())) << "round " << round;
+    // A walk too short to finish falls back on the ranked search: exact when that cut nothing,
+    // otherwise a lower bound that is the same on every run. (These catalogues rarely hold more
+    // than kMaxResults builds, so a ranked search at 2 stands in for it.)
+    const StrongestOutcome atTwo = RunStrongestSearch(db.Catalogue(), *tables, inputs, 2, stop, {});
+    const StrongestCount shortCount =
+        CountStrongestBuilds(db.Catalogue(), *tables, inputs, 3, &atTwo, stop, {});
+    EXPECT_TRUE(shortCount.Completed);
+    if (shortCount.Exact) {
+      EXPECT_EQ(shortCount.Builds, count.Builds) << "round " << round;
+    } else {
+      EXPECT_LE(shortCount.Builds, count.Builds) << "round " << round;
+      EXPECT_GE(shortCount.Builds, atTwo.Accepted) << "round " << round;
+      EXPECT_EQ(CountStrongestBuilds(db.Catalogue(), *tables, inputs, 3, &atTwo, stop, {}).Builds,
+                shortCount.Builds);
+      ++shortCounts;
+    }
+    // Without a ranked outcome in hand, the count runs its own.
+    const StrongestCount ownRanked =
+        CountStrongestBuilds(db.Catalogue(), *tables, inputs, 3, nullptr, stop, {});
+    EXPECT_LE(ownRanked.Builds, count.Builds) << "round " << round;
+    if (reference.Builds.size() <= kMaxResults) {
+      EXPECT_TRUE(ownRanked.Exact) << "round " << round;
+    }
     withBuilds += !reference.Builds.empty();
     EXPECT_TRUE(recorder.messages().empty());
   }
   // The table exercises both outcomes and the bound on the kept builds.
   EXPECT_GT(withBuilds, 30);
   EXPECT_GT(cut, 5);
+  EXPECT_GT(shortCounts, 5);
 }
 
 TEST(StrongestBuildsTest, StopEndsTheSearchUnfinished) {
@@ -184,6 +217,53 @@ TEST(StrongestBuildsTest, StopEndsTheSearchUnfinished) {
   EXPECT_FALSE(outcome.Completed);
   EXPECT_GE(lastProgress, 2000);
   EXPECT_LT(outcome.Judged, 20LL * 20 * 20 * 20 * 20);
+  // What it had met by then stays, best first, for the player to look at.
+  ASSERT_FALSE(outcome.Builds.empty());
+  for (size_t i = 1; i < outcome.Builds.size(); ++i) {
+    EXPECT_GE(outcome.Builds[i - 1].Defence, outcome.Builds[i].Defence);
+  }
+
+  // Through the engine: a stopped 最高防御 posts nothing, and keeps what it found for the page.
+  CMatchEngine engine(db);
+  test::RecordingListener listener;
+  listener.onProgress = [&engine](int judged) {
+    if (judged >= 2000) engine.Stop();
+  };
+  engine.Start(condition, &listener, EmptyResult::Explain, {SearchRanking::Defence, 1000000});
+  engine.WaitForWorker();
+  EXPECT_EQ(listener.finishedCount, 0);
+  EXPECT_TRUE(engine.Ranked().Stopped);
+  const std::vector<MatchResult> kept = engine.TakeStoppedResults();
+  EXPECT_FALSE(kept.empty());
+  EXPECT_TRUE(engine.TakeStoppedResults().empty());  // taken once
+  EXPECT_TRUE(recorder.messages().empty());
+}
+
+TEST(StrongestBuildsTest, TheCountDoesNotDependOnTheLimit) {
+  TempDir dir;
+  {
+    CatalogueBuilder b(dir.path());
+    b.AddSkill("攻三", 1, 3, "gs").AddSkill("会三", 2, 3, "hs");
+    for (int part = 0; part < kPartCount; ++part) {
+      for (int id = 1; id <= 6; ++id) b.AddPiece(part, id, id % 3, {{1, id % 2}, {2, id % 3}});
+    }
+    b.AddDeco(1, "攻珠", 1, 1, 1);
+  }
+  MessageRecorder recorder;
+  CMatchDatabase db(dir.path());
+  CMatchEngine engine(db);
+  std::vector<long long> counts;
+  for (int limit : {1, 7, 50, 500, 100000}) {
+    test::RecordingListener listener;
+    engine.Start(test::Condition({"攻三", "会三"}), &listener, EmptyResult::Explain,
+                 {SearchRanking::Defence, limit});
+    engine.WaitForWorker();
+    EXPECT_TRUE(engine.Ranked().CountExact) << limit;
+    counts.push_back(engine.Ranked().Accepted);
+  }
+  EXPECT_GT(counts.front(), 500);
+  EXPECT_EQ(std::set<long long>(counts.begin(), counts.end()).size(), 1u);
+  EXPECT_TRUE(recorder.messages().empty());
 }
 
 }  // namespace

@@ -24,10 +24,11 @@ std::string ListLimitsNotice(CMatchDatabase& db) {
   for (int part = 0; part < kPartCount; ++part) {
     if (fixed[part]) parts += (parts.empty() ? "" : "、") + PartLabel(part);
   }
-  if (!parts.empty()) notice += "固定列表：" + parts + "只用列表里的装备";
+  // Short lines: the column beside them is narrow, and the article below needs the room.
+  if (!parts.empty()) notice += "固定列表：" + parts;
   if (!excluded.empty()) {
     notice += (notice.empty() ? "" : "\r\n") + std::string("排除列表：") +
-              std::to_string(excluded.size()) + "件装备不参与搜索";
+              std::to_string(excluded.size()) + "件装备";
   }
   return notice;
 }

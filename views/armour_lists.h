@@ -40,8 +40,8 @@ std::vector<PieceRow> LookUpPieces(CMatchDatabase& db, const std::string& partTe
                                    const std::string& keyword, const std::string& rarityText);
 
 // What the matching page says while the player's lists limit the search: the parts that take
-// only pieces of the fixed list ("固定列表：头部、身体只用列表里的装备"), and how many pieces the
-// excluded list leaves out ("排除列表：3件装备不参与搜索"), a line each; empty when neither does.
+// only pieces of the fixed list ("固定列表：头部、身体"), and how many pieces the excluded list
+// leaves out ("排除列表：3件装备"), a line each; empty when neither does.
 // A list that cannot be read has reported itself and says nothing here.
 std::string ListLimitsNotice(CMatchDatabase& db);
 

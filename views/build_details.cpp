@@ -81,16 +81,35 @@ std::string Description(const GameCatalogue& catalogue, const BuildSpec& build,
   return d;
 }
 
+CopyLines LinesOfCopy(const GameCatalogue& catalogue, const BuildSpec& build,
+                      const std::string& charmName) {
+  const std::string charm = CharmText(catalogue, build.Stone);
+  const bool named = HasCharm(build.Stone) && !charmName.empty();
+  return {"武器孔：" + Num(build.WeaponSlots),
+          "守护石：" + (named ? charmName + " " : std::string()) + charm};
+}
+
 }  // namespace
 
 std::string ComposeCopyText(const GameCatalogue& catalogue, const BuildSpec& build,
                             const std::string& charmName) {
   const BuildSummary summary = SummarizeBuild(catalogue, build, PieceOrder::BodyFirst);
-  const std::string charm = CharmText(catalogue, build.Stone);
-  const bool named = build.Stone.StoneLevel != "0" && !charmName.empty();
-  const CopyLines copy{"武器孔：" + Num(build.WeaponSlots),
-                       "守护石：" + (named ? charmName + " " : std::string()) + charm};
+  const CopyLines copy = LinesOfCopy(catalogue, build, charmName);
   return Description(catalogue, build, summary, DetailsWording::MatchingPage, &copy);
+}
+
+std::string ComposeNeedsText(const GameCatalogue& catalogue, const BuildSpec& build,
+                             const std::string& charmName) {
+  const CopyLines copy = LinesOfCopy(catalogue, build, charmName);
+  std::string decorations;
+  if (build.Plan) {
+    for (const PlacedDecoration& placed : PlaceDecorations(catalogue, *build.Plan).Items) {
+      decorations += (decorations.empty() ? "" : "  ") + placed.Deco->Name +
+                     (placed.Entry.IsInBody() ? "(身)*" : "*") + Num(placed.Entry.Count);
+    }
+  }
+  return copy.Weapon + "\r\n" + copy.Charm + "\r\n装饰品：" +
+         (decorations.empty() ? std::string("空") : decorations);
 }
 
 BuildDetails ComposeBuildDetails(const GameCatalogue& catalogue, const BuildSpec& build,

@@ -40,4 +40,10 @@ BuildDetails ComposeBuildDetails(const GameCatalogue& catalogue, const BuildSpec
 std::string ComposeCopyText(const GameCatalogue& catalogue, const BuildSpec& build,
                             const std::string& charmName);
 
+// What it takes to make the build besides its pieces, shown beside a saved build's description:
+// "武器孔：N", "守护石：" with the charm as the copy text writes it, and "装饰品：" with "(身)" on
+// decorations placed in the body ("空" for none); three lines joined by "\r\n".
+std::string ComposeNeedsText(const GameCatalogue& catalogue, const BuildSpec& build,
+                             const std::string& charmName);
+
 }  // namespace vexa

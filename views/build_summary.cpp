@@ -49,6 +49,7 @@ void AddPieceTotals(const PieceSums& armour, int part, BuildSummary& summary) {
 }
 
 void AddCharmTotals(const StoneSpec& stone, BuildSummary& summary) {
+  if (!HasCharm(stone)) return;
   if (stone.SkillRankID1 != 0) summary.Skills.Add(stone.SkillRankID1, stone.SkillRankPoint1);
   if (stone.SkillRankID2 != 0) summary.Skills.Add(stone.SkillRankID2, stone.SkillRankPoint2);
 }

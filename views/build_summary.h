@@ -66,7 +66,8 @@ struct BuildSummary {
   PlacedDecorations Decorations;
   // Points per skill system in the order of first appearance: the pieces (a body-doubling
   // piece counts the body's points), the charm, then the decorations (points x count x the
-  // body multiplier). A charm counts whether or not the catalogue knows its grade.
+  // body multiplier). A charm counts whether or not the catalogue knows its grade; grade "0"
+  // is no charm and adds no points (its slots, normally none, still count).
   Totals Skills;
   // Materials per ID, from each piece's own row, in the order of first appearance.
   Totals Materials;

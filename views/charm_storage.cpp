@@ -35,6 +35,27 @@ int ReadCharmRows(CMatchDatabase& db, std::vector<CharmRow>& rows) {
   return failed;
 }
 
+const StoredCharm* FindEqualCharm(const GameCatalogue& catalogue, const CharmTexts& entered,
+                                  const std::vector<StoredCharm>& owned, int exceptId) {
+  const CharmGrade* grade = catalogue.FindCharmGradeByName(entered.Grade);
+  if (!grade) return nullptr;
+  auto systemOf = [&catalogue](const std::string& name) {
+    const SkillSystem* system = catalogue.FindSkillSystemByName(name);
+    return system ? system->Id : 0;
+  };
+  const StoneSpec stone{std::to_string(grade->Id), AtoI(entered.Slots),
+                        systemOf(entered.Skill1),  AtoI(entered.Points1),
+                        systemOf(entered.Skill2),  AtoI(entered.Points2)};
+  for (const StoredCharm& charm : owned) {
+    if (charm.Id == exceptId) continue;
+    // The stored grade as a number: "03" is grade 3 as the search reads it.
+    StoneSpec mine = charm.Stone;
+    mine.StoneLevel = std::to_string(AtoI(mine.StoneLevel));
+    if (mine == stone) return &charm;
+  }
+  return nullptr;
+}
+
 std::string CharmStorageHint(bool empty) {
   return empty ? "现在守护石仓库为空，请添加你的守护石" : "名字前面带*的守护石将在配装时使用";
 }

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "store/charm_rules.h"
 #include "store/user_rows.h"
 
 namespace vexa {
 
 class CMatchDatabase;
+class GameCatalogue;
 
 struct CharmRow {
   StoredCharm Charm;
@@ -21,6 +23,13 @@ struct CharmRow {
 
 // Every stored charm, in table order. A failing read has reported itself: 1, and no rows.
 int ReadCharmRows(CMatchDatabase& db, std::vector<CharmRow>& rows);
+
+// The first of `owned` (other than the charm `exceptId`) that is the charm `entered` describes:
+// the same grade, slots, skill systems and points, whatever its name. nullptr when none is, or
+// when the texts name no grade. Read as the store reads them (names resolved on `catalogue`,
+// numbers as atoi does).
+const StoredCharm* FindEqualCharm(const GameCatalogue& catalogue, const CharmTexts& entered,
+                                  const std::vector<StoredCharm>& owned, int exceptId);
 
 // The hint above the list: how to read the "*" when there are charms, otherwise that the
 // storage is empty.

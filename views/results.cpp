@@ -70,7 +70,7 @@ ResultRow MakeResultRow(const GameCatalogue& catalogue, const MatchResult& resul
 }
 
 std::string CharmText(const GameCatalogue& catalogue, const StoneSpec& stone) {
-  if (stone.StoneLevel == "0") return "无";
+  if (!HasCharm(stone)) return "无";
   const CharmNames names = NamesOfCharm(catalogue, stone);
   return FormatCharm(names.GradeName(""), std::to_string(stone.SlotNum), names.System1Name("无"),
                      std::to_string(stone.SkillRankPoint1), names.System2Name("无"),
@@ -85,11 +85,27 @@ std::string ResultsCaption(int rowCount) {
   return "搜索结果：" + std::to_string(rowCount) + "  （右击表格中的装备可查看详情）";
 }
 
+std::string GroupedNumber(long long value) {
+  const std::string digits = std::to_string(value < 0 ? -static_cast<unsigned long long>(value)
+                                                      : static_cast<unsigned long long>(value));
+  std::string grouped = value < 0 ? "-" : "";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
 std::string StrongestCaption(long long accepted, bool exact, int rowCount) {
-  const std::string count = (exact ? "" : "至少") + std::to_string(accepted);
+  const std::string count = (exact ? "" : "至少") + GroupedNumber(accepted);
   if (rowCount == 0) return "最高防御：0  （没有满足条件的配装）";
   return "最高防御：" + count + "  （下面按防御从高到低显示前" + std::to_string(rowCount) +
          "条，右击表格中的装备可查看详情）";
+}
+
+std::string StoppedStrongestCaption(int rowCount) {
+  return "最高防御：已停止  （下面是停止前找到的防御最高的" + std::to_string(rowCount) +
+         "条，不一定是全部配装中最高的）";
 }
 
 std::string ExtraSkillsCaption(int count, bool completed, bool requestFits) {

@@ -47,12 +47,17 @@ ResultRow MakeResultRow(const GameCatalogue& catalogue, const MatchResult& resul
 // "无", or "grade(slots,system:points,system:points)" for the charm of the search.
 std::string CharmText(const GameCatalogue& catalogue, const StoneSpec& stone);
 
+// A count with its digits grouped in threes ("109,801"): counts run into the millions.
+std::string GroupedNumber(long long value);
+
 // The results group caption for the number of rows filled.
 std::string ResultsCaption(int rowCount);
 
 // The caption of a search for the strongest builds: how many accepted builds there are (or at
-// least, when the search left some unseen) and that the rows are the strongest of them.
+// least, when the count stopped short) and that the rows are the strongest of them.
 std::string StrongestCaption(long long accepted, bool exact, int rowCount);
+// The caption of such a search that the player stopped: the rows are the strongest it had met.
+std::string StoppedStrongestCaption(int rowCount);
 
 // What the list of extra skills says under it: how many skills could still be added, or that
 // none could (and why, when `requestFits` is false: the request finds no build itself);

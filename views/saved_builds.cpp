@@ -12,7 +12,7 @@ namespace {
 // Unlike the charm column of the results table, a grade or skill system the catalogue lacks
 // reads as the empty text here, and the numbers are shown as stored.
 std::string SavedCharmText(const GameCatalogue& catalogue, const SavedBuildRow& row) {
-  if (row.Stone.StoneLevel == "0") return "无";
+  if (!HasCharm(row.Stone)) return "无";
   const CharmNames names = NamesOfCharm(catalogue, row.Stone);
   return FormatCharm(names.GradeName(""), row.SlotText, names.System1Name(""), row.Points1Text,
                      names.System2Name(""), row.Points2Text);

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <algorithm>
 
 namespace vexa {
 
@@ -61,12 +62,64 @@ CCoolListCtrl::CCoolListCtrl(QWidget* parent) : QTableWidget(parent) {
   horizontalHeader()->setSortIndicatorShown(false);
   // The focus mark follows the current row; repaint when it moves.
   connect(this, &QTableWidget::currentCellChanged, this, [this] { viewport()->update(); });
+  // A column the player drags (or a page sets) keeps that width as its own; the others' shares
+  // follow.
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int) {
+    if (widening_now_ || widening_.isEmpty()) return;
+    if (column < share_.size()) share_[column] = 0;
+    Widen();
+  });
+}
+
+void CCoolListCtrl::SetWideningColumns(const QList<int>& columns) {
+  widening_ = columns;
+  Widen();
+}
+
+int CCoolListCtrl::OwnWidth(int column) const {
+  const int share = column >= 0 && column < share_.size() ? share_[column] : 0;
+  return columnWidth(column) - share;
+}
+
+void CCoolListCtrl::FitColumnToTexts(int column, int minimum, int spare) {
+  if (column < 0 || column >= columnCount()) return;
+  int needed = minimum;
+  for (int row = 0; row < rowCount(); ++row) {
+    if (const QTableWidgetItem* cell = item(row, column)) {
+      needed = std::max(needed, fontMetrics().horizontalAdvance(cell->text()) + 12);
+    }
+  }
+  int others = 0;
+  for (int c = 0; c < columnCount(); ++c) {
+    if (c != column) others += columnWidth(c);
+  }
+  setColumnWidth(column, std::max(minimum, std::min(needed, viewport()->width() - others - spare)));
+}
+
+void CCoolListCtrl::Widen() {
+  if (widening_.isEmpty() || widening_now_) return;
+  share_.resize(columnCount(), 0);
+  int own = 0;
+  for (int c = 0; c < columnCount(); ++c) own += OwnWidth(c);
+  const int room = std::max(0, viewport()->width() - own);
+  const int count = static_cast<int>(widening_.size());
+  widening_now_ = true;
+  for (int i = 0; i < count; ++i) {
+    const int column = widening_[i];
+    if (column < 0 || column >= columnCount()) continue;
+    const int share = room / count + (i < room % count ? 1 : 0);
+    const int ownWidth = OwnWidth(column);
+    share_[column] = share;
+    setColumnWidth(column, ownWidth + share);
+  }
+  widening_now_ = false;
 }
 
 void CCoolListCtrl::SetColumns(const QStringList& headers, const QList<int>& widths) {
   setColumnCount(static_cast<int>(headers.size()));
   leftAligned_ = QList<bool>(headers.size(), false);
   setHorizontalHeaderLabels(headers);
+  share_ = QList<int>(headers.size(), 0);
   for (int c = 0; c < headers.size() && c < widths.size(); ++c) setColumnWidth(c, widths[c]);
 }
 
@@ -104,7 +157,7 @@ int CCoolListCtrl::HeightForRows(int rows) const {
 int CCoolListCtrl::WidthForColumns() const {
   int width = verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
   if (!verticalHeader()->isHidden()) width += verticalHeader()->width();
-  for (int c = 0; c < columnCount(); ++c) width += columnWidth(c);
+  for (int c = 0; c < columnCount(); ++c) width += OwnWidth(c);
   return width;
 }
 
@@ -118,6 +171,7 @@ QString CCoolListCtrl::CutText(const QPoint& pos) const {
 }
 
 bool CCoolListCtrl::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::Resize) Widen();
   if (event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
     const QString text = CutText(help->pos());

@@ -25,6 +25,15 @@ class CCoolListCtrl : public QTableWidget {
   void SetColumns(const QStringList& headers, const QList<int>& widths);
   // The texts of `column` start at the left (its header stays centred).
   void SetLeftAligned(int column);
+  // These columns share the room the list has beyond every column's own width, so that the
+  // list fills a wide window; each keeps its own width (from SetColumns, or as the player drags
+  // it) and takes its share on top.
+  void SetWideningColumns(const QList<int>& columns);
+  // The width of `column` without its share of the room: what to keep between runs.
+  int OwnWidth(int column) const;
+  // Widens `column` to show its longest text whole, as far as the viewport has room beside the
+  // other columns, less `spare` pixels left empty; never below `minimum`.
+  void FitColumnToTexts(int column, int minimum, int spare);
   // Appends a row with these texts (read only) and returns its index.
   int AppendRow(const QStringList& texts);
   void DeleteAllItems() { setRowCount(0); }
@@ -33,7 +42,8 @@ class CCoolListCtrl : public QTableWidget {
   // The height that shows the header and `rows` rows whole, with room for a horizontal scroll
   // bar.
   int HeightForRows(int rows) const;
-  // The width that shows every column whole, with room for a vertical scroll bar.
+  // The width that shows every column whole (at its own width), with room for a vertical
+  // scroll bar.
   int WidthForColumns() const;
   // Selects `row` alone and gives it the keyboard focus mark.
   void SelectOnly(int row);
@@ -48,7 +58,13 @@ class CCoolListCtrl : public QTableWidget {
                                                        const QEvent* event) const override;
 
  private:
+  // Gives the widening columns their share of the room the viewport has.
+  void Widen();
+
   QList<bool> leftAligned_;
+  QList<int> widening_;
+  QList<int> share_;  // per column: what Widen added to its own width
+  bool widening_now_ = false;
 };
 
 }  // namespace vexa

@@ -4,9 +4,11 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QPointer>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <utility>
 
@@ -87,8 +89,31 @@ CExplorer1::CExplorer1(QWidget* parent) : QWebEngineView(parent) {
   deadline_->setSingleShot(true);
   connect(deadline_, &QTimer::timeout, this, [this] {
     if (pending_.isEmpty()) return;
-    stop();
-    ShowNotice(QStringLiteral("页面暂时无法打开：%1").arg(pending_));
+    // A page whose text is on screen stays (an image that never arrives does not take it
+    // away); only a page that shows nothing is given up.
+    const QString address = pending_;
+    // The document on screen may still be the page before; it must be the one asked for.
+    const QString look =
+        QStringLiteral("[location.href, document.body ? document.body.innerText : '']");
+    auto shows = [self = QPointer<CExplorer1>(this), address](const QVariant& result) {
+      if (!self || self->pending_ != address) return;  // another page was asked for meanwhile
+      const QVariantList found = result.toList();
+      auto same = [](const QUrl& url) { return url.adjusted(QUrl::StripTrailingSlash); };
+      const bool asked =
+          found.size() == 2 && same(QUrl(found[0].toString())) == same(self->requested_);
+      const QString shown = asked ? found[1].toString() : QString();
+      if (shown.trimmed().isEmpty()) {
+        self->stop();
+        self->ShowNotice(QStringLiteral("页面暂时无法打开：%1").arg(address));
+        return;
+      }
+      // Shown and kept: the rest of the load may still come, and its end is not waited for.
+      self->pending_.clear();
+      self->finished_ = self->requested_;
+      emit self->DocumentComplete(address);
+      emit self->PageLoaded(address);
+    };
+    page()->runJavaScript(look, QWebEngineScript::ApplicationWorld, shows);
   });
   // Each load is told apart by its address: the end of a load given up (a page whose process
   // ended, a notice cut short by the next page) must not end the load asked for next. An end

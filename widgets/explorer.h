@@ -5,8 +5,10 @@
 //
 // Only http and https pages are loaded; a link the player clicks opens in the system browser
 // (again only http and https), and so does a page that asks for a window of its own. A page
-// not loaded within Limits::TotalMs is given up, and a short notice shows in its place, as it
-// does for a page that cannot be loaded or whose process ended.
+// not loaded within Limits::TotalMs is given up when it shows no text yet, and a short notice
+// shows in its place, as it does for a page that cannot be loaded or whose process ended; one
+// whose text is on screen stays, and counts as loaded (an image that never arrives is no
+// reason to take it away).
 #pragma once
 
 #include <QUrl>

@@ -16,16 +16,17 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
+#include <chrono>
 #include <map>
 
-#include "views/results.h"
 #include "pages/equip_matcher_page.h"
 #include "pages/extra_skills_dialog.h"
-#include "share/share_code.h"
 #include "pages/skill_finder_popup.h"
+#include "share/share_code.h"
 #include "store/ini_file.h"
 #include "store/user_rows.h"
 #include "ui_fixture.h"
+#include "views/results.h"
 #include "widgets/cool_list_ctrl.h"
 #include "widgets/hyper_link.h"
 
@@ -213,9 +214,13 @@ class MatchingPageTest : public QObject {
     QCOMPARE(f.db->AddToExceptList(kArm, 7), 0);
     page->Refresh();
     QVERIFY(notice->isVisible());
-    QVERIFY2(notice->text().contains(QString::fromUtf8("固定列表：身体、腿部只用列表里的装备<br>"
-                                                       "排除列表：2件装备不参与搜索")),
+    QVERIFY2(notice->text().contains(QString::fromUtf8("固定列表：身体、腿部<br>"
+                                                       "排除列表：2件装备")),
              qPrintable(notice->text()));
+    // Two short lines: in a window maximised on 1366x768 at 125 % the article keeps its room.
+    QVERIFY(notice->toolTip().contains(QString::fromUtf8("只用列表里的装备")));
+    page->resize(1093, 560);
+    QTRY_VERIFY(Find<QWidget>(page.get(), "article")->height() >= 40);
     int asked = 0;
     connect(page.get(), &CEquipMatcherDlg::ShowFilterPage, [&asked] { ++asked; });
     emit notice->linkActivated(QStringLiteral("filter"));
@@ -301,6 +306,25 @@ class MatchingPageTest : public QObject {
                 .contains(QString::fromUtf8("\n装饰品：\n")));
   }
 
+  // On a large screen the results fill the window and the plans show whole.
+  void aWideWindowWidensTheColumns() {
+    UiFixture f;
+    auto page = MakePage(f);
+    page->resize(1900, 1000);
+    SearchFor(*page, {"攻击强化", "会心强化", "体力强化"});
+    auto* table = Find<CCoolListCtrl>(page.get(), "results");
+    int sum = 0;
+    for (int c = 0; c < table->columnCount(); ++c) sum += table->columnWidth(c);
+    QCOMPARE(sum, table->viewport()->width());
+    QVERIFY(table->columnWidth(1) > 120);
+    QCOMPARE(table->OwnWidth(1), 120);  // what config.ini keeps
+    auto* plans = Find<CCoolListCtrl>(page.get(), "plans");
+    QVERIFY(plans->rowCount() > 0);
+    const QRect first = plans->visualRect(plans->model()->index(0, 0));
+    QCOMPARE(plans->CutText(first.center()), QString());
+    QVERIFY(plans->columnViewportPosition(1) + plans->columnWidth(1) < plans->viewport()->width());
+  }
+
   void theStrongestBuildsComeBestFirstWithTheirCount() {
     UiFixture f;
     auto page = MakePage(f);
@@ -352,6 +376,26 @@ class MatchingPageTest : public QObject {
              qPrintable(caption));
     auto* progress = Find<QProgressBar>(dialog, "progress");
     QCOMPARE(progress->value(), progress->maximum());
+    // By points, highest first; a filter keeps the skills whose names hold its text.
+    auto* sort = Find<QComboBox>(dialog, "extraSort");
+    sort->setCurrentIndex(1);
+    QCOMPARE(list->rowCount(), static_cast<int>(dialog->Skills().size()));
+    for (int r = 1; r < list->rowCount(); ++r) {
+      QVERIFY(list->item(r - 1, 1)->text().toInt() >= list->item(r, 1)->text().toInt());
+    }
+    auto* filter = Find<QLineEdit>(dialog, "extraFilter");
+    filter->setText(QString::fromUtf8("耐"));
+    QVERIFY(list->rowCount() > 0 && list->rowCount() < static_cast<int>(dialog->Skills().size()));
+    for (int r = 0; r < list->rowCount(); ++r) {
+      QVERIFY(list->item(r, 0)->text().contains(QString::fromUtf8("耐")));
+    }
+    const QString filtered = list->item(0, 0)->text();
+    list->setFocus();
+    list->SelectOnly(0);
+    filter->clear();
+    sort->setCurrentIndex(0);
+    QCOMPARE(list->rowCount(), static_cast<int>(dialog->Skills().size()));
+    QCOMPARE(list->item(list->FirstSelectedRow(), 0)->text(), filtered);  // still selected
 
     // A double-click puts the skill into the first empty picker, and the search then finds
     // builds with it.
@@ -420,9 +464,28 @@ class MatchingPageTest : public QObject {
     QCOMPARE(Find<CCoolListCtrl>(page.get(), "results")->rowCount(), 0);
     auto* explanation = Find<QLabel>(page.get(), "explanation");
     QVERIFY(explanation->isVisible());
-    QVERIFY2(explanation->text().startsWith(QString::fromUtf8("没有找到配装。\n攻击强化：最多")),
+    // At 1星 the search finds nothing, yet pieces chosen for their slots make builds: said
+    // first, with a button that lists them, and never that no build exists.
+    QVERIFY2(explanation->text().startsWith(
+                 QString::fromUtf8("搜索只组合带有这些技能点数的装备，所以没有找到配装。\n"
+                                   "但加上只为镶嵌装饰品而选的装备，有324套配装能满足全部技能")),
              qPrintable(explanation->text()));
+    QVERIFY(explanation->text().contains(QString::fromUtf8("\n攻击强化：最多")));
+    QVERIFY(!explanation->text().contains(QString::fromUtf8("没有配装能同时满足")));
+    auto* strongest = Find<QPushButton>(page.get(), "strongestSearch");
+    QVERIFY(strongest->isVisible());
+    QTest::mouseClick(strongest, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->Searching(), 10000);
+    QVERIFY(!explanation->isVisible());
+    QCOMPARE(Find<QComboBox>(page.get(), "searchKind")->currentText(),
+             QString::fromUtf8("最高防御"));
+    QCOMPARE(Find<CCoolListCtrl>(page.get(), "results")->rowCount(), 324);
+    const QString title = Find<QGroupBox>(page.get(), "resultsGroup")->title();
+    QVERIFY2(title.startsWith(QString::fromUtf8("最高防御：324  ")), qPrintable(title));
     // The next search that finds builds shows the table again.
+    Find<QComboBox>(page.get(), "searchKind")->setCurrentIndex(0);
+    SearchFor(*page, {"攻击强化", "会心强化"});
+    QVERIFY(explanation->isVisible());
     Find<QComboBox>(page.get(), "rarity")->setCurrentIndex(0);
     QTest::mouseClick(Find<QPushButton>(page.get(), "search"), Qt::LeftButton);
     QVERIFY(!explanation->isVisible());
@@ -729,6 +792,30 @@ class MatchingPageTest : public QObject {
     QVERIFY(finder->Rows().contains(QString::fromUtf8("攻击强化")));
     QTest::keyClick(box, Qt::Key_Escape);
     QVERIFY(!finder->isVisible());
+    QCOMPARE(picker->currentText(), held);
+
+    // Letters that nothing answers to: said so, the picker keeps what it held (not the answer
+    // to the first letter), and Enter keeps the finder open with nothing chosen. (Later than
+    // the quick jump's two seconds, so that "z" starts afresh.)
+    qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+                     .count() +
+                 60000;
+    page->SetClock([&now] { return now; });
+    QTest::keyClick(picker, Qt::Key_Z);
+    QVERIFY(finder->isVisible());
+    QVERIFY(picker->currentText() != held);  // "z" answers
+    QTest::keyClicks(box, QStringLiteral("zq"));
+    QCOMPARE(finder->Rows(), QStringList{QString::fromUtf8("没有匹配的技能")});
+    QCOMPARE(picker->currentText(), held);
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Return);
+    QVERIFY(finder->isVisible());
+    QCOMPARE(picker->currentText(), held);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QVERIFY(picker->currentText() != held);  // "z" answers again
+    QTest::keyClick(box, Qt::Key_Escape);
     QCOMPARE(picker->currentText(), held);
   }
 

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -178,7 +179,8 @@ class ShareFlowTest : public QObject {
   void theFavouritesPageSharesAndShowsTheOverview() {
     UiFixture f;
     LocalService service(f.dir.path());
-    f.WriteConfig(service.Config());
+    // First nobody answers (the service is down, the network is not up yet).
+    f.WriteConfig("[Config]\r\nShareServicePort=9\r\n");
     QCOMPARE(f.db->AddFavorMatch(ToLocal("收藏"), "", {"1", "12", "0", "0", "0"}, StoneSpec{}, 2, 1,
                                  0, {}),
              0);
@@ -186,7 +188,15 @@ class ShareFlowTest : public QObject {
     page.show();
     page.Reload();
     auto* overview = Find<QWidget>(&page, "overview");
+    auto* state = Find<QLabel>(&page, "overviewState");
+    QTRY_COMPARE_WITH_TIMEOUT(state->text(), U("暂时无法连接分享服务，看不到玩家分享的配装。"),
+                              15000);
+    // The service answers now: choosing the page again tries again.
+    f.WriteConfig(service.Config());
+    page.Reload();
+    QCOMPARE(state->text(), U("正在读取玩家分享的配装…"));
     QTRY_VERIFY_WITH_TIMEOUT(overview->isVisible(), 5000);  // shown once the page has loaded
+    QVERIFY(!state->isVisible());
 
     QString published;
     page.SetShareDialogs(

@@ -241,5 +241,14 @@ int main(int argc, char** argv) {
       importDialog.grab().save(out + QStringLiteral("/import_code.png"));
     }
   }
+  // An empty search at 1星 whose builds need pieces chosen for their slots: the explanation
+  // says so, with the button that lists them.
+  tabs->setCurrentIndex(vexa::kMatchingPage);
+  Find<QComboBox>(page, "rarity")->setCurrentIndex(8);
+  Picker(page, 2)->setCurrentIndex(0);
+  Find<QPushButton>(page, "search")->click();
+  for (int waited = 0; page->Searching() && waited < 10000; waited += 50) QTest::qWait(50);
+  QTest::qWait(100);
+  window.grab().save(out + QStringLiteral("/no_build.png"));
   return 0;
 }

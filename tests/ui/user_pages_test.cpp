@@ -257,9 +257,18 @@ class UserPagesTest : public QObject {
     Find<QLineEdit>(dialog, "points1")->setText(QStringLiteral("0"));
     Find<QLineEdit>(dialog, "name")->clear();  // an unnamed charm gets the default name
     // A double-click on 添加 adds one charm.
+    auto* same = Find<QLabel>(dialog, "sameCharm");
+    QVERIFY(!same->isVisible());
     test::DoubleClick(confirm);
     QCOMPARE(list->rowCount(), 1);
+    // The form still holds that charm: the dialog says it is owned now, whatever the name.
     Find<QLineEdit>(dialog, "name")->setText(U("第二个"));
+    QVERIFY(same->isVisible());
+    QCOMPARE(same->text(), U("仓库里已经有一个一样的守护石：我的护石"));
+    Find<QLineEdit>(dialog, "slots")->setText(QStringLiteral("1"));
+    QVERIFY(!same->isVisible());
+    Find<QLineEdit>(dialog, "slots")->setText(QStringLiteral("0"));
+    QVERIFY(same->isVisible());
     QTest::mouseClick(confirm, Qt::LeftButton);
     QVERIFY(dialog->isVisible());  // stays open for more
     QCOMPARE(list->rowCount(), 2);
@@ -421,7 +430,7 @@ class UserPagesTest : public QObject {
   void shareCodesAreCopiedAndImportedOnTheFavouritesPage() {
     UiFixture f;
     QCOMPARE(f.db->AddFavorMatch(ToLocal("雷狼"), ToLocal("备注"), {"1", "12", "1", "0", "1"},
-                                 StoneSpec{}, 2, 0, 1, {{1, 2}}),
+                                 StoneSpec{"3", 1, 1, 4, 0, 0}, 2, 0, 1, {{1, 2}, {2001, 1}}),
              0);
     CHistoryMatchDlg page(*f.db, f.ConfigPath());
     page.show();
@@ -441,6 +450,10 @@ class UserPagesTest : public QObject {
     QCOMPARE(field->text(), code);
     QVERIFY(Find<QLabel>(dialog, "codeState")->text().contains(U("雷狼")));
     QVERIFY(Find<QPlainTextEdit>(dialog, "description")->toPlainText().startsWith(U("■女／枪手■")));
+    // What it takes to make it: the weapon's slots, the charm, and the body mark.
+    const QString needs = Find<QLabel>(dialog, "needs")->text();
+    QVERIFY2(needs.startsWith(U("武器孔：2\n守护石：")), qPrintable(needs));
+    QVERIFY2(needs.contains(U("(1,")) && needs.endsWith(U("(身)*1")), qPrintable(needs));
     // The skill totals show every column whole (no value behind a scroll bar).
     auto* totals = Find<CCoolListCtrl>(dialog, "totals");
     QVERIFY(totals->rowCount() > 0);
@@ -491,6 +504,13 @@ class UserPagesTest : public QObject {
     QVERIFY(text.contains(U("\n腕部：[0]\n")));  // the missing piece has an empty name
     QVERIFY(Find<CCoolListCtrl>(&page, "totals")->rowCount() > 0);
     QVERIFY(Find<QPushButton>(&page, "share")->isEnabled());
+    // Beside it, what it takes besides the pieces: the weapon's slots, no charm, and the
+    // decorations.
+    QCOMPARE(Find<QLabel>(&page, "needs")->text(),
+             U("武器孔：2\n守护石：无\n装饰品：攻击珠【1】*2"));
+    QTest::mouseClick(Find<QPushButton>(&page, "copy"), Qt::LeftButton);
+    const QString copied = QGuiApplication::clipboard()->text();
+    QVERIFY2(copied.startsWith(U("■女／枪手■\n武器孔：2\n守护石：无\n")), qPrintable(copied));
     QVERIFY(!Find<QWidget>(&page, "overview")->isVisible());
     QVERIFY(!Find<QLabel>(&page, "noBuilds")->isVisible());
     // No share service here: the overview's place says so.
@@ -513,8 +533,15 @@ class UserPagesTest : public QObject {
     list->SelectOnly(0);
     QTest::mouseClick(Find<QPushButton>(&page, "delete"), Qt::LeftButton);
     QCOMPARE(list->rowCount(), 0);
-    // With nothing left the details keep what they showed.
-    QVERIFY(!Find<QPlainTextEdit>(&page, "description")->toPlainText().isEmpty());
+    // With nothing left, nothing that could be taken for a build stays, and nothing acts on one.
+    QVERIFY(Find<QPlainTextEdit>(&page, "description")->toPlainText().isEmpty());
+    QVERIFY(Find<QLabel>(&page, "needs")->text().isEmpty());
+    QCOMPARE(Find<CCoolListCtrl>(&page, "totals")->rowCount(), 0);
+    for (const char* button : {"copy", "copyCode", "share"}) {
+      QVERIFY2(!Find<QPushButton>(&page, button)->isEnabled(), button);
+    }
+    page.ShareSelected();  // asks nothing: no build to share
+    page.CopySelected();
     QCOMPARE(f.Messages(), (QStringList{U("确定删除配装“第二”吗？"), U("确定删除配装“第一”吗？")}));
     QVERIFY(Find<QLabel>(&page, "noBuilds")->isVisible());  // says how a build gets here
   }

@@ -2,11 +2,14 @@
 // the checks on outside addresses.
 #include <httplib.h>
 
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <cstdlib>
 #include <functional>
 
 #include "widgets/balloon_msg.h"
@@ -104,6 +107,39 @@ class WidgetsTest : public QObject {
     QCOMPARE(list.CutText(cut.center()), QStringLiteral("城塞护石(2,攻击:5,会心:3)"));
     QCOMPARE(list.CutText(whole.center()), QString());
     QCOMPARE(list.CutText(QPoint(5, 190)), QString());  // below the rows
+  }
+
+  // In a wide window the widening columns share the room; each keeps its own width beside.
+  void wideningColumnsShareTheRoomAndKeepTheirOwnWidths() {
+    CCoolListCtrl list;
+    list.SetColumns({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                    {100, 60, 100});
+    list.SetWideningColumns({0, 2});
+    list.resize(800, 200);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    auto sum = [&list] {
+      int total = 0;
+      for (int c = 0; c < list.columnCount(); ++c) total += list.columnWidth(c);
+      return total;
+    };
+    QCOMPARE(sum(), list.viewport()->width());
+    QCOMPARE(list.columnWidth(1), 60);  // not a widening column
+    QVERIFY(std::abs(list.columnWidth(0) - list.columnWidth(2)) <= 1);
+    QCOMPARE(list.OwnWidth(0), 100);
+    QCOMPARE(list.OwnWidth(2), 100);
+    // A column the player widens keeps that width; the others give up room for it.
+    list.horizontalHeader()->resizeSection(1, 200);
+    QCOMPARE(list.columnWidth(1), 200);
+    QCOMPARE(list.OwnWidth(1), 200);
+    QCOMPARE(sum(), list.viewport()->width());
+    // Narrower than the columns' own widths: no share, and the list scrolls.
+    list.resize(250, 200);
+    QTRY_COMPARE(list.columnWidth(0), 100);
+    QCOMPARE(list.columnWidth(2), 100);
+    QCOMPARE(list.WidthForColumns() - list.verticalScrollBar()->sizeHint().width() -
+                 2 * list.frameWidth(),
+             400);
   }
 
   void balloonIsCutToItsShapeAndLeavesTheAnchorFree() {
@@ -256,6 +292,9 @@ class WidgetsTest : public QObject {
     server.Get("/lists", [&](const httplib::Request&, httplib::Response& r) {
       r.set_content(lists, "text/html");
     });
+    server.Get("/slowImage", [](const httplib::Request&, httplib::Response& r) {
+      r.set_content("<p>text shown</p><img src=\"/stalled\">", "text/html");
+    });
     server.Get("/stalled", [](const httplib::Request&, httplib::Response& r) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
       r.set_content("late", "text/plain");
@@ -310,6 +349,14 @@ class WidgetsTest : public QObject {
     view.SetLimits(limits);
     QVERIFY(load(base + QStringLiteral("/stalled")));
     QTRY_VERIFY_WITH_TIMEOUT(text().startsWith(QStringLiteral("页面暂时无法打开")), 10000);
+    // A page whose text is shown stays when one of its images never arrives.
+    {
+      QSignalSpy loaded(&view, &CExplorer1::PageLoaded);
+      QVERIFY(load(base + QStringLiteral("/slowImage")));
+      QCOMPARE(loaded.size(), 1);
+      // No notice takes its place (the text is read once the page's process has it).
+      QTRY_COMPARE_WITH_TIMEOUT(text(), QStringLiteral("text shown"), 10000);
+    }
 
     // Anything but a web address loads nothing and is complete at once.
     QSignalSpy complete(&view, &CExplorer1::DocumentComplete);
