@@ -146,9 +146,11 @@ void PrintTable(CMatchDatabase& db, const std::vector<MatchResult>& results,
     ++filled;
   }
   std::printf("%s%s\n", U8(u8"守护石：").c_str(), charm.c_str());
-  const std::string caption =
-      byDefence ? StrongestCaption(engine.Ranked().Accepted, engine.Ranked().CountExact, filled)
-                : ResultsCaption(filled);
+  const RankedCount& ranked = engine.Ranked();
+  const std::string caption = !byDefence ? ResultsCaption(filled)
+                              : ranked.Stopped
+                                  ? StoppedStrongestCaption(filled)
+                                  : StrongestCaption(ranked.Accepted, ranked.CountExact, filled);
   std::printf("%s\n", ToUtf8(caption).c_str());
 }
 
@@ -195,7 +197,9 @@ void PrintJson(CMatchDatabase& db, const std::vector<MatchResult>& results,
     }
     out["results"].push_back(item);
   }
-  if (RanksByDefence(engine)) {
+  if (RanksByDefence(engine) && engine.Ranked().Stopped) {
+    out["stopped"] = true;  // the strongest builds met before the interrupt
+  } else if (RanksByDefence(engine)) {
     out["count"] = engine.Ranked().Accepted;
     out["countExact"] = engine.Ranked().CountExact;
   }
@@ -225,6 +229,15 @@ int RunSearch(CMatchDatabase& db, const SearchOptions& options) {
                options.explain ? EmptyResult::Explain : EmptyResult::JustFinish, mode);
   if (!listener.Wait(engine)) {
     std::fprintf(stderr, "\n%s\n", U8(u8"搜索已停止").c_str());
+    // 最高防御 keeps the strongest builds it had met, as the desktop page does.
+    std::vector<MatchResult> found = engine.TakeStoppedResults();
+    if (engine.Ranked().Stopped && !found.empty()) {
+      if (options.json) {
+        PrintJson(db, found, options, engine, condition->SkillNames, {});
+      } else {
+        PrintTable(db, found, options, engine, condition->SkillNames);
+      }
+    }
     return 130;
   }
   ReleaseInterrupt();

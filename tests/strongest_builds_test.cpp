@@ -13,12 +13,15 @@
 
 #include "engine/build_judge.h"
 #include "engine/candidates.h"
+#include "engine/explanation.h"
 #include "engine/match_engine.h"
 #include "engine/search_inputs.h"
+#include "engine/search_run.h"
 #include "engine/skill_point_tables.h"
 #include "engine_fixture.h"
 #include "generated_catalogue.h"
 #include "store/catalogue.h"
+#include "views/explanation_text.h"
 
 namespace vexa {
 namespace {
@@ -101,7 +104,7 @@ TEST(StrongestBuildsTest, MatchesTheBruteForceOnGeneratedCatalogues) {
   auto pick = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
   };
-  int withBuilds = 0, cut = 0, shortCounts = 0;
+  int withBuilds = 0, cut = 0, shortCounts = 0, explainedWithBuilds = 0;
   for (int round = 0; round < 200; ++round) {
     TempDir dir;
     test::MakeGeneratedCatalogue(random, dir.path());
@@ -183,6 +186,21 @@ TEST(StrongestBuildsTest, MatchesTheBruteForceOnGeneratedCatalogues) {
     if (reference.Builds.size() <= kMaxResults) {
       EXPECT_TRUE(ownRanked.Exact) << "round " << round;
     }
+    // When the search of the combination levels finds nothing, the explanation says whether
+    // builds of every wearable piece exist, and never that none does when some do.
+    if (RunSearch(*tables, inputs, stop, {}).Results.empty()) {
+      const NoBuildExplanation why = ExplainNoBuilds(db.Catalogue(), *tables, inputs, stop);
+      EXPECT_TRUE(why.AllPiecesExact) << "round " << round;
+      EXPECT_EQ(why.AllPiecesBuilds, static_cast<long long>(reference.Builds.size()))
+          << "round " << round;
+      const std::string text = ExplanationText(why, "hint");
+      EXPECT_EQ(text.find("hint") != std::string::npos, !reference.Builds.empty())
+          << "round " << round;
+      if (!reference.Builds.empty()) {
+        EXPECT_EQ(text.find("没有配装能同时满足"), std::string::npos) << "round " << round;
+        ++explainedWithBuilds;
+      }
+    }
     withBuilds += !reference.Builds.empty();
     EXPECT_TRUE(recorder.messages().empty());
   }
@@ -190,6 +208,7 @@ TEST(StrongestBuildsTest, MatchesTheBruteForceOnGeneratedCatalogues) {
   EXPECT_GT(withBuilds, 30);
   EXPECT_GT(cut, 5);
   EXPECT_GT(shortCounts, 5);
+  EXPECT_GT(explainedWithBuilds, 5);
 }
 
 TEST(StrongestBuildsTest, StopEndsTheSearchUnfinished) {

@@ -493,6 +493,69 @@ class MatchingPageTest : public QObject {
     QVERIFY(!explanation->isVisible());
   }
 
+  // 停止搜索 during 最高防御 keeps the strongest builds met so far, and says they may not be the
+  // strongest of all.
+  void stoppingTheStrongestBuildsKeepsWhatWasFound() {
+    test::TempDir dir;
+    test::MessageRecorder recorder;
+    {
+      // Many pieces of different points and defence a part: the walk takes a while.
+      test::CatalogueBuilder b(dir.path());
+      b.AddSystem(1, ToLocal("攻"), "g").AddSystem(2, ToLocal("会"), "h");
+      b.AddSkill(ToLocal("攻一"), 1, 10, "gy").AddSkill(ToLocal("会一"), 2, 10, "hy");
+      b.AddDeco(1, ToLocal("攻珠"), 1, 1, 1);
+      unsigned seed = 7;
+      auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<unsigned>(range));
+      };
+      for (int part = 0; part < kPartCount; ++part) {
+        for (int id = 1; id <= 250; ++id) {
+          test::CatalogueBuilder::Armour piece;
+          piece.part = part;
+          piece.id = id;
+          piece.originDef = next(90);
+          piece.slotCount = next(4);
+          const int attack = next(5);
+          piece.points = {{1, attack}, {2, 4 - attack}};
+          b.AddArmour(piece);
+        }
+      }
+    }
+    CMatchDatabase db(dir.path());
+    CEquipMatcherDlg page(
+        db, CEquipMatcherDlg::Settings{dir.path() + "config.ini", QString(), "", false, ""});
+    page.show();
+    qint64 now = 100000;
+    page.SetClock([&now] { return now; });
+    QVERIFY(Pick(Picker(&page, 0), "攻一"));
+    QVERIFY(Pick(Picker(&page, 1), "会一"));
+    auto* kind = Find<QComboBox>(&page, "searchKind");
+    kind->setCurrentIndex(kind->findText(QString::fromUtf8("最高防御")));
+    QTest::mouseClick(Find<QPushButton>(&page, "search"), Qt::LeftButton);
+    auto* group = Find<QGroupBox>(&page, "resultsGroup");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        group->title().startsWith(QString::fromUtf8("搜索中")) || !page.Searching(), 20000);
+    if (!page.Searching()) QSKIP("the walk ended before it could be stopped");
+    // Past the guard that keeps a double-click on 搜索 from stopping what it started.
+    now += CEquipMatcherDlg::kStopGuardMs;
+    QTest::mouseClick(Find<QPushButton>(&page, "stop"), Qt::LeftButton);
+    if (page.Searching()) {
+      now += CEquipMatcherDlg::kStopGuardMs;
+      QTest::mouseClick(Find<QPushButton>(&page, "stop"), Qt::LeftButton);
+    }
+    QVERIFY(!page.Searching());
+    const QString title = group->title();
+    QVERIFY2(title.startsWith(QString::fromUtf8("最高防御：已停止")), qPrintable(title));
+    auto* table = Find<CCoolListCtrl>(&page, "results");
+    QVERIFY(table->rowCount() > 0);
+    const QStringList defence = Column(table, 7);
+    for (int r = 1; r < defence.size(); ++r) QVERIFY(defence[r - 1].toInt() >= defence[r].toInt());
+    QCOMPARE(table->FirstSelectedRow(), 0);  // and they are explained as any result
+    QVERIFY(!Find<QPlainTextEdit>(&page, "description")->toPlainText().isEmpty());
+    QVERIFY(recorder.messages().empty());
+  }
+
   // An empty search is explained on the worker, and the explanation comes with the finish: the
   // window takes events all along, also once the search proper has ended and its last progress
   // has been shown, while up to seven more searches try better charms.
