@@ -10,33 +10,16 @@
 #include <string_view>
 #include <system_error>
 
+#include "store/catalogue_columns.h"
 #include "store/encoding.h"
 #include "store/file_replace.h"
-#include "store/catalogue_columns.h"
 #include "store/gbk_literals.h"
 #include "store/report.h"
 #include "store/sqlite/statement.h"
+#include "store/user_schema.h"
 
 namespace vexa {
 namespace {
-
-// The four tables of user.db, made sure of on every open: a file that a first start left half
-// made (killed in between, or two first starts at once) heals without touching stored rows.
-constexpr const char* kCreateUserTables =
-    "CREATE TABLE IF NOT EXISTS DefStone(ID INTEGER PRIMARY KEY, Name varchar(50), "
-    "StoneLevel int, SlotNum int, SkillRankID1 int, SkillRankPoint1 int, SkillRankID2 int, "
-    "SkillRankPoint2 int, isUsed int);"
-    "CREATE TABLE IF NOT EXISTS FixedList(EquipPart int, EquipID int);"
-    "CREATE TABLE IF NOT EXISTS ExceptList(EquipPart int, EquipID int);"
-    "CREATE TABLE IF NOT EXISTS FavorMatch(ID INTEGER PRIMARY KEY, Name varchar(50), "
-    "Remark varchar(400), HeadEquipID int, BodyEquipID int, ArmEquipID int, WstEquipID int, "
-    "LegEquipID int, DefStoneLevel int, DefStoneSlotNum int, StoneSkillRank1ID int, "
-    "StoneSkillRank1Point int, StoneSkillRank2ID int, StoneSkillRank2Point int, "
-    "WeaponSlotNum int, UseSex int, UseOccupation int, DecoProposal varchar(50));";
-
-constexpr const char* kCountUserTables =
-    "select count(*) as n from sqlite_master where type = 'table' and name in "
-    "('DefStone', 'FixedList', 'ExceptList', 'FavorMatch')";
 
 // How long a statement waits for another process's lock on a file before it fails.
 constexpr int kBusyTimeoutMs = 1500;
@@ -232,19 +215,20 @@ std::string CMatchDatabase::CatalogueFault(sqlite3* db) {
 
 void CMatchDatabase::CreateUserDatabase() {
   // A file that is no database or cannot be read is left as it is: each operation reports it.
-  CQueryResult count;
-  if (Query(Connection::UserData, kCountUserTables, count) != SQLITE_OK) return;
-  if (count.MoveNext() && count.GetField("n") == "4") return;  // read-only files stay silent
-  bool made = false;
-  {
-    sqlite::Transaction transaction = BeginChange();
-    made = Checked(Connection::UserData, transaction.Began(), true) &&
-           Run(Connection::UserData, kCreateUserTables, nullptr) &&
-           Checked(Connection::UserData, transaction.Commit(), true);
-  }
-  // A file whose tables could not be made (a full disk, say) has been reported; it is left
-  // closed, so that every later operation says nothing was stored, not "no such table".
-  if (!made) userData_.reset();
+  std::string error;
+  const int version = UserSchemaVersionOf(userData_.get(), error);
+  if (version < 0) return;
+  if (version == NewestUserSchemaVersion()) return;  // read-only files stay silent
+  const SchemaOutcome outcome = MigrateUserSchema(userData_.get(), UserSchemaSteps());
+  if (outcome.Done) return;
+  ++failures_;
+  const std::string what = "用户数据文件“" + DisplayPath(paths_.UserData) + "”";
+  ShowError(outcome.Newer ? NewerSchemaMessage(what, outcome.Version)
+                          : "无法更新" + what + "：" + outcome.Error);
+  // A file of a newer release, or one whose tables could not be made (a full disk, say), is
+  // left closed, so that every later operation says nothing was stored, not "no such table",
+  // and nothing of this release writes into it.
+  userData_.reset();
 }
 
 sqlite::Transaction CMatchDatabase::BeginChange() {

@@ -185,6 +185,8 @@ class CMatchDatabase {
   static std::string CatalogueFault(sqlite3* db);
   // Opens `path` and reads its schema; after a failure reports it and returns null.
   ConnectionHandle Open(const std::string& path, OpenMode mode);
+  // Brings user.db to this release's schema version (user_schema.h); a file of a newer release
+  // is reported and left closed, unchanged.
   void CreateUserDatabase();
   // A transaction on user.db (BEGIN IMMEDIATE): a change of several statements is stored whole
   // or, when the transaction goes without a commit, not at all. Check Began and Commit with

@@ -16,6 +16,7 @@
 #include "store/gbk_literals.h"
 #include "store/match_database.h"
 #include "store/sqlite/statement.h"
+#include "store/user_schema.h"
 
 namespace vexa {
 
@@ -184,13 +185,20 @@ BackupOutcome RestoreBackup(CMatchDatabase& db, const std::string& file) {
   const std::string refusal = NotABackup(backup.get(), config);
   if (!refusal.empty()) return Failed("这不是配装器的备份文件，没有恢复", refusal);
 
-  // The snapshot without its VexaBackup table, in memory.
+  // The snapshot without its VexaBackup table, in memory, brought to this release's schema
+  // version there, before user.db is touched.
   OwnedConnection snapshot = OpenFile(":memory:", SQLITE_OPEN_READWRITE, error);
   if (!snapshot || !CopyPages(backup.get(), snapshot.get(), error) ||
       !Exec(snapshot.get(), "drop table VexaBackup", error)) {
     return Failed(what, error);
   }
   backup.reset();
+  const SchemaOutcome schema = MigrateUserSchema(snapshot.get(), UserSchemaSteps());
+  if (schema.Newer) {
+    return {false,
+            "没有恢复，现有的数据没有改变：" + NewerSchemaMessage("这个备份", schema.Version)};
+  }
+  if (!schema.Done) return Failed(what, schema.Error);
 
   // config.ini is written aside first and put in place only after user.db is restored.
   std::string configTarget, configTemporary;

@@ -126,18 +126,23 @@ TEST_F(UserBackupTest, WhatIsNotABackupIsRefusedAndChangesNothing) {
   test::RunSql(dir_.path() + "other.vexa",
                "update VexaBackup set Content = 'other 2' where Name = 'format'");
   WriteText(dir_.path() + "cut.vexa", ReadText(dir_.path() + "good.vexa").substr(0, 3000));
+  // A backup that a newer release made: its data may have a shape this release cannot keep.
+  WriteText(dir_.path() + "newer.vexa", ReadText(dir_.path() + "good.vexa"));
+  test::RunSql(dir_.path() + "newer.vexa", "PRAGMA user_version = 99");
 
   ASSERT_EQ(db_->AddDefStone("新", "兵士护石", "0", "无", "0", "无", "0"), 0);
   const std::vector<std::string> now = UserRows(dir_.path());
   const std::string config = ReadText(dir_.path() + "config.ini");
-  for (const char* name :
-       {"copy.db", "text.vexa", "missing.vexa", "pipe.vexa", "other.vexa", "cut.vexa"}) {
+  for (const char* name : {"copy.db", "text.vexa", "missing.vexa", "pipe.vexa", "other.vexa",
+                           "cut.vexa", "newer.vexa"}) {
     const BackupOutcome outcome = RestoreBackup(*db_, dir_.path() + name);
     EXPECT_FALSE(outcome.Done) << name;
     EXPECT_FALSE(outcome.Message.empty()) << name;
     EXPECT_EQ(UserRows(dir_.path()), now) << name;
     EXPECT_EQ(ReadText(dir_.path() + "config.ini"), config) << name;
   }
+  EXPECT_NE(RestoreBackup(*db_, dir_.path() + "newer.vexa").Message.find("数据版本99"),
+            std::string::npos);
   EXPECT_TRUE(recorder_.messages().empty());
 }
 

@@ -1,0 +1,153 @@
+// user.db's schema versions: what a new file, a file of the first release, a half-made one and
+// one of a newer release become at open, and how steps run.
+#include "store/user_schema.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "store/match_database.h"
+#include "store/user_backup.h"
+#include "test_support.h"
+
+namespace vexa {
+namespace {
+
+using test::CatalogueBuilder;
+using test::MessageRecorder;
+using test::RunSql;
+using test::SelectRows;
+using test::TempDir;
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string UserVersion(const std::string& path) {
+  return SelectRows(path, "PRAGMA user_version").front();
+}
+
+// What the first release wrote: the four tables, no version, a charm, a list and a saved build.
+void WriteFirstReleaseFile(const std::string& path) {
+  RunSql(path, UserSchemaSteps().front().Sql +
+                   "insert into DefStone values(1, 'c', 3, 2, 1, 4, 2, 3, 1);"
+                   "insert into FixedList values(1, 12);"
+                   "insert into FavorMatch values(1, 'b', 'r', 1, 12, 3, 0, 9, 3, 2, 1, 4, 2, 3, "
+                   "2, 1, 0, '5*2;');");
+}
+
+TEST(UserSchemaTest, NewFilesCarryTheNewestVersionAndFirstReleaseFilesStayAsTheyAre) {
+  TempDir fresh;
+  CatalogueBuilder{fresh.path()};
+  MessageRecorder recorder;
+  { CMatchDatabase db(fresh.path()); }
+  EXPECT_EQ(UserVersion(fresh.path() + "user.db"), std::to_string(NewestUserSchemaVersion()));
+
+  // A first release's file opens, reads as before, and is not written to.
+  TempDir old;
+  CatalogueBuilder{old.path()};
+  const std::string user = old.path() + "user.db";
+  WriteFirstReleaseFile(user);
+  const std::string before = Bytes(user);
+  {
+    CMatchDatabase db(old.path());
+    std::vector<StoredCharm> charms;
+    ASSERT_EQ(db.ReadCharms(charms), 0);
+    ASSERT_EQ(charms.size(), 1u);
+    EXPECT_EQ(charms[0].Stone, (StoneSpec{"3", 2, 1, 4, 2, 3}));
+    std::vector<SavedBuildRow> saved;
+    ASSERT_EQ(db.ReadFavorMatches(saved), 0);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].DecoProposal, "5*2;");
+  }
+  EXPECT_EQ(Bytes(user), before);
+  EXPECT_TRUE(recorder.messages().empty());
+}
+
+// A backup of a first release's file restores, and reads, as it always did.
+TEST(UserSchemaTest, ABackupOfAFirstReleaseFileRestoresTheSame) {
+  TempDir old, other;
+  CatalogueBuilder{old.path()};
+  CatalogueBuilder{other.path()};
+  WriteFirstReleaseFile(old.path() + "user.db");
+  MessageRecorder recorder;
+  const std::string backup = old.path() + "backup.vexa";
+  {
+    CMatchDatabase db(old.path());
+    ASSERT_TRUE(WriteBackup(db, backup).Done);
+  }
+  EXPECT_EQ(UserVersion(backup), "0");
+  CMatchDatabase db(other.path());
+  const BackupOutcome restored = RestoreBackup(db, backup);
+  ASSERT_TRUE(restored.Done) << restored.Message;
+  for (const char* table : {"DefStone", "FixedList", "ExceptList", "FavorMatch"}) {
+    const std::string all = std::string("select * from ") + table;
+    EXPECT_EQ(SelectRows(other.path() + "user.db", all), SelectRows(old.path() + "user.db", all))
+        << table;
+  }
+  std::vector<SavedBuildRow> saved;
+  ASSERT_EQ(db.ReadFavorMatches(saved), 0);
+  EXPECT_EQ(saved.size(), 1u);
+  EXPECT_TRUE(recorder.messages().empty());
+}
+
+// A file a newer release wrote is refused with the reason, and never changed: not at open, not
+// by a change asked for afterwards.
+TEST(UserSchemaTest, AFileOfANewerReleaseIsRefusedAndLeftAlone) {
+  TempDir dir;
+  CatalogueBuilder{dir.path()};
+  const std::string user = dir.path() + "user.db";
+  WriteFirstReleaseFile(user);
+  RunSql(user, "PRAGMA user_version = 99");
+  const std::string before = Bytes(user);
+  MessageRecorder recorder;
+  CMatchDatabase db(dir.path());
+  ASSERT_EQ(recorder.messages().size(), 1u);
+  EXPECT_EQ(recorder.messages()[0], "用户数据文件“" + user +
+                                        "”是更新版本的配装器写的（数据版本99，"
+                                        "这个版本只认识到" +
+                                        std::to_string(NewestUserSchemaVersion()) +
+                                        "），为免损坏数据，没有改动它；请使用更新版本的配装器");
+  EXPECT_EQ(db.AddToFixedList(0, 1), 1);
+  EXPECT_EQ(Bytes(user), before);
+}
+
+// Steps run in order, each with its version in one transaction; a failing step is rolled back
+// whole and leaves the file at the version before it.
+TEST(UserSchemaTest, StepsRunInOrderAndAFailingOneChangesNothing) {
+  TempDir dir;
+  const std::string path = dir.path() + "user.db";
+  WriteFirstReleaseFile(path);
+  std::vector<SchemaStep> steps = UserSchemaSteps();
+  steps.push_back({2,
+                   "ALTER TABLE FavorMatch ADD COLUMN Note text DEFAULT '';"
+                   "UPDATE FavorMatch SET Note = 'two';"});
+  steps.push_back({3, "UPDATE FavorMatch SET Note = 'three'; INSERT INTO Missing VALUES(1);"});
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
+  const SchemaOutcome outcome = MigrateUserSchema(db.get(), steps);
+  EXPECT_FALSE(outcome.Done);
+  EXPECT_FALSE(outcome.Newer);
+  EXPECT_EQ(outcome.Version, 2);
+  EXPECT_EQ(outcome.Error, "数据版本3的更新失败：no such table: Missing");
+  db.reset();
+  EXPECT_EQ(UserVersion(path), "2");
+  EXPECT_EQ(SelectRows(path, "select Note from FavorMatch"), std::vector<std::string>{"two"});
+
+  // Without the failing step the file is at its newest; run again, nothing changes.
+  steps.pop_back();
+  ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+  db.reset(raw);
+  EXPECT_TRUE(MigrateUserSchema(db.get(), steps).Done);
+  const SchemaOutcome newer = MigrateUserSchema(db.get(), UserSchemaSteps());
+  EXPECT_TRUE(newer.Newer);  // version 2 is newer than this release's steps
+  EXPECT_EQ(newer.Version, 2);
+}
+
+}  // namespace
+}  // namespace vexa
