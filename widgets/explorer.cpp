@@ -4,12 +4,12 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QPointer>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
+#include <memory>
 #include <utility>
 
 namespace vexa {
@@ -90,30 +90,32 @@ CExplorer1::CExplorer1(QWidget* parent) : QWebEngineView(parent) {
   connect(deadline_, &QTimer::timeout, this, [this] {
     if (pending_.isEmpty()) return;
     // A page whose text is on screen stays (an image that never arrives does not take it
-    // away); only a page that shows nothing is given up.
+    // away); only a page that shows nothing is given up. The document on screen may still be
+    // the page before: it must be the one asked for.
     const QString address = pending_;
-    // The document on screen may still be the page before; it must be the one asked for.
     const QString look =
         QStringLiteral("[location.href, document.body ? document.body.innerText : '']");
-    auto shows = [self = QPointer<CExplorer1>(this), address](const QVariant& result) {
-      if (!self || self->pending_ != address) return;  // another page was asked for meanwhile
+    // The page calls back also while it is destroyed with the view: then nothing is done.
+    auto shows = [this, alive = std::weak_ptr<char>(alive_), address](const QVariant& result) {
+      if (alive.expired() || pending_ != address) return;  // gone, or another page asked for
       const QVariantList found = result.toList();
       auto same = [](const QUrl& url) { return url.adjusted(QUrl::StripTrailingSlash); };
-      const bool asked =
-          found.size() == 2 && same(QUrl(found[0].toString())) == same(self->requested_);
-      const QString shown = asked ? found[1].toString() : QString();
-      if (shown.trimmed().isEmpty()) {
-        self->stop();
-        self->ShowNotice(QStringLiteral("页面暂时无法打开：%1").arg(address));
+      const bool asked = found.size() == 2 && same(QUrl(found[0].toString())) == same(requested_);
+      if (!asked || found[1].toString().trimmed().isEmpty()) {
+        GiveUp();
         return;
       }
       // Shown and kept: the rest of the load may still come, and its end is not waited for.
-      self->pending_.clear();
-      self->finished_ = self->requested_;
-      emit self->DocumentComplete(address);
-      emit self->PageLoaded(address);
+      pending_.clear();
+      finished_ = requested_;
+      emit DocumentComplete(address);
+      emit PageLoaded(address);
     };
     page()->runJavaScript(look, QWebEngineScript::ApplicationWorld, shows);
+    // A page whose process does not answer (a script that never ends) is given up all the same.
+    QTimer::singleShot(limits_.AnswerMs, this, [this, address] {
+      if (pending_ == address) GiveUp();
+    });
   });
   // Each load is told apart by its address: the end of a load given up (a page whose process
   // ended, a notice cut short by the next page) must not end the load asked for next. An end
@@ -158,6 +160,11 @@ void CExplorer1::Finished(bool loaded) {
   deadline_->stop();
   emit DocumentComplete(address);
   emit PageLoaded(address);
+}
+
+void CExplorer1::GiveUp() {
+  stop();
+  ShowNotice(QStringLiteral("页面暂时无法打开：%1").arg(pending_));
 }
 
 void CExplorer1::ShowNotice(const QString& text) {

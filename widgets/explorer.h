@@ -15,6 +15,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <functional>
+#include <memory>
 
 class QTimer;
 
@@ -43,6 +44,7 @@ class CExplorer1 : public QWebEngineView {
  public:
   struct Limits {
     int TotalMs = 30000;  // the whole page
+    int AnswerMs = 3000;  // then, the page's answer whether it shows text
   };
 
   explicit CExplorer1(QWidget* parent = nullptr);
@@ -66,6 +68,8 @@ class CExplorer1 : public QWebEngineView {
 
  private:
   void Finished(bool loaded);
+  // Stops the pending load and shows the notice that it could not be opened.
+  void GiveUp();
   // Shows a line of text in place of a page; reports the pending address complete.
   void ShowNotice(const QString& text);
 
@@ -75,6 +79,8 @@ class CExplorer1 : public QWebEngineView {
   bool notice_ = false;
   QTimer* deadline_ = nullptr;
   Limits limits_;
+  // Expires with the view, before its page goes: the page's late answers find it gone.
+  std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 }  // namespace vexa

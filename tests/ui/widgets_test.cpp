@@ -292,6 +292,9 @@ class WidgetsTest : public QObject {
     server.Get("/lists", [&](const httplib::Request&, httplib::Response& r) {
       r.set_content(lists, "text/html");
     });
+    server.Get("/busy", [](const httplib::Request&, httplib::Response& r) {
+      r.set_content("<script>for (;;) {}</script><p>never shown</p>", "text/html");
+    });
     server.Get("/slowImage", [](const httplib::Request&, httplib::Response& r) {
       r.set_content("<p>text shown</p><img src=\"/stalled\">", "text/html");
     });
@@ -322,7 +325,7 @@ class WidgetsTest : public QObject {
     auto load = [&view](const QString& address) {
       QSignalSpy complete(&view, &CExplorer1::DocumentComplete);
       view.Navigate(address);
-      return complete.wait(30000);
+      return complete.wait(45000);  // beyond the view's own limit, even on a busy machine
     };
     auto text = [&view] {
       QString read;
@@ -363,6 +366,13 @@ class WidgetsTest : public QObject {
     QSignalSpy loaded(&view, &CExplorer1::PageLoaded);
     view.Navigate(QStringLiteral("file:///etc/passwd"));
     QCOMPARE(complete.size(), 1);
+    QCOMPARE(loaded.size(), 0);
+
+    // A page whose script never ends cannot say whether it shows text: it is given up all the
+    // same, once its answer is overdue. (Last: its process stays busy.)
+    limits.AnswerMs = 500;
+    view.SetLimits(limits);
+    QVERIFY(load(base + QStringLiteral("/busy")));
     QCOMPARE(loaded.size(), 0);
   }
 };
