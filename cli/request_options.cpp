@@ -41,7 +41,7 @@ void AddRequestOptions(CLI::App* command, RequestOptions& options) {
   command->add_flag("--no-decorations", options.noDecorations,
                     "Armour and charm alone must activate every skill");
   command->add_option("--rarity", options.rarity, "Highest rarity allowed")
-      ->check(CLI::Range(1, 8));
+      ->check(CLI::Range(1, kHighestRarity));
   command->add_flag("--gunner", options.gunner, "Search for a gunner (default: blade fighter)");
   command->add_flag("--female", options.female, "Search for a female character");
   command->add_flag("--no-charm", options.noCharm, "Leave the charm in use out");
@@ -51,7 +51,7 @@ void AddRequestOptions(CLI::App* command, RequestOptions& options) {
 std::optional<MatchCondition> MakeCondition(const GameCatalogue& catalogue,
                                             const RequestOptions& options,
                                             const std::string& command) {
-  if (options.skills.size() > 6) {
+  if (options.skills.size() > size_t{kMaxPickedSkills}) {
     std::fprintf(stderr, "%s: at most six skills can be requested\n", command.c_str());
     return std::nullopt;
   }

@@ -63,7 +63,7 @@ bool CombinationSearch::ExtendLevel(int part, int& examinedCount, ParetoFrontier
         }
         b.SlotTotal = previous.SlotTotal + a.SlotTotal;
         ++examinedCount;
-        if (examinedCount % 500 == 0 && progress_) progress_(examinedCount);
+        if (examinedCount % kProgressSteps == 0 && progress_) progress_(examinedCount);
         next.Offer(b);
         if (Stopped()) break;
       }
@@ -79,7 +79,9 @@ bool CombinationSearch::CountLastLevel(int& examinedCount) {
       static_cast<long long>(current_.size()) * candidates_[kLevelOrder.back()].size();
   const long long end = examinedCount + steps;
   if (progress_) {
-    for (long long at = (examinedCount / 500 + 1) * 500LL; at <= end; at += 500) {
+    for (long long at =
+             (examinedCount / kProgressSteps + 1) * static_cast<long long>(kProgressSteps);
+         at <= end; at += kProgressSteps) {
       examinedCount = static_cast<int>(at);
       progress_(examinedCount);
       if (Stopped()) return false;

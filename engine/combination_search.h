@@ -27,10 +27,13 @@ struct LevelStats {
 // later take their points from the body already chosen.
 constexpr std::array<int, kPartCount> kLevelOrder = {kBody, kHead, kArm, kWaist, kLeg};
 
+// The extension steps between two progress reports.
+constexpr int kProgressSteps = 500;
+
 class CombinationSearch {
  public:
   // `skills` are the requested skills that have a Skill row, in order (at most eight).
-  // `progress` is called with the examined count at every 500th extension step.
+  // `progress` is called with the examined count at every kProgressSteps-th extension step.
   CombinationSearch(const SkillPointTables& tables, const std::vector<RequestedSkill>& skills,
                     const std::array<std::vector<int>, kPartCount>& candidates,
                     const std::atomic<bool>& stop, std::function<void(int)> progress);

@@ -39,7 +39,7 @@ std::vector<LeverFinding> FindLevers(const GameCatalogue& catalogue,
     return BuildsFound(tables, MakeSearchInputs(catalogue, tables, condition, player), stop);
   };
   const MatchCondition& ran = inputs.Condition;
-  for (int cap = ran.RareLevelCap + 1; cap <= 8 && !stop.load(); ++cap) {
+  for (int cap = ran.RareLevelCap + 1; cap <= kHighestRarity && !stop.load(); ++cap) {
     MatchCondition condition = ran;
     condition.RareLevelCap = cap;
     if (const int builds = tryCondition(condition, inputs.Player)) {

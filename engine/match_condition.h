@@ -27,6 +27,12 @@ struct MatchCondition {
 // Head pieces with a higher ID are arena pieces.
 constexpr int kLastNonArenaHead = 230;
 
+// A request names at most this many skills: the six pickers of the matching page.
+constexpr int kMaxPickedSkills = 6;
+
+// The highest rarity cap (8星): every piece may take part.
+constexpr int kHighestRarity = 8;
+
 // Up to eight requested skills take part in pruning, the search and evaluation.
 constexpr int kMaxRequestedSkills = 8;
 

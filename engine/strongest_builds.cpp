@@ -18,6 +18,9 @@ namespace {
 
 using Values = std::array<long long, kMaxRequestedSkills>;
 
+// The combinations judged between two progress reports.
+constexpr long long kProgressJudged = 256;
+
 // A piece as the ranking reads it.
 struct Member {
   int Id = 0;
@@ -346,7 +349,7 @@ class StrongestSearch {
 
   void JudgeGroups() {
     ++judged_;
-    if (progress_ && judged_ % 256 == 0) progress_(judged_);
+    if (progress_ && judged_ % kProgressJudged == 0) progress_(judged_);
     std::array<int, kPartCount> ids{};
     for (int level = 0; level < kPartCount; ++level) {
       ids[kLevelOrder[level]] = chosen_[level]->Members.front().Id;

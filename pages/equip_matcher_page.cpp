@@ -577,7 +577,8 @@ MatchCondition CEquipMatcherDlg::ConditionFromControls() const {
   condition.AutoWeaponSlots = weaponChoice == kAutomaticSlots;
   condition.NoDecorations = weaponChoice == kNoDecorations;
   const int rarity = rarity_->currentIndex();
-  condition.RareLevelCap = rarity <= 1 ? 8 : 9 - rarity;
+  // Items: the placeholder, then 8星 down to 1星.
+  condition.RareLevelCap = rarity <= 1 ? kHighestRarity : kHighestRarity + 1 - rarity;
   condition.Occupation = blade_->isChecked() ? 0 : 1;
   condition.Sex = male_->isChecked() ? 1 : 0;
   condition.UseStone = useCharm_->isChecked() ? 1 : 0;

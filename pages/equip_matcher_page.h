@@ -48,7 +48,7 @@ class CMatchDatabase;
 class CNoBuildPanel;
 class SkillFinderPopup;
 
-constexpr int kSkillPickerCount = 6;
+constexpr int kSkillPickerCount = kMaxPickedSkills;
 
 class CEquipMatcherDlg : public QWidget {
   Q_OBJECT

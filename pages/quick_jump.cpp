@@ -43,7 +43,7 @@ QChar TypedInitial(const QKeyEvent& key) {
 }
 
 QString QuickJump::Gather(QChar letter, qint64 nowMs, bool* started) {
-  const bool fresh = nowMs - lastLetterMs_ > 2000;
+  const bool fresh = nowMs - lastLetterMs_ > kQuickJumpPauseMs;
   if (fresh) {
     initials_ = letter;
   } else {

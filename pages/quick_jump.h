@@ -26,13 +26,16 @@ void CloseListKeepingChoice(QComboBox* box, const QObject* keyTarget);
 // The lower-case letter a key press types ('a' to 'z', no Ctrl or Alt), or a null QChar.
 QChar TypedInitial(const QKeyEvent& key);
 
+// Letters typed further apart than this start the initials afresh.
+constexpr qint64 kQuickJumpPauseMs = 2000;
+
 class QuickJump {
  public:
   // Finds the name (GBK) that GBK initials stand for; empty for none.
   using Lookup = std::function<std::string(const std::string& initials)>;
 
-  // Takes `letter`, typed into `box` at `nowMs`: a letter more than 2000 ms after the last one
-  // starts new initials and opens the list.
+  // Takes `letter`, typed into `box` at `nowMs`: a letter more than kQuickJumpPauseMs after the
+  // last one starts new initials and opens the list.
   void Type(QComboBox* box, QChar letter, qint64 nowMs, const Lookup& lookup);
 
   // The initials after `letter`, typed at `nowMs`, by the same rule; `started` tells whether
