@@ -79,6 +79,7 @@ CVexaEquipMatcherDlg::CVexaEquipMatcherDlg(CMatchDatabase& db, AppSettings setti
   tabs_->addTab(filter_, QStringLiteral("固定排除设置"));
   tabs_->addTab(charms_, QStringLiteral("守护石仓库"));
   tabs_->addTab(favourites_, QStringLiteral("配装收藏"));
+  pages_ = {matcher_, filter_, charms_, favourites_};  // in the order of their tabs
   tabs_->setCurrentIndex(kMatchingPage);
   connect(tabs_, &QTabWidget::currentChanged, this, &CVexaEquipMatcherDlg::PageSwitch);
   connect(matcher_, &CEquipMatcherDlg::ShowCharmPage, this, &CVexaEquipMatcherDlg::ShowCharmPage);
@@ -161,22 +162,8 @@ void CVexaEquipMatcherDlg::RestoreData() {
 }
 
 void CVexaEquipMatcherDlg::PageSwitch(int index) {
-  switch (index) {
-    case kMatchingPage:
-      matcher_->Refresh();
-      break;
-    case kFilterPage:
-      filter_->Refresh();
-      break;
-    case kCharmPage:
-      charms_->Refresh();
-      break;
-    case kFavouritesPage:
-      favourites_->Reload();
-      break;
-    default:
-      return;
-  }
+  if (index < 0 || index >= static_cast<int>(pages_.size())) return;
+  pages_[index]->Refresh();
   if (tabs_->currentIndex() != index) {
     const QSignalBlocker block(tabs_);
     tabs_->setCurrentIndex(index);
@@ -240,10 +227,10 @@ void CVexaEquipMatcherDlg::closeEvent(QCloseEvent* event) {
                    std::to_string(width()) + "x" + std::to_string(height()));
   }
   WriteIniString(settings_.ConfigPath, "Config", "WindowMaximized", isMaximized() ? "1" : "0");
-  // The matching page stops and waits for its search; then the favourites and charm pages.
-  matcher_->CloseRequest();
-  favourites_->CloseRequest();
-  charms_->CloseRequest();
+  // The matching page stops and waits for its search; then the others.
+  for (int index : {kMatchingPage, kFavouritesPage, kCharmPage, kFilterPage}) {
+    pages_[index]->CloseRequest();
+  }
   event->accept();
 }
 

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <functional>
 
 #include "app/app_settings.h"
-#include "store/data_paths.h"
+#include "pages/page.h"
 #include "pages/page_index.h"
+#include "store/data_paths.h"
 
 class QTabWidget;
 class QMenuBar;
@@ -60,6 +62,7 @@ class CVexaEquipMatcherDlg : public QWidget {
   CEquipFilterDlg* filter_ = nullptr;
   CDefStoneSetDlg* charms_ = nullptr;
   CHistoryMatchDlg* favourites_ = nullptr;
+  std::array<Page*, 4> pages_{};  // by PageIndex
 };
 
 // The program title with its version, as the window caption shows it.

@@ -14,8 +14,9 @@
 #include <functional>
 #include <vector>
 
-#include "views/charm_storage.h"
+#include "pages/page.h"
 #include "pages/quick_jump.h"
+#include "views/charm_storage.h"
 
 class QLabel;
 
@@ -25,7 +26,7 @@ class CCoolListCtrl;
 class CDefStoneAddDlg;
 class CMatchDatabase;
 
-class CDefStoneSetDlg : public QWidget {
+class CDefStoneSetDlg : public QWidget, public Page {
   Q_OBJECT
  public:
   static const QColor kHintColour;
@@ -34,9 +35,9 @@ class CDefStoneSetDlg : public QWidget {
   ~CDefStoneSetDlg() override;
 
   // Rebuilds the list from the store.
-  void Refresh();
+  void Refresh() override;
   // The main window is closing: the add dialog goes.
-  void CloseRequest();
+  void CloseRequest() override;
 
   // The buttons; each acts on the first selected charm and does nothing without one.
   void UseSelected();

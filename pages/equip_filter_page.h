@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "pages/page.h"
 #include "views/armour_lists.h"
 
 class QComboBox;
@@ -25,14 +26,14 @@ namespace vexa {
 class CCoolListCtrl;
 class CMatchDatabase;
 
-class CEquipFilterDlg : public QWidget {
+class CEquipFilterDlg : public QWidget, public Page {
   Q_OBJECT
  public:
   explicit CEquipFilterDlg(CMatchDatabase& db, QWidget* parent = nullptr);
   ~CEquipFilterDlg() override;
 
   // Before the page is shown: the fixed list, then the excluded list.
-  void Refresh();
+  void Refresh() override;
   void ReloadFixedList();
   void ReloadExceptList();
 

@@ -19,6 +19,7 @@
 
 #include "engine/match_condition.h"
 #include "engine/match_engine.h"
+#include "pages/page.h"
 #include "pages/quick_jump.h"
 #include "pages/share_flow.h"
 #include "pages/ui_relay.h"
@@ -50,7 +51,7 @@ class SkillFinderPopup;
 
 constexpr int kSkillPickerCount = kMaxPickedSkills;
 
-class CEquipMatcherDlg : public QWidget {
+class CEquipMatcherDlg : public QWidget, public Page {
   Q_OBJECT
  public:
   struct Settings {
@@ -72,9 +73,9 @@ class CEquipMatcherDlg : public QWidget {
   ~CEquipMatcherDlg() override;
 
   // Before the page is shown: the charm link appears when no charm is marked in use.
-  void Refresh();
+  void Refresh() override;
   // The main window is closing: stops and waits for a running search, frees the results.
-  void CloseRequest();
+  void CloseRequest() override;
 
   void SearchStart();
   void StopSearch();

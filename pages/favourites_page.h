@@ -22,8 +22,9 @@
 #include <memory>
 #include <vector>
 
-#include "views/saved_builds.h"
+#include "pages/page.h"
 #include "pages/share_flow.h"
+#include "views/saved_builds.h"
 
 class QLabel;
 class QMenu;
@@ -37,7 +38,7 @@ class CExplorer1;
 class CImportCodeDlg;
 class CMatchDatabase;
 
-class CHistoryMatchDlg : public QWidget {
+class CHistoryMatchDlg : public QWidget, public Page {
   Q_OBJECT
  public:
   // `configPath`: config.ini, which names the share service.
@@ -46,8 +47,10 @@ class CHistoryMatchDlg : public QWidget {
 
   // Rebuilds the list, then selects the first build and explains it.
   void Reload();
+  // The tab was chosen: Reload.
+  void Refresh() override { Reload(); }
   // The main window is closing: a share under way ends, the kept builds go.
-  void CloseRequest();
+  void CloseRequest() override;
 
   void OnBuildSelected();
   void DeleteSelected();
