@@ -45,7 +45,8 @@ std::string MissingDisplayMessage(const std::function<std::string(const char*)>&
   for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
     if (!variable(name).empty()) return {};
   }
-  return "BrenloTalq配装器：没有可用的显示器（DISPLAY 和 WAYLAND_DISPLAY 都没有设置），无法打开窗口。\n"
+  return "BrenloTalq配装器：没有可用的显示器（DISPLAY 和 WAYLAND_DISPLAY "
+         "都没有设置），无法打开窗口。\n"
          "在图形桌面中启动，或使用不需要显示器的命令行工具 vexa-match。\n"
          "VexaEquipMatcher: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
          "the window cannot open. vexa-match needs none.\n";

@@ -24,9 +24,9 @@
 #include "store/match_database.h"
 #include "store/report.h"
 #include "store/user_backup.h"
-#include "widgets/qt_text.h"
 #include "widgets/dialog_units.h"
 #include "widgets/explorer.h"
+#include "widgets/qt_text.h"
 
 namespace vexa {
 

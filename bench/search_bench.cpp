@@ -1,6 +1,6 @@
-// Searches on the shipped catalogue and on a catalogue where nothing dominates: time per search plus what the search did (examined
-// count, frontier per level, builds evaluated, plans created, results) and the peak memory of
-// the process. Run: build/bin/search_bench [--benchmark_filter=...]
+// Searches on the shipped catalogue and on a catalogue where nothing dominates: time per search
+// plus what the search did (examined count, frontier per level, builds evaluated, plans created,
+// results) and the peak memory of the process. Run: build/bin/search_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -24,8 +24,7 @@ namespace {
 class Listener : public MatchListener {
  public:
   void OnMatchProgress(int) override {}
-  void OnMatchFinished(std::vector<MatchResult> list,
-                       std::optional<NoBuildExplanation>) override {
+  void OnMatchFinished(std::vector<MatchResult> list, std::optional<NoBuildExplanation>) override {
     results = std::move(list);
   }
   std::vector<MatchResult> results;
@@ -54,8 +53,7 @@ CMatchDatabase& ShippedDatabase() {
 
 // The benchmark catalogue where nothing dominates (bench/generate_wide_catalogue.py), no charm.
 CMatchDatabase& WideDatabase() {
-  static std::unique_ptr<CMatchDatabase> db =
-      OpenCopyOf(std::string(VEXA_WIDE_DIR) + "test.db");
+  static std::unique_ptr<CMatchDatabase> db = OpenCopyOf(std::string(VEXA_WIDE_DIR) + "test.db");
   return *db;
 }
 
@@ -134,7 +132,11 @@ const std::vector<Search>& Searches() {
        false,
        true},
       {"wide: 3 skills, 1 weapon slot", {"技能1初", "技能2初", "技能3初"}, 1, false, true},
-      {"wide: 4 skills, 2 weapon slots", {"技能1初", "技能2初", "技能3初", "技能4初"}, 2, false, true},
+      {"wide: 4 skills, 2 weapon slots",
+       {"技能1初", "技能2初", "技能3初", "技能4初"},
+       2,
+       false,
+       true},
   };
   return kSearches;
 }
@@ -194,7 +196,8 @@ void RunStrongest(benchmark::State& state, const Search& search) {
   state.counters["accepted"] = static_cast<double>(outcome.Accepted);
   state.counters["exact"] = outcome.CountExact ? 1 : 0;
   state.counters["results"] = static_cast<double>(outcome.Builds.size());
-  if (!outcome.Builds.empty()) state.counters["best"] = static_cast<double>(outcome.Builds[0].Defence);
+  if (!outcome.Builds.empty())
+    state.counters["best"] = static_cast<double>(outcome.Builds[0].Defence);
   CountPeakMemory(state);
 }
 
@@ -243,8 +246,9 @@ int RegisterAll() {
         ->UseRealTime();
   }
   for (const Search& search : Searches()) {
-    benchmark::RegisterBenchmark((std::string("strongest: ") + search.label).c_str(),
-                                 [&search](benchmark::State& state) { RunStrongest(state, search); })
+    benchmark::RegisterBenchmark(
+        (std::string("strongest: ") + search.label).c_str(),
+        [&search](benchmark::State& state) { RunStrongest(state, search); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(1);
@@ -257,8 +261,9 @@ int RegisterAll() {
         ->Iterations(1);
   }
   for (const Search& search : Searches()) {
-    benchmark::RegisterBenchmark((std::string("extra skills: ") + search.label).c_str(),
-                                 [&search](benchmark::State& state) { RunExtraSkills(state, search); })
+    benchmark::RegisterBenchmark(
+        (std::string("extra skills: ") + search.label).c_str(),
+        [&search](benchmark::State& state) { RunExtraSkills(state, search); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(1);

@@ -5,8 +5,8 @@
 // errors (a refused connection, a status other than 200, a share without an address).
 //
 //   build/bin/share_load_bench [--seconds S] [--clients M]
-#include <httplib.h>
 #include <fcntl.h>
+#include <httplib.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -42,9 +42,17 @@ class Instance {
  public:
   Instance(const std::string& database) : port_(vexa::test::FreeLoopbackPort()) {
     const std::string port = std::to_string(port_);
-    std::vector<std::string> args = {VEXA_SHARE_SERVER, "--db", database, "--port", port,
-                                     "--rate", "100000", "--rate-per-address", "1000000",
-                                     "--connections-per-address", "10000"};
+    std::vector<std::string> args = {VEXA_SHARE_SERVER,
+                                     "--db",
+                                     database,
+                                     "--port",
+                                     port,
+                                     "--rate",
+                                     "100000",
+                                     "--rate-per-address",
+                                     "1000000",
+                                     "--connections-per-address",
+                                     "10000"};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -75,8 +83,8 @@ struct Figures {
 Figures Load(const std::vector<std::unique_ptr<Instance>>& instances, int clients, double seconds) {
   std::mutex mutex;
   Figures all;
-  const Clock::time_point end =
-      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(seconds));
   std::vector<std::thread> threads;
   for (int c = 0; c < clients; ++c) {
     threads.emplace_back([&, c] {
@@ -140,8 +148,8 @@ int main(int argc, char** argv) {
     if (option == "--clients") clients = std::atoi(argv[i + 1]);
   }
   vexa::test::PostgresCluster cluster;
-  std::printf("%-11s %9s %7s %9s %8s %8s %8s %7s\n", "back end", "instances", "clients",
-              "requests", "req/s", "p50 ms", "p99 ms", "errors");
+  std::printf("%-11s %9s %7s %9s %8s %8s %8s %7s\n", "back end", "instances", "clients", "requests",
+              "req/s", "p50 ms", "p99 ms", "errors");
   for (const char* backEnd : {"sqlite", "postgresql"}) {
     for (int count : {1, 2, 4}) {
       std::string database;
@@ -163,9 +171,8 @@ int main(int argc, char** argv) {
       for (int i = 0; i < count; ++i) instances.push_back(std::make_unique<Instance>(database));
       Figures figures = Load(instances, clients, seconds);
       std::printf("%-11s %9d %7d %9lld %8.0f %8.2f %8.2f %7lld\n", backEnd, count, clients,
-                  figures.requests, figures.requests / seconds,
-                  Percentile(figures.latencies, 0.50), Percentile(figures.latencies, 0.99),
-                  figures.errors);
+                  figures.requests, figures.requests / seconds, Percentile(figures.latencies, 0.50),
+                  Percentile(figures.latencies, 0.99), figures.errors);
       std::fflush(stdout);
       instances.clear();
       std::filesystem::remove_all(folder);

@@ -4,12 +4,12 @@
 
 #include "cli/cli_support.h"
 #include "cli/terminal_text.h"
-#include "views/charm_storage.h"
-#include "views/charm_transfer.h"
 #include "store/catalogue.h"
 #include "store/charm_rules.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
+#include "views/charm_storage.h"
+#include "views/charm_transfer.h"
 
 namespace vexa::cli {
 namespace {
@@ -71,8 +71,9 @@ CharmCommands::CharmCommands(CLI::App& app, std::string& dataDir) {
       "export", "Write every charm to a CSV file (UTF-8; the header line names the columns)");
   export_->add_option("FILE", file_, "The file to write (replaced whole)")->required();
   import_ = charms_->add_subcommand(
-      "import", "Add the charms of a CSV file that you do not own yet; a file with any fault "
-                "adds none and names the line and column");
+      "import",
+      "Add the charms of a CSV file that you do not own yet; a file with any fault "
+      "adds none and names the line and column");
   import_->add_option("FILE", file_, "The file to read")->required();
   import_->add_flag("--dry-run", dryRun_, "Check the file and say what would be added");
   for (CLI::App* leaf : {list_, add_, update_, use_, remove_, export_, import_}) {
@@ -184,15 +185,19 @@ int CharmCommands::RunAddOrUpdate(CMatchDatabase& db, bool update) const {
   if (fields_.Points1) points1 = *fields_.Points1;
   if (fields_.Points2) points2 = *fields_.Points2;
   // The store refuses a charm that breaks the rules too; said here, the refusal is the request's.
-  CharmTexts charm{name,   grade, std::to_string(slots), skill1, std::to_string(points1),
-                   skill2, std::to_string(points2)};
+  CharmTexts charm{name,
+                   grade,
+                   std::to_string(slots),
+                   skill1,
+                   std::to_string(points1),
+                   skill2,
+                   std::to_string(points2)};
   const std::string refusal = CheckCharm(catalogue, charm);
   if (!refusal.empty()) return Refuse(ToUtf8(refusal));
-  const int rc =
-      update ? db.UpdateDefStone(id_, charm.Name, charm.Grade, charm.Slots, charm.Skill1,
-                                 charm.Points1, charm.Skill2, charm.Points2)
-             : db.AddDefStone(charm.Name, charm.Grade, charm.Slots, charm.Skill1, charm.Points1,
-                              charm.Skill2, charm.Points2);
+  const int rc = update ? db.UpdateDefStone(id_, charm.Name, charm.Grade, charm.Slots, charm.Skill1,
+                                            charm.Points1, charm.Skill2, charm.Points2)
+                        : db.AddDefStone(charm.Name, charm.Grade, charm.Slots, charm.Skill1,
+                                         charm.Points1, charm.Skill2, charm.Points2);
   return rc == 0 ? kDone : kStoreFailed;
 }
 

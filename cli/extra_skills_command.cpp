@@ -25,10 +25,9 @@ void PrintText(const ExtraSkillsOutcome& outcome) {
   for (const ExtraSkill& skill : outcome.Skills) {
     std::printf("%s%d\n", PadRight(ToUtf8(skill.Name), 24).c_str(), skill.Threshold);
   }
-  std::printf("%s\n",
-              ToUtf8(ExtraSkillsCaption(static_cast<int>(outcome.Skills.size()), true,
-                                        outcome.RequestFits))
-                  .c_str());
+  std::printf("%s\n", ToUtf8(ExtraSkillsCaption(static_cast<int>(outcome.Skills.size()), true,
+                                                outcome.RequestFits))
+                          .c_str());
 }
 
 void PrintJsonList(const ExtraSkillsOutcome& outcome) {
@@ -64,13 +63,13 @@ int RunExtraSkills(CMatchDatabase& db, const ExtraSkillsOptions& options) {
   ExtraSkillsOutcome outcome;
   CatchInterrupt();
   std::thread worker([&] {
-    outcome = FindExtraSkills(db.Catalogue(), engine.Tables(), *condition, prepared.Player, stop,
-                              [showProgress](int done, int total, const ExtraSkill*) {
-                                if (!showProgress) return;
-                                std::fprintf(stderr, "\r%s %d/%d", U8(u8"已检查").c_str(), done,
-                                             total);
-                                std::fflush(stderr);
-                              });
+    outcome =
+        FindExtraSkills(db.Catalogue(), engine.Tables(), *condition, prepared.Player, stop,
+                        [showProgress](int done, int total, const ExtraSkill*) {
+                          if (!showProgress) return;
+                          std::fprintf(stderr, "\r%s %d/%d", U8(u8"已检查").c_str(), done, total);
+                          std::fflush(stderr);
+                        });
     finished.store(true);
   });
   while (!finished.load()) {

@@ -4,10 +4,10 @@
 
 #include "cli/cli_support.h"
 #include "share/share_code.h"
-#include "views/build_details.h"
-#include "views/saved_builds.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
+#include "views/build_details.h"
+#include "views/saved_builds.h"
 
 namespace vexa::cli {
 namespace {

@@ -4,11 +4,11 @@
 
 #include "cli/cli_support.h"
 #include "cli/terminal_text.h"
-#include "views/armour_lists.h"
 #include "store/catalogue.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
 #include "store/user_rows.h"
+#include "views/armour_lists.h"
 
 namespace vexa::cli {
 namespace {

@@ -59,8 +59,8 @@ std::optional<MatchCondition> MakeCondition(const GameCatalogue& catalogue,
   for (const std::string& typed : options.skills) {
     const std::string name = ResolveSkillName(catalogue, typed);
     if (name.empty()) {
-      std::fprintf(stderr, "%s: unknown skill \"%s\" (see `vexa-match skills`)\n",
-                   command.c_str(), typed.c_str());
+      std::fprintf(stderr, "%s: unknown skill \"%s\" (see `vexa-match skills`)\n", command.c_str(),
+                   typed.c_str());
       return std::nullopt;
     }
     condition.SkillNames.push_back(name);

@@ -5,21 +5,21 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "cli/commands.h"
 #include "cli/interrupt.h"
 #include "cli/terminal_text.h"
-#include "views/build_details.h"
-#include "views/explanation_text.h"
 #include "engine/match_engine.h"
-#include "views/results.h"
-#include "views/skill_check.h"
 #include "store/atoi.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
 #include "store/report.h"
+#include "views/build_details.h"
+#include "views/explanation_text.h"
+#include "views/results.h"
+#include "views/skill_check.h"
 
 namespace vexa::cli {
 namespace {
@@ -81,9 +81,9 @@ BuildDetails DetailsOfFirstPlan(const GameCatalogue& catalogue, CMatchEngine& en
                                 const MatchResult& result,
                                 const std::vector<DecoPlanEntries>& plans) {
   const MatchCondition& condition = engine.Condition();
-  return ComposeBuildDetails(catalogue, {result.EquipIDs, engine.Lists().Stone, result.WeaponSlots,
-                                         plans.empty() ? nullptr : &plans.front(), condition.Sex,
-                                         condition.Occupation});
+  return ComposeBuildDetails(
+      catalogue, {result.EquipIDs, engine.Lists().Stone, result.WeaponSlots,
+                  plans.empty() ? nullptr : &plans.front(), condition.Sex, condition.Occupation});
 }
 
 bool RanksByDefence(const CMatchEngine& engine) {

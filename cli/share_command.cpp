@@ -4,10 +4,10 @@
 
 #include "cli/cli_support.h"
 #include "cli/terminal_text.h"
-#include "views/saved_builds.h"
 #include "share/share_client.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
+#include "views/saved_builds.h"
 
 namespace vexa::cli {
 namespace {

@@ -32,10 +32,9 @@ namespace {
 
 bool Excluded(const PlayerLists& player, int part, int id) {
   if (player.ExcludedUnreadable) return true;
-  return std::any_of(player.Excluded.begin(), player.Excluded.end(),
-                     [part, id](const ListedPiece& piece) {
-                       return piece.Part == part && piece.Id == id;
-                     });
+  return std::any_of(
+      player.Excluded.begin(), player.Excluded.end(),
+      [part, id](const ListedPiece& piece) { return piece.Part == part && piece.Id == id; });
 }
 
 // Whether a piece may be worn by the character of the search.

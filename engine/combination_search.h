@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "engine/pareto_frontier.h"
 #include "engine/match_condition.h"
+#include "engine/pareto_frontier.h"
 #include "store/shared_types.h"
 
 namespace vexa {

@@ -225,8 +225,7 @@ bool BuildEvaluator::Hopeless(const BuildShape& shape, const FitState& state) co
     if (threshold > 0) {
       if (points >= threshold) continue;
       const PerHolder& raise = raiseIn_[k];
-      if (points + h1 * raise[1] + h2 * raise[2] + h3 * raise[3] + mult * raise[body] <
-          threshold) {
+      if (points + h1 * raise[1] + h2 * raise[2] + h3 * raise[3] + mult * raise[body] < threshold) {
         return true;
       }
       units += (threshold - points) * raiseUnit_[k];
@@ -242,8 +241,8 @@ bool BuildEvaluator::Hopeless(const BuildShape& shape, const FitState& state) co
     }
   }
   // A small margin keeps rounding from ever rejecting a build that fits exactly.
-  const double supplied = h1 * unitsIn_[1] + h2 * unitsIn_[2] + h3 * unitsIn_[3] +
-                          mult * unitsIn_[body];
+  const double supplied =
+      h1 * unitsIn_[1] + h2 * unitsIn_[2] + h3 * unitsIn_[3] + mult * unitsIn_[body];
   return units > supplied * (1.0 + 1e-9) + 1e-9;
 }
 

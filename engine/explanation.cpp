@@ -31,9 +31,8 @@ bool FindsBuilds(const SkillPointTables& tables, const SearchInputs& inputs, con
 }
 
 // The single changes of the conditions that find builds, in the order of Lever.
-std::vector<LeverFinding> FindLevers(const GameCatalogue& catalogue,
-                                     const SkillPointTables& tables, const SearchInputs& inputs,
-                                     const std::atomic<bool>& stop) {
+std::vector<LeverFinding> FindLevers(const GameCatalogue& catalogue, const SkillPointTables& tables,
+                                     const SearchInputs& inputs, const std::atomic<bool>& stop) {
   std::vector<LeverFinding> found;
   auto tryCondition = [&](const MatchCondition& condition, const PlayerLists& player) {
     return BuildsFound(tables, MakeSearchInputs(catalogue, tables, condition, player), stop);

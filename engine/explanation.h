@@ -55,8 +55,8 @@ struct NoBuildExplanation {
   long long AllPiecesBuilds = 0;
   bool AllPiecesExact = false;
   std::vector<SkillReach> Skills;
-  std::vector<SkillDrop> Drops;  // in picker order, the skills whose leaving out finds builds
-  std::vector<LeverFinding> Levers;          // in the order above, the changes that find builds
+  std::vector<SkillDrop> Drops;      // in picker order, the skills whose leaving out finds builds
+  std::vector<LeverFinding> Levers;  // in the order above, the changes that find builds
   std::vector<std::string> CharmPointFinds;  // skills one more charm point in finds builds for
   bool CharmSlotFinds = false;               // one more charm slot finds builds
 };

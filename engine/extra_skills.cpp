@@ -41,7 +41,8 @@ std::vector<SystemTiers> CandidateSystems(const GameCatalogue& catalogue,
   for (const auto& [system, byThreshold] : tiers) {
     SystemTiers entry;
     entry.System = system;
-    for (const auto& [threshold, name] : byThreshold) entry.Tiers.push_back({name, system, threshold});
+    for (const auto& [threshold, name] : byThreshold)
+      entry.Tiers.push_back({name, system, threshold});
     systems.push_back(std::move(entry));
   }
   return systems;
@@ -63,11 +64,14 @@ long long Reach(const SkillPointTables& tables, const SearchInputs& inputs, int 
       fill[slots] = std::max(fill[slots], bySize[size] + fill[slots - size]);
     }
   }
-  auto slotsOf = [&](int part, int id) { return std::clamp(tables.EquipSlotNum[part][id], 0, kMaxSlots); };
+  auto slotsOf = [&](int part, int id) {
+    return std::clamp(tables.EquipSlotNum[part][id], 0, kMaxSlots);
+  };
   auto valid = [](int id) { return id >= 0 && id < kEquipIdLimit; };
   long long body = 0;
   for (int id : inputs.Lists.PrunedCandidates[kBody]) {
-    if (valid(id)) body = std::max(body, tables.EquipPoints[kBody][id][system] + fill[slotsOf(kBody, id)]);
+    if (valid(id))
+      body = std::max(body, tables.EquipPoints[kBody][id][system] + fill[slotsOf(kBody, id)]);
   }
   long long reach = body;
   for (int part = 0; part < kPartCount; ++part) {
@@ -75,7 +79,8 @@ long long Reach(const SkillPointTables& tables, const SearchInputs& inputs, int 
     long long best = 0;
     for (int id : inputs.Lists.PrunedCandidates[part]) {
       if (!valid(id)) continue;
-      const long long own = tables.IsBodyDoubler(part, id) ? body : tables.EquipPoints[part][id][system];
+      const long long own =
+          tables.IsBodyDoubler(part, id) ? body : tables.EquipPoints[part][id][system];
       best = std::max(best, own + fill[slotsOf(part, id)]);
     }
     reach += best;

@@ -87,7 +87,7 @@ size_t FrontierIndex::FirstCovering(const int16_t* key) const {
     const Lane& lane = values_[l];
     const int v = key[lanes_[l]];
     if (lane.High < lane.Low || v > lane.High) return kNone;  // nobody reaches v
-    if (v <= lane.Low) continue;                             // everybody does
+    if (v <= lane.Low) continue;                              // everybody does
     sets.Add(lane.AtLeast[static_cast<size_t>(v - lane.Low)]);
   }
   sets.MostSelectiveFirst(false);

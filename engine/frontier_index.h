@@ -58,7 +58,7 @@ class FrontierIndex {
   };
   struct Lane {
     int Low = 0;
-    int High = -1;  // empty: no value yet
+    int High = -1;              // empty: no value yet
     std::vector<Bits> AtLeast;  // [v - Low]: records with value >= v
   };
 

@@ -40,9 +40,8 @@ void CMatchEngine::WaitForWorker() {
 }
 
 void CMatchEngine::SearchWorker(MatchListener* page, EmptyResult empty) {
-  std::optional<std::vector<MatchResult>> results = mode_.Ranking == SearchRanking::Defence
-                                                        ? RunDefenceSearch(page)
-                                                        : RunCombinationSearch(page);
+  std::optional<std::vector<MatchResult>> results =
+      mode_.Ranking == SearchRanking::Defence ? RunDefenceSearch(page) : RunCombinationSearch(page);
   if (!results) return;  // stopped: nothing is posted
 
   std::optional<NoBuildExplanation> explanation;
@@ -64,11 +63,13 @@ std::optional<std::vector<MatchResult>> CMatchEngine::RunCombinationSearch(Match
 }
 
 std::optional<std::vector<MatchResult>> CMatchEngine::RunDefenceSearch(MatchListener* page) {
-  auto clamped = [](long long count) { return static_cast<int>(std::min<long long>(count, INT_MAX)); };
-  StrongestOutcome outcome = RunStrongestSearch(
-      db_.Catalogue(), *tables_, inputs_, mode_.Limit, stop_, [page, clamped](long long judged) {
-        if (page) page->OnMatchProgress(clamped(judged));
-      });
+  auto clamped = [](long long count) {
+    return static_cast<int>(std::min<long long>(count, INT_MAX));
+  };
+  StrongestOutcome outcome = RunStrongestSearch(db_.Catalogue(), *tables_, inputs_, mode_.Limit,
+                                                stop_, [page, clamped](long long judged) {
+                                                  if (page) page->OnMatchProgress(clamped(judged));
+                                                });
   long long judged = outcome.Judged;
   ranked_ = {outcome.Accepted, outcome.CountExact, false};
   // The ranking cut branches that could not place, so its own count depends on the limit; the

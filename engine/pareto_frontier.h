@@ -19,8 +19,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/match_condition.h"
 #include "engine/frontier_index.h"
+#include "engine/match_condition.h"
 #include "store/shared_types.h"
 
 namespace vexa {
@@ -81,7 +81,7 @@ class ParetoFrontier {
   // One entry per position, in the order the records joined; a record that later lost its
   // place keeps its position, retired, until the next compaction.
   std::vector<PartialBuild> records_;
-  std::vector<Lanes> keys_;   // while packed
+  std::vector<Lanes> keys_;  // while packed
   std::vector<uint8_t> live_;
   size_t retired_ = 0;
   std::vector<size_t> dominated_;  // scratch: positions the candidate dominates

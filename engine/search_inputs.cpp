@@ -10,8 +10,8 @@ namespace vexa {
 SearchInputs PrepareSearch(CMatchDatabase& db, const SkillPointTables& tables,
                            const MatchCondition& condition) {
   const int failuresBefore = db.FailureCount();
-  SearchInputs inputs = MakeSearchInputs(db.Catalogue(), tables, condition,
-                                         ReadPlayerLists(db, condition.UseStone));
+  SearchInputs inputs =
+      MakeSearchInputs(db.Catalogue(), tables, condition, ReadPlayerLists(db, condition.UseStone));
   inputs.Incomplete = db.FailureCount() != failuresBefore;
   return inputs;
 }

@@ -204,8 +204,8 @@ class StrongestSearch {
       g.Slots = inTables ? std::clamp(tables_.EquipSlotNum[part][id], 0, kMaxSlots) : 0;
       g.Doubler = part != kBody && inTables && tables_.IsBodyDoubler(part, id);
       for (int k = 0; k < count_; ++k) {
-        g.Own[k] = inTables ? sign_[k] * tables_.EquipPoints[part][id][inputs_.Skills[k].System]
-                            : 0;
+        g.Own[k] =
+            inTables ? sign_[k] * tables_.EquipPoints[part][id][inputs_.Skills[k].System] : 0;
       }
       Member m;
       m.Id = id;
@@ -290,7 +290,8 @@ class StrongestSearch {
   // The best key any completion could have: `ids` for the parts chosen, the best of what is
   // open otherwise.
   Key BoundOf(long long defence, long long resistance, int level,
-              const std::array<int, kPartCount>& ids, const std::array<int, kPartCount>& open) const {
+              const std::array<int, kPartCount>& ids,
+              const std::array<int, kPartCount>& open) const {
     Key bound;
     bound.Defence = defence + restDefence_[level + 1];
     bound.Resistance = resistance + restResistance_[level + 1];
@@ -369,8 +370,7 @@ class StrongestSearch {
     restGroupResistance_[kPartCount] = 0;
     for (int level = kPartCount - 1; level >= 0; --level) {
       restGroupDefence_[level] = restGroupDefence_[level + 1] + chosen_[level]->MaxDefence;
-      restGroupResistance_[level] =
-          restGroupResistance_[level + 1] + chosen_[level]->MaxResistance;
+      restGroupResistance_[level] = restGroupResistance_[level + 1] + chosen_[level]->MaxResistance;
     }
     Enumerate(0, 0, 0);
   }
@@ -471,9 +471,9 @@ class StrongestSearch {
 
 }  // namespace
 
-StrongestOutcome RunStrongestSearch(const GameCatalogue& catalogue,
-                                    const SkillPointTables& tables, const SearchInputs& inputs,
-                                    int limit, const std::atomic<bool>& stop,
+StrongestOutcome RunStrongestSearch(const GameCatalogue& catalogue, const SkillPointTables& tables,
+                                    const SearchInputs& inputs, int limit,
+                                    const std::atomic<bool>& stop,
                                     const std::function<void(long long)>& progress) {
   return StrongestSearch(catalogue, tables, inputs, Walk::Rank, limit, LLONG_MAX, stop, progress)
       .Run();

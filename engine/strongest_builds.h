@@ -35,19 +35,19 @@ struct RankedBuild {
 };
 
 struct StrongestOutcome {
-  bool Completed = false;  // false when stopped
+  bool Completed = false;           // false when stopped
   std::vector<RankedBuild> Builds;  // the first `limit`, best first
   long long Accepted = 0;           // accepted builds met (all of them when CountExact)
   bool CountExact = false;          // every accepted build was met
-  long long Judged = 0;             // combinations judged (pieces the judge cannot tell apart judged once)
+  long long Judged = 0;  // combinations judged (pieces the judge cannot tell apart judged once)
 };
 
 // The `limit` strongest builds of `inputs`. `progress` (may be empty) is called on this thread
 // with the combinations judged so far. Ends early, not Completed, once `stop` is true; Builds
 // then holds the strongest builds met so far, best first.
-StrongestOutcome RunStrongestSearch(const GameCatalogue& catalogue,
-                                    const SkillPointTables& tables, const SearchInputs& inputs,
-                                    int limit, const std::atomic<bool>& stop,
+StrongestOutcome RunStrongestSearch(const GameCatalogue& catalogue, const SkillPointTables& tables,
+                                    const SearchInputs& inputs, int limit,
+                                    const std::atomic<bool>& stop,
                                     const std::function<void(long long)>& progress);
 
 // The combinations of groups a count's walk judges at most: enough to count most requests

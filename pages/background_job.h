@@ -36,14 +36,14 @@ class BackgroundJob {
     cancelled_ = std::make_shared<std::atomic<bool>>(false);
     running_ = true;
     const int generation = relay_.Renew();
-    thread_ = std::thread([this, generation, cancelled = cancelled_, work = std::move(work),
-                           done = std::move(done)] {
-      auto result = std::make_shared<Result>(work(*cancelled));
-      relay_.Post(generation, [this, done, result] {
-        running_ = false;
-        done(std::move(*result));
-      });
-    });
+    thread_ = std::thread(
+        [this, generation, cancelled = cancelled_, work = std::move(work), done = std::move(done)] {
+          auto result = std::make_shared<Result>(work(*cancelled));
+          relay_.Post(generation, [this, done, result] {
+            running_ = false;
+            done(std::move(*result));
+          });
+        });
   }
 
   // UI thread. Drops the result of the running job and tells its work to end; returns at once.

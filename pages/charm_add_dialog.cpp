@@ -4,10 +4,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <utility>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <utility>
 
 #include "store/match_database.h"
 
@@ -52,8 +52,8 @@ void CDefStoneAddDlg::Add() {
 }
 
 bool CDefStoneAddDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == confirm_ && (event->type() == QEvent::MouseButtonPress ||
-                              event->type() == QEvent::MouseButtonDblClick)) {
+  if (watched == confirm_ &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
     pressedAt_ = static_cast<qint64>(static_cast<QMouseEvent*>(event)->timestamp());
     return false;
   }

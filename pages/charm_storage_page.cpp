@@ -11,8 +11,8 @@
 #include "pages/charm_add_dialog.h"
 #include "pages/charm_update_dialog.h"
 #include "store/match_database.h"
-#include "views/charm_transfer.h"
 #include "store/report.h"
+#include "views/charm_transfer.h"
 #include "widgets/cool_list_ctrl.h"
 #include "widgets/qt_text.h"
 

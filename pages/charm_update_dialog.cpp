@@ -4,10 +4,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "views/charm_storage.h"
 #include "pages/quick_jump.h"
 #include "store/match_database.h"
 #include "store/report.h"
+#include "views/charm_storage.h"
 #include "widgets/qt_text.h"
 
 namespace vexa {

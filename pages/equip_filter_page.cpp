@@ -11,10 +11,10 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "views/piece_texts.h"
 #include "pages/piece_menu.h"
 #include "store/match_database.h"
 #include "store/report.h"
+#include "views/piece_texts.h"
 #include "widgets/cool_list_ctrl.h"
 #include "widgets/dialog_units.h"
 #include "widgets/qt_text.h"

@@ -66,9 +66,9 @@ class CEquipMatcherDlg::SearchRelay : public MatchListener {
   void OnMatchFinished(std::vector<MatchResult> results,
                        std::optional<NoBuildExplanation> explanation) override {
     CEquipMatcherDlg* page = page_;
-    auto finished = std::make_shared<std::pair<std::vector<MatchResult>,
-                                               std::optional<NoBuildExplanation>>>(
-        std::move(results), std::move(explanation));
+    auto finished =
+        std::make_shared<std::pair<std::vector<MatchResult>, std::optional<NoBuildExplanation>>>(
+            std::move(results), std::move(explanation));
     page->relay_.Post(generation_, [page, finished] {
       page->SearchFinished(std::move(finished->first), std::move(finished->second));
     });
@@ -256,12 +256,13 @@ QWidget* CEquipMatcherDlg::BuildSearchOptions() {
   searchKind_ = Named(new QComboBox(this), "searchKind");
   searchKind_->addItem(QStringLiteral("按搜索顺序"), static_cast<int>(SearchRanking::SearchOrder));
   searchKind_->addItem(QStringLiteral("最高防御"), static_cast<int>(SearchRanking::Defence));
-  searchKind_->setToolTip(QStringLiteral("最高防御：在所有可穿戴的装备中找出防御最高的%1套配装")
-                              .arg(kMaxResultRows));
+  searchKind_->setToolTip(
+      QStringLiteral("最高防御：在所有可穿戴的装备中找出防御最高的%1套配装").arg(kMaxResultRows));
   // 追加技能 beside it: what else the request could still take.
   extraButton_ = Named(new QPushButton(QStringLiteral("追加技能"), this), "extraSkills");
   extraButton_->setAutoDefault(false);
-  extraButton_->setToolTip(QStringLiteral("列出还能加进这些条件的技能：每个技能系统能达到的最高技能"));
+  extraButton_->setToolTip(
+      QStringLiteral("列出还能加进这些条件的技能：每个技能系统能达到的最高技能"));
   connect(extraButton_, &QPushButton::clicked, this, &CEquipMatcherDlg::ShowExtraSkills);
   auto* kindRow = new QHBoxLayout;
   kindRow->addWidget(searchKind_, 1);
@@ -350,9 +351,9 @@ QLayout* CEquipMatcherDlg::BuildDetailsArea() {
   }
   connect(save_, &QPushButton::clicked, this, &CEquipMatcherDlg::SaveFavourite);
   connect(share_, &QPushButton::clicked, this, &CEquipMatcherDlg::ShareSelected);
-  shareFlow_ = std::make_unique<ShareFlow>(
-      this, share_, settings_.ConfigPath,
-      QStringLiteral("您分享配装过于频繁，注意休息哦，注意休息哦"));
+  shareFlow_ =
+      std::make_unique<ShareFlow>(this, share_, settings_.ConfigPath,
+                                  QStringLiteral("您分享配装过于频繁，注意休息哦，注意休息哦"));
   shareFlow_->ButtonsChanged = [this] { UpdateBuildButtons(); };
   auto* overviewColumn = new QVBoxLayout(overview);
   overviewColumn->addWidget(description_, 1);
@@ -418,9 +419,9 @@ void CEquipMatcherDlg::Refresh() {
   db_.ReadUsedCharm(used);
   charmLink_->setVisible(!used);
   const std::string notice = ListLimitsNotice(db_);
-  listNotice_->setText(FromLocalLines(notice).toHtmlEscaped().replace(QLatin1Char('\n'),
-                                                                      QStringLiteral("<br>")) +
-                       QStringLiteral(" <a href=\"filter\">修改</a>"));
+  listNotice_->setText(
+      FromLocalLines(notice).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
+      QStringLiteral(" <a href=\"filter\">修改</a>"));
   listNotice_->setVisible(!notice.empty());
 }
 
@@ -446,8 +447,8 @@ int CEquipMatcherDlg::PickerOf(QObject* object) const {
 }
 
 bool CEquipMatcherDlg::eventFilter(QObject* watched, QEvent* event) {
-  const bool press = event->type() == QEvent::MouseButtonPress ||
-                     event->type() == QEvent::MouseButtonDblClick;
+  const bool press =
+      event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
   if (press && (watched == search_ || watched == stop_)) {
     // When the player pressed, by the window system's clock: on a busy machine the events may
     // be handled long after.
@@ -597,9 +598,9 @@ void CEquipMatcherDlg::ShowExtraSkills() {
   // only the catalogue and the tables.
   SearchInputs prepared = PrepareSearch(db_, engine_.Tables(), condition);
   extraSkills_.reset();
-  extraSkills_ = std::make_unique<CExtraSkillsDlg>(db_.Catalogue(), engine_.Tables(), condition,
-                                                   std::move(prepared.Player),
-                                                   prepared.Incomplete, this);
+  extraSkills_ =
+      std::make_unique<CExtraSkillsDlg>(db_.Catalogue(), engine_.Tables(), condition,
+                                        std::move(prepared.Player), prepared.Incomplete, this);
   extraSkills_->OnChosen = [this](const std::string& name) {
     return PutSkillInFirstEmptyPicker(name);
   };
@@ -636,9 +637,8 @@ void CEquipMatcherDlg::StopSearch() {
   const qint64 stopPressedAt = std::exchange(stopPressedAt_, -1);
   if (searching_) {
     // Both clicks by mouse: their own times tell; otherwise the times they were handled.
-    const qint64 gap = startPressedAt_ >= 0 && stopPressedAt >= 0
-                           ? stopPressedAt - startPressedAt_
-                           : clock_() - startedAtMs_;
+    const qint64 gap = startPressedAt_ >= 0 && stopPressedAt >= 0 ? stopPressedAt - startPressedAt_
+                                                                  : clock_() - startedAtMs_;
     if (gap < kStopGuardMs) return;
   }
   EndSearch();

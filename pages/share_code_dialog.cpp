@@ -70,7 +70,8 @@ void CImportCodeDlg::ReadCode() {
   build_.reset();
   const QString text = code_->text().trimmed();
   if (text.isEmpty()) {
-    state_->setText(QStringLiteral("分享码以BT开头，可以在“配装收藏”或“装备搭配”页用“复制分享码”得到。"));
+    state_->setText(
+        QStringLiteral("分享码以BT开头，可以在“配装收藏”或“装备搭配”页用“复制分享码”得到。"));
   } else {
     std::string why;
     build_ = DecodeShareCode(db_.Catalogue(), FindShareCode(text.toStdString()), why);

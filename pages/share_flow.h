@@ -1,7 +1,8 @@
 // The share flow of the two share buttons: the share dialog, then the build the page names, the
 // exchange with the share service off the UI thread, and the answer: the success dialog, "too
-// often", or "分享失败" with the reason on a second line. While a share is under way the share button reads "分享中…" and takes
-// no click, and a "取消" button beside it ends the share at once: nothing more is said of it.
+// often", or "分享失败" with the reason on a second line. While a share is under way the share
+// button reads "分享中…" and takes no click, and a "取消" button beside it ends the share at once:
+// nothing more is said of it.
 #pragma once
 
 #include <QString>

@@ -43,7 +43,7 @@ constexpr int kCancelCheckMs = 25;
 CURLcode Perform(CURL* handle, const std::atomic<bool>* cancel) {
   if (!cancel) return curl_easy_perform(handle);
   std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(),
-                                                               &curl_multi_cleanup);
+                                                              &curl_multi_cleanup);
   if (!multi || curl_multi_add_handle(multi.get(), handle) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
   CURLcode result = CURLE_ABORTED_BY_CALLBACK;
   for (int running = 1; running;) {

@@ -55,7 +55,8 @@ class BitWriter {
     } while (value);
   }
   void Signed(int value) {
-    Var(value >= 0 ? static_cast<uint32_t>(value) * 2u : static_cast<uint32_t>(-(value + 1)) * 2u + 1u);
+    Var(value >= 0 ? static_cast<uint32_t>(value) * 2u
+                   : static_cast<uint32_t>(-(value + 1)) * 2u + 1u);
   }
   void Text(const std::string& bytes) {
     Var(static_cast<uint32_t>(bytes.size()));
@@ -200,7 +201,8 @@ SavedBuildRow SavedRowOf(const CodedBuild& build) {
   SavedBuildRow row;
   row.Name = build.Name.empty() ? DefaultCodedBuildName() : build.Name;
   row.Remark = build.Remark;
-  for (int part = 0; part < kPartCount; ++part) row.EquipIDs[part] = std::to_string(build.EquipIDs[part]);
+  for (int part = 0; part < kPartCount; ++part)
+    row.EquipIDs[part] = std::to_string(build.EquipIDs[part]);
   row.Stone = build.Stone;
   row.SlotText = std::to_string(build.Stone.SlotNum);
   row.Points1Text = std::to_string(build.Stone.SkillRankPoint1);
@@ -233,12 +235,12 @@ std::string EncodeShareCode(const CodedBuild& build, std::string& why) {
       return {};
     }
   }
-  const bool charmFits =
-      grade == 0 ? stone == StoneSpec{}
-                 : InRange(stone.SlotNum, 0, 3) && InRange(stone.SkillRankID1, 0, kLargest) &&
-                       InRange(stone.SkillRankID2, 0, kLargest) &&
-                       InRange(stone.SkillRankPoint1, -kLargest, kLargest) &&
-                       InRange(stone.SkillRankPoint2, -kLargest, kLargest);
+  const bool charmFits = grade == 0 ? stone == StoneSpec{}
+                                    : InRange(stone.SlotNum, 0, 3) &&
+                                          InRange(stone.SkillRankID1, 0, kLargest) &&
+                                          InRange(stone.SkillRankID2, 0, kLargest) &&
+                                          InRange(stone.SkillRankPoint1, -kLargest, kLargest) &&
+                                          InRange(stone.SkillRankPoint2, -kLargest, kLargest);
   if (!InRange(build.WeaponSlotNum, 0, 3) || !InRange(build.UseSex, 0, 1) ||
       !InRange(build.UseOccupation, 0, 1) || !InRange(grade, 0, kLargest) ||
       std::to_string(grade) != stone.StoneLevel || !charmFits ||
@@ -312,7 +314,7 @@ std::optional<CodedBuild> ReadShareCode(const std::string& code, std::string& wh
   const std::string damaged = "分享码不完整或被改动过，请重新复制完整的分享码";
   if (text.substr(0, kPrefix.size()) != kPrefix) {
     why = text.substr(0, 2) == kPrefix.substr(0, 2) ? "这个分享码来自更新版本的配装器，请先升级"
-                                                     : "这不是配装器的分享码";
+                                                    : "这不是配装器的分享码";
     return std::nullopt;
   }
   std::vector<uint8_t> bytes;

@@ -23,10 +23,10 @@ struct SavedBuildRow;
 
 // The build a code carries: the values of a FavorMatch row but its ID.
 struct CodedBuild {
-  std::string Name;    // GBK
-  std::string Remark;  // GBK
+  std::string Name;                        // GBK
+  std::string Remark;                      // GBK
   std::array<int, kPartCount> EquipIDs{};  // head, body, arm, waist, leg; 0 for none
-  StoneSpec Stone;     // StoneLevel "0" for no charm
+  StoneSpec Stone;                         // StoneLevel "0" for no charm
   int WeaponSlotNum = 0;
   int UseSex = 0;
   int UseOccupation = 0;

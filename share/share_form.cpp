@@ -21,8 +21,7 @@ std::string CharmField(const GameCatalogue& catalogue, const StoneSpec& stone) {
   if (!names.Grade) return "&stone_str=" + UrlEncode("无");
   // The parentheses, commas and colons go as they are; the names are encoded one by one.
   return "&stone_str=" + FormatCharm(UrlEncode(names.GradeName("")), Num(stone.SlotNum),
-                                     UrlEncode(names.System1Name("无")),
-                                     Num(stone.SkillRankPoint1),
+                                     UrlEncode(names.System1Name("无")), Num(stone.SkillRankPoint1),
                                      UrlEncode(names.System2Name("无")),
                                      Num(stone.SkillRankPoint2));
 }

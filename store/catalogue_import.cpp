@@ -58,7 +58,8 @@ std::vector<TableLayout> CatalogueTables() {
     t.columns.push_back(Int(col::kRareLevel, 1, 7));
     t.columns.push_back(Int(col::kSlotNum, 0, 3));
     for (const char* id : col::kEquipSkillIds) t.columns.push_back(Int(id, 0, 149));
-    for (const char* points : col::kEquipSkillPoints) t.columns.push_back(Int(points, kPointsRange));
+    for (const char* points : col::kEquipSkillPoints)
+      t.columns.push_back(Int(points, kPointsRange));
     t.columns.push_back(Int(col::kOriginDef, kDefenceRange));
     t.columns.push_back(Int(col::kFinalDef, kDefenceRange));
     for (const char* res : col::kResistances) t.columns.push_back(Int(res, kResistanceRange));

@@ -61,10 +61,14 @@ std::optional<std::string> SystemName(const GameCatalogue& catalogue, int id) {
 
 std::string FaultText(CsvFault fault) {
   switch (fault) {
-    case CsvFault::UnclosedQuote: return "引号没有闭合";
-    case CsvFault::TextAfterQuote: return "右引号后面还有文字";
-    case CsvFault::QuoteInField: return "没有用引号括起的字段里有引号";
-    case CsvFault::NulByte: return "含有NUL字节";
+    case CsvFault::UnclosedQuote:
+      return "引号没有闭合";
+    case CsvFault::TextAfterQuote:
+      return "右引号后面还有文字";
+    case CsvFault::QuoteInField:
+      return "没有用引号括起的字段里有引号";
+    case CsvFault::NulByte:
+      return "含有NUL字节";
   }
   return {};
 }
@@ -76,13 +80,20 @@ std::string Where(int line, size_t column) {
 
 size_t ColumnOf(CharmField field) {
   switch (field) {
-    case CharmField::Name: return 1;
-    case CharmField::Grade: return 2;
-    case CharmField::Slots: return 3;
-    case CharmField::Skill1: return 4;
-    case CharmField::Points1: return 5;
-    case CharmField::Skill2: return 6;
-    case CharmField::Points2: return 7;
+    case CharmField::Name:
+      return 1;
+    case CharmField::Grade:
+      return 2;
+    case CharmField::Slots:
+      return 3;
+    case CharmField::Skill1:
+      return 4;
+    case CharmField::Points1:
+      return 5;
+    case CharmField::Skill2:
+      return 6;
+    case CharmField::Points2:
+      return 7;
   }
   return 1;
 }
@@ -161,15 +172,16 @@ CharmFileCheck CheckCharmFile(const GameCatalogue& catalogue, std::string_view t
   const bool gbkFile = !records.empty() && records.front().Fields == GbkColumns();
   if (records.empty() || (!gbkFile && records.front().Fields != CharmFileColumns())) {
     std::string expected;
-    for (size_t i = 0; i < kColumnCount; ++i) expected += std::string(i ? "," : "") + kColumnsGbk[i];
+    for (size_t i = 0; i < kColumnCount; ++i)
+      expected += std::string(i ? "," : "") + kColumnsGbk[i];
     return fail("第1行：不是守护石文件，第一行应当是“" + expected + "”");
   }
 
   std::vector<CharmKey> known;
   for (const StoredCharm& charm : owned) {
     const StoneSpec& s = charm.Stone;
-    known.emplace_back(charm.Name, AtoI(s.StoneLevel), s.SlotNum, s.SkillRankID1,
-                       s.SkillRankPoint1, s.SkillRankID2, s.SkillRankPoint2);
+    known.emplace_back(charm.Name, AtoI(s.StoneLevel), s.SlotNum, s.SkillRankID1, s.SkillRankPoint1,
+                       s.SkillRankID2, s.SkillRankPoint2);
   }
   int inUseLine = 0;
   for (size_t r = 1; r < records.size(); ++r) {
@@ -204,7 +216,8 @@ CharmFileCheck CheckCharmFile(const GameCatalogue& catalogue, std::string_view t
     ImportedCharm charm;
     charm.Texts = {NameOfField(gbk[0]), gbk[1], gbk[2], gbk[3], gbk[4], gbk[5], gbk[6]};
     const CharmRefusal refusal = CheckCharmFields(catalogue, charm.Texts);
-    if (!refusal.Text.empty()) return fail(Where(record.Line, ColumnOf(refusal.Field)) + refusal.Text);
+    if (!refusal.Text.empty())
+      return fail(Where(record.Line, ColumnOf(refusal.Field)) + refusal.Text);
     if (gbk[7] != "0" && gbk[7] != "1") return fail(Where(record.Line, 8) + "只能是1或0");
     charm.InUse = gbk[7] == "1";
     if (charm.InUse) {

@@ -42,9 +42,9 @@ struct ImportedCharm {
 };
 
 struct CharmFileCheck {
-  std::string Error;                // GBK, "第L行第C列（column）：why"; empty when importable
-  std::vector<ImportedCharm> New;   // the charms to store, in file order
-  int AlreadyOwned = 0;             // lines equal to a charm owned or to an earlier line
+  std::string Error;               // GBK, "第L行第C列（column）：why"; empty when importable
+  std::vector<ImportedCharm> New;  // the charms to store, in file order
+  int AlreadyOwned = 0;            // lines equal to a charm owned or to an earlier line
 };
 
 // Checks `text` against `catalogue` and the charms `owned`. The text is UTF-8 (a leading

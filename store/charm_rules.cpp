@@ -37,8 +37,8 @@ CharmRefusal CheckPoints(const GameCatalogue& catalogue, const std::string& syst
   }
   if (strongest == 0) return {systemName + "没有技能，守护石上的点数不起作用", skillField};
   if (std::llabs(points) > strongest) {
-    return {"值" + which + "超出范围：" + systemName + "的点数只能在-" +
-                std::to_string(strongest) + "到" + std::to_string(strongest) + "之间",
+    return {"值" + which + "超出范围：" + systemName + "的点数只能在-" + std::to_string(strongest) +
+                "到" + std::to_string(strongest) + "之间",
             pointsField};
   }
   return {};
@@ -61,11 +61,10 @@ CharmRefusal CheckCharmFields(const GameCatalogue& catalogue, CharmTexts& charm)
   if (!ParseWhole(charm.Slots, slots) || slots < 0 || slots > 3) {
     return {"孔容量必须是0到3的整数", CharmField::Slots};
   }
-  for (CharmRefusal refusal :
-       {CheckPoints(catalogue, charm.Skill1, charm.Points1, "1", CharmField::Skill1,
-                    CharmField::Points1),
-        CheckPoints(catalogue, charm.Skill2, charm.Points2, "2", CharmField::Skill2,
-                    CharmField::Points2)}) {
+  for (CharmRefusal refusal : {CheckPoints(catalogue, charm.Skill1, charm.Points1, "1",
+                                           CharmField::Skill1, CharmField::Points1),
+                               CheckPoints(catalogue, charm.Skill2, charm.Points2, "2",
+                                           CharmField::Skill2, CharmField::Points2)}) {
     if (!refusal.Text.empty()) return refusal;
   }
   return {};

@@ -22,8 +22,8 @@ bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, CsvError& 
     return false;
   };
   auto atLineEnd = [&](size_t at) {
-    return at == text.size() || text[at] == '\n' || (text[at] == '\r' && at + 1 < text.size() &&
-                                                     text[at + 1] == '\n');
+    return at == text.size() || text[at] == '\n' ||
+           (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n');
   };
   // Steps over the line break at `i` (CRLF or LF), if any.
   auto skipLineEnd = [&] {

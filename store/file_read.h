@@ -10,7 +10,6 @@ namespace vexa {
 
 // The content of the regular file `path` when it holds at most `limit` bytes. False, with
 // `error` (UTF-8 or the system's own text, as strerror gives it) set, otherwise.
-bool ReadWholeFile(const std::string& path, size_t limit, std::string& content,
-                   std::string& error);
+bool ReadWholeFile(const std::string& path, size_t limit, std::string& content, std::string& error);
 
 }  // namespace vexa

@@ -20,8 +20,7 @@ bool ReplaceFile(const std::string& path, const std::string& content, std::strin
 // A new, empty temporary file beside `target` (already resolved), for content another library
 // writes; CommitReplacement then moves it over the target.
 bool CreateTemporaryFor(const std::string& target, std::string& temporary, std::string& error);
-bool CommitReplacement(const std::string& temporary, const std::string& target,
-                       std::string& error);
+bool CommitReplacement(const std::string& temporary, const std::string& target, std::string& error);
 
 // Removes the temporaries of `path` that a replacement cut off by a crash left behind.
 void RemoveLeftoverTemporaries(const std::string& path);

@@ -22,8 +22,8 @@ class IniFile {
 
   // The value of `key` in `section`, cut to `maxChars` bytes; `fallback` when the section or
   // the key is missing (an empty value is a value).
-  std::string Get(const std::string& section, const std::string& key,
-                  const std::string& fallback, size_t maxChars = 4096) const;
+  std::string Get(const std::string& section, const std::string& key, const std::string& fallback,
+                  size_t maxChars = 4096) const;
 
  private:
   struct Entry {

@@ -44,8 +44,7 @@ bool ChangesData(const std::string& sql) {
 
 bool HasTable(sqlite3* db, const char* name) {
   sqlite::Statement statement(db, "select 1 from sqlite_master where type = 'table' and name = ?");
-  return statement.Bind(1, std::string_view(name)) == SQLITE_OK &&
-         statement.Step() == SQLITE_ROW;
+  return statement.Bind(1, std::string_view(name)) == SQLITE_OK && statement.Step() == SQLITE_ROW;
 }
 
 // The parent directory of `path` ("." for a bare name).
@@ -206,7 +205,8 @@ std::string CMatchDatabase::CatalogueFault(sqlite3* db) {
                                      catalogue_columns::kSkillRankTable,
                                      catalogue_columns::kDefStoneLevelTable,
                                      catalogue_columns::kMaterialTable};
-  for (int part = 0; part < kPartCount; ++part) tables.push_back(catalogue_columns::EquipTable(part));
+  for (int part = 0; part < kPartCount; ++part)
+    tables.push_back(catalogue_columns::EquipTable(part));
   for (const char* table : tables) {
     if (HasTable(db, table)) return {};
   }

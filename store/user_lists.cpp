@@ -96,12 +96,9 @@ bool CMatchDatabase::CharmValues(const std::string& name, const std::string& gra
   long long skill1 = 0, skill2 = 0;
   if (!systemId(skill1Name, skill1) || !systemId(skill2Name, skill2)) return false;
   auto number = [](const std::string& text) { return static_cast<long long>(AtoI(text)); };
-  values = {charm.Name,
-            number(grade.GetField(catalogue_columns::kId)),
-            number(slotText),
-            skill1,
-            number(points1Text),
-            skill2,
+  values = {charm.Name,          number(grade.GetField(catalogue_columns::kId)),
+            number(slotText),    skill1,
+            number(points1Text), skill2,
             number(points2Text)};
   return true;
 }
@@ -136,11 +133,10 @@ int CMatchDatabase::AddDefStones(const std::vector<ImportedCharm>& charms) {
                   values, nullptr)) {
       return 1;  // the transaction ends without a commit: nothing is stored
     }
-    if (charm.InUse &&
-        !Run(Connection::UserData,
-             "update DefStone set isUsed = 1 where ID = last_insert_rowid() and "
-             "not exists (select 1 from DefStone where isUsed = 1)",
-             nullptr)) {
+    if (charm.InUse && !Run(Connection::UserData,
+                            "update DefStone set isUsed = 1 where ID = last_insert_rowid() and "
+                            "not exists (select 1 from DefStone where isUsed = 1)",
+                            nullptr)) {
       return 1;
     }
   }

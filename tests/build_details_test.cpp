@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "views/piece_texts.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
 #include "test_support.h"
+#include "views/piece_texts.h"
 
 namespace vexa {
 namespace {
@@ -130,15 +130,16 @@ TEST_F(BuildDetailsTest, WhatABuildNeedsBesidesItsPieces) {
 TEST_F(BuildDetailsTest, NoPlanNoCharmAndAMissingBody) {
   CMatchDatabase db(dir_.path());
   // Without a plan every slot is free and nothing is added by decorations.
-  BuildDetails details =
-      ComposeBuildDetails(db.Catalogue(), {{"1", "5", "3", "0", "0"}, StoneSpec{}, 0, nullptr, 0, 1});
+  BuildDetails details = ComposeBuildDetails(
+      db.Catalogue(), {{"1", "5", "3", "0", "0"}, StoneSpec{}, 0, nullptr, 0, 1});
   EXPECT_EQ(details.Description.substr(0, details.Description.find("初始")),
             "■女／枪手■\r\n闲置孔数：2\r\n");
   EXPECT_NE(details.Description.find("\r\n装饰品：\r\n"), std::string::npos);
   EXPECT_EQ(details.SkillRows[0].Value1, "8");  // 攻击 from the body twice, and no more
 
   // Without its body the doubling arm takes no skill points but keeps its own slots.
-  details = ComposeBuildDetails(db.Catalogue(), {{"0", "0", "3", "0", "0"}, StoneSpec{}, 0, nullptr, 1, 0});
+  details = ComposeBuildDetails(db.Catalogue(),
+                                {{"0", "0", "3", "0", "0"}, StoneSpec{}, 0, nullptr, 1, 0});
   EXPECT_TRUE(details.SkillRows.empty());
   EXPECT_NE(details.Description.find("闲置孔数：1\r\n"), std::string::npos);
   EXPECT_NE(details.Description.find("身体：无[0]\r\n"), std::string::npos);

@@ -134,7 +134,8 @@ TEST(CatalogueImportTest, MalformedSourceIsRefusedWithItsPlaceAndWritesNothing) 
       {"Skill", U8(u8"Name,SkillRankID,SkillRankPoint,KeyWord\n攻击强化,5,10,a\n攻击强化,5,15,b\n"),
        U8(u8"Skill.csv:3: column \"Name\": \"攻击强化\" appears twice")},
       // CSV as CSV: quotes open and close fields, nothing else may hold a quote or a NUL byte.
-      {"Material", "ID,Name\n1,a\"b\n", "Material.csv:2: field 2: a quote inside an unquoted field"},
+      {"Material", "ID,Name\n1,a\"b\n",
+       "Material.csv:2: field 2: a quote inside an unquoted field"},
       {"Material", "ID,Name\n1,\"ab\"c\n", "Material.csv:2: field 2: text after a closing quote"},
       {"Material", "ID,Name\n1,\"ab\n", "field 2: a quoted field is not closed"},
       {"Material", std::string("ID,Name\n1,a\0b\n", 14), "Material.csv:2: field 2: a NUL byte"},

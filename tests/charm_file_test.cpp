@@ -1,12 +1,13 @@
 // Charm files: what is exported comes back the same in another folder; a broken file is refused
 // with its line and column and changes nothing.
+#include "store/charm_file.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "store/charm_file.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
 #include "test_support.h"
@@ -125,7 +126,8 @@ TEST_F(CharmFileTest, AFileSavedInGbkGivesTheSameCharmsAsInUtf8) {
   }
   EXPECT_EQ(fromGbk.New[1].Texts.Name, "带,逗号");
   ASSERT_EQ(db.AddDefStones(fromGbk.New), 0);
-  EXPECT_EQ(Rows(db), (std::vector<std::string>{"甲|2|3|1:15|2:-10|used", "带,逗号|1|0|0:0|0:0|-"}));
+  EXPECT_EQ(Rows(db),
+            (std::vector<std::string>{"甲|2|3|1:15|2:-10|used", "带,逗号|1|0|0:0|0:0|-"}));
 }
 
 TEST_F(CharmFileTest, TheMarkInUseTakesOnlyWhenNoCharmIsInUse) {
@@ -148,8 +150,9 @@ TEST_F(CharmFileTest, TheMarkInUseTakesOnlyWhenNoCharmIsInUse) {
 
   std::vector<StoredCharm> owned;
   ASSERT_EQ(db.ReadCharms(owned), 0);
-  const CharmFileCheck marked =
-      CheckCharmFile(db.Catalogue(), "\xEF\xBB\xBF" + ToUtf8(std::string(kHeader) + "无名,兵士护石,0,无,0,无,0,0"), owned);
+  const CharmFileCheck marked = CheckCharmFile(
+      db.Catalogue(), "\xEF\xBB\xBF" + ToUtf8(std::string(kHeader) + "无名,兵士护石,0,无,0,无,0,0"),
+      owned);
   EXPECT_EQ(marked.Error, "");
   ASSERT_EQ(marked.New.size(), 1u);
   EXPECT_TRUE(recorder_.messages().empty());
@@ -165,7 +168,8 @@ TEST_F(CharmFileTest, BrokenFilesAreRefusedWithLineAndColumnAndChangeNothing) {
     std::string error;  // GBK, the start of the refusal
   };
   const std::vector<Case> cases = {
-      {good + "坏,白银护石,1,攻击,5,无,0,0\r\n", "第3行第2列（守护石名称）：没有这个守护石：白银护石"},
+      {good + "坏,白银护石,1,攻击,5,无,0,0\r\n",
+       "第3行第2列（守护石名称）：没有这个守护石：白银护石"},
       {good + "坏,兵士护石,4,攻击,5,无,0,0\r\n", "第3行第3列（孔容量）：孔容量必须是0到3的整数"},
       {good + "坏,兵士护石,1.5,攻击,5,无,0,0\r\n", "第3行第3列（孔容量）"},
       {good + "坏,兵士护石,1,斩味,5,无,0,0\r\n", "第3行第4列（技能1）：没有这个技能系统：斩味"},
@@ -193,12 +197,13 @@ TEST_F(CharmFileTest, BrokenFilesAreRefusedWithLineAndColumnAndChangeNothing) {
     EXPECT_TRUE(gbk.New.empty());
   }
   // A GBK file with a byte that is no GBK, and a UTF-8 file with a field in GBK.
-  const CharmFileCheck badGbk =
-      CheckCharmFile(db.Catalogue(), kHeader + std::string("\x81\x20,兵士护石,1,攻击,5,无,0,0\r\n"), owned);
+  const CharmFileCheck badGbk = CheckCharmFile(
+      db.Catalogue(), kHeader + std::string("\x81\x20,兵士护石,1,攻击,5,无,0,0\r\n"), owned);
   EXPECT_EQ(badGbk.Error, "第2行第1列（自定义名称）：不是GBK文本");
   const CharmFileCheck mixed = CheckCharmFile(
       db.Catalogue(), ToUtf8(kHeader) + std::string("好,兵士护石,1,攻击,5,无,0,0\r\n"), owned);
-  EXPECT_EQ(mixed.Error.rfind("第2行第1列（自定义名称）：不是UTF-8文本", 0), 0u) << ToUtf8(mixed.Error);
+  EXPECT_EQ(mixed.Error.rfind("第2行第1列（自定义名称）：不是UTF-8文本", 0), 0u)
+      << ToUtf8(mixed.Error);
   for (const std::string& text :
        {std::string("name,grade\r\n"), std::string(), std::string("\xFF\xFE"),
         ToUtf8(kHeader) + "\xC3(bad,x,1,x,1,x,1,0\r\n"}) {

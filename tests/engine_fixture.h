@@ -57,9 +57,9 @@ inline std::vector<std::vector<std::string>> Ids(const std::vector<MatchResult>&
 }
 
 // Runs one search to its end and returns the listener.
-inline std::unique_ptr<RecordingListener> RunSearch(
-    CMatchEngine& engine, const MatchCondition& condition,
-    EmptyResult empty = EmptyResult::JustFinish) {
+inline std::unique_ptr<RecordingListener> RunSearch(CMatchEngine& engine,
+                                                    const MatchCondition& condition,
+                                                    EmptyResult empty = EmptyResult::JustFinish) {
   auto listener = std::make_unique<RecordingListener>();
   engine.Start(condition, listener.get(), empty);
   engine.WaitForWorker();

@@ -290,10 +290,13 @@ TEST(EvaluationAgreementTest, DepthFirstAndListFormsAgreeNearWhatTheSlotsHold) {
   }
   CMatchDatabase db(dir.path());
   const auto tables = test::TablesOf(db);
-  const std::vector<std::vector<std::string>> skillSets = {
-      {"甲一", "乙一"},       {"甲二", "乙一", "丙一"}, {"甲二", "乙二"},
-      {"丙二", "丁二"},       {"甲一", "乙一", "丙一", "丁一"},
-      {"甲二", "丙一", "丁二"}, {"乙二", "丙二", "甲一", "丁一"}};
+  const std::vector<std::vector<std::string>> skillSets = {{"甲一", "乙一"},
+                                                           {"甲二", "乙一", "丙一"},
+                                                           {"甲二", "乙二"},
+                                                           {"丙二", "丁二"},
+                                                           {"甲一", "乙一", "丙一", "丁一"},
+                                                           {"甲二", "丙一", "丁二"},
+                                                           {"乙二", "丙二", "甲一", "丁一"}};
   int accepted = 0, fitted = 0, checked = 0;
   for (const auto& names : skillSets) {
     const auto skills = ResolveSkills(db.Catalogue(), names);
@@ -306,8 +309,7 @@ TEST(EvaluationAgreementTest, DepthFirstAndListFormsAgreeNearWhatTheSlotsHold) {
         const bool fast = evaluator.Evaluate(ids);
         const bool active = evaluator.ShapeOf(ids).AllActive;
         const bool listed = active || !evaluator.PlanDecorations(ids).empty();
-        EXPECT_EQ(fast, listed) << names.size() << " skills, weapon " << weapon << ", build "
-                                << b;
+        EXPECT_EQ(fast, listed) << names.size() << " skills, weapon " << weapon << ", build " << b;
         accepted += fast;
         fitted += fast && !active;
         ++checked;

@@ -27,8 +27,7 @@ using test::TempDir;
 std::vector<std::string> Describe(const std::vector<ExtraSkill>& skills) {
   std::vector<std::string> texts;
   for (const ExtraSkill& s : skills) {
-    texts.push_back(s.Name + " " + std::to_string(s.System) + " " +
-                    std::to_string(s.Threshold));
+    texts.push_back(s.Name + " " + std::to_string(s.System) + " " + std::to_string(s.Threshold));
   }
   return texts;
 }
@@ -38,7 +37,8 @@ std::vector<std::string> Describe(const std::vector<ExtraSkill>& skills) {
 std::vector<ExtraSkill> Reference(const GameCatalogue& catalogue, const SkillPointTables& tables,
                                   const MatchCondition& condition, const PlayerLists& player) {
   std::set<int> named;
-  for (const std::string& name : condition.SkillNames) named.insert(catalogue.FindSkill(name)->System);
+  for (const std::string& name : condition.SkillNames)
+    named.insert(catalogue.FindSkill(name)->System);
   std::vector<ExtraSkill> extra;
   std::set<int> systems;
   for (const Skill& skill : catalogue.Skills()) systems.insert(skill.System);
@@ -52,7 +52,8 @@ std::vector<ExtraSkill> Reference(const GameCatalogue& catalogue, const SkillPoi
       trial.SkillNames.push_back(skill.Name);
       const SearchInputs inputs = MakeSearchInputs(catalogue, tables, trial, player);
       if (RunSearch(tables, inputs, stop, {}).Results.empty()) continue;
-      if (!best || skill.Threshold > best->Threshold) best = ExtraSkill{skill.Name, system, skill.Threshold};
+      if (!best || skill.Threshold > best->Threshold)
+        best = ExtraSkill{skill.Name, system, skill.Threshold};
     }
     if (best) extra.push_back(*best);
   }
@@ -102,8 +103,7 @@ TEST(ExtraSkillsTest, MatchesEveryTierSearchedInFull) {
       player.Fixed.push_back({part, pick(1, 3)});
     }
 
-    const std::vector<ExtraSkill> expected =
-        Reference(db.Catalogue(), *tables, condition, player);
+    const std::vector<ExtraSkill> expected = Reference(db.Catalogue(), *tables, condition, player);
     std::atomic<bool> stop{false};
     int lastDone = 0, calls = 0;
     std::vector<ExtraSkill> reported;  // as each system was done
@@ -205,7 +205,8 @@ TEST(ExtraSkillsTest, SixSkillsAreTriedWithSevenAndAStopEndsUnfinished) {
   MessageRecorder recorder;
   CMatchDatabase db(dir.path());
   auto tables = test::TablesOf(db);
-  MatchCondition condition = test::Condition({"技能1", "技能2", "技能3", "技能4", "技能5", "技能6"});
+  MatchCondition condition =
+      test::Condition({"技能1", "技能2", "技能3", "技能4", "技能5", "技能6"});
   std::atomic<bool> stop{false};
   const ExtraSkillsOutcome outcome =
       FindExtraSkills(db.Catalogue(), *tables, condition, {}, stop, {});

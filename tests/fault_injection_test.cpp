@@ -80,10 +80,25 @@ int DeviceCharacteristics(sqlite3_file* f) {
 }
 
 // Version 1: no shared memory and no memory mapping, so every write goes through Write.
-const sqlite3_io_methods kFaultyMethods = {
-    1,    &Close, &Read, &Write, &Truncate, &Sync, &FileSize, &Lock, &Unlock, &CheckReservedLock,
-    &FileControl, &SectorSize, &DeviceCharacteristics,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const sqlite3_io_methods kFaultyMethods = {1,
+                                           &Close,
+                                           &Read,
+                                           &Write,
+                                           &Truncate,
+                                           &Sync,
+                                           &FileSize,
+                                           &Lock,
+                                           &Unlock,
+                                           &CheckReservedLock,
+                                           &FileControl,
+                                           &SectorSize,
+                                           &DeviceCharacteristics,
+                                           nullptr,
+                                           nullptr,
+                                           nullptr,
+                                           nullptr,
+                                           nullptr,
+                                           nullptr};
 
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
   auto* faulty = reinterpret_cast<FaultyFile*>(file);
@@ -123,10 +138,28 @@ class FaultyVfs {
  public:
   FaultyVfs() {
     gReal = sqlite3_vfs_find(nullptr);
-    vfs_ = {2,       static_cast<int>(sizeof(FaultyFile)) + gReal->szOsFile,
-            gReal->mxPathname, nullptr, "vexa-faulty", nullptr, &Open, &Delete, &Access,
-            &FullPathname, &DlOpen, &DlError, &DlSym, &DlClose, &Randomness, &Sleep,
-            &CurrentTime, &GetLastError, &CurrentTimeInt64, nullptr, nullptr, nullptr};
+    vfs_ = {2,
+            static_cast<int>(sizeof(FaultyFile)) + gReal->szOsFile,
+            gReal->mxPathname,
+            nullptr,
+            "vexa-faulty",
+            nullptr,
+            &Open,
+            &Delete,
+            &Access,
+            &FullPathname,
+            &DlOpen,
+            &DlError,
+            &DlSym,
+            &DlClose,
+            &Randomness,
+            &Sleep,
+            &CurrentTime,
+            &GetLastError,
+            &CurrentTimeInt64,
+            nullptr,
+            nullptr,
+            nullptr};
     sqlite3_vfs_register(&vfs_, 1);
   }
   ~FaultyVfs() {
@@ -150,8 +183,8 @@ std::string State(const std::string& user) {
       state += "<no table>;";
       continue;
     }
-    for (const std::string& row : SelectRows(user, std::string("select * from ") + table +
-                                                       " order by rowid")) {
+    for (const std::string& row :
+         SelectRows(user, std::string("select * from ") + table + " order by rowid")) {
       state += row + ";";
     }
   }
@@ -166,7 +199,9 @@ struct Operation {
 const std::vector<Operation>& Operations() {
   static const std::vector<Operation> kOperations = {
       {"add a charm",
-       [](CMatchDatabase& db) { return db.AddDefStone("新", "王者护石", "2", "攻击", "4", "无", "0"); }},
+       [](CMatchDatabase& db) {
+         return db.AddDefStone("新", "王者护石", "2", "攻击", "4", "无", "0");
+       }},
       {"change a charm",
        [](CMatchDatabase& db) {
          return db.UpdateDefStone(2, "改", "王者护石", "3", "防御", "5", "攻击", "1");

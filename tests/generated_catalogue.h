@@ -33,7 +33,8 @@ inline void MakeGeneratedCatalogue(std::mt19937& random, const std::string& dir,
   // Further systems with two or three tiers each.
   for (int s = 4; s <= systems; ++s) {
     const std::string n = std::to_string(s);
-    b.AddSkill("技能" + n + "弱", s, -5, "j" + n + "r").AddSkill("技能" + n + "初", s, 4, "j" + n + "c");
+    b.AddSkill("技能" + n + "弱", s, -5, "j" + n + "r")
+        .AddSkill("技能" + n + "初", s, 4, "j" + n + "c");
     b.AddSkill("技能" + n + "中", s, 8, "j" + n + "z");
     if (s % 2 == 0) b.AddSkill("技能" + n + "高", s, 12, "j" + n + "g");
   }

@@ -104,9 +104,8 @@ TEST(MatchDatabaseTest, ACatalogueThatIsNoneIsRefusedOnce) {
     MessageRecorder recorder;
     CMatchDatabase db(dir.path());
     ASSERT_EQ(recorder.messages().size(), 1u) << c.label;
-    EXPECT_EQ(recorder.messages()[0].rfind("无法打开游戏数据文件“" + dir.path() + "test.db”：" +
-                                               c.cause,
-                                           0),
+    EXPECT_EQ(recorder.messages()[0].rfind(
+                  "无法打开游戏数据文件“" + dir.path() + "test.db”：" + c.cause, 0),
               0u)
         << c.label << ": " << recorder.messages()[0];
     EXPECT_FALSE(db.IsOpen(Connection::Catalogue)) << c.label;
@@ -122,8 +121,9 @@ TEST(MatchDatabaseTest, ACatalogueThatIsNoneIsRefusedOnce) {
   ASSERT_EQ(mkfifo((dir.path() + "user.db").c_str(), 0600), 0);
   MessageRecorder recorder;
   CMatchDatabase db(dir.path());
-  EXPECT_EQ(recorder.messages(), (std::vector<std::string>{"无法打开用户数据文件“" + dir.path() +
-                                                           "user.db”：这不是普通文件（管道、设备或套接字）"}));
+  EXPECT_EQ(recorder.messages(),
+            (std::vector<std::string>{"无法打开用户数据文件“" + dir.path() +
+                                      "user.db”：这不是普通文件（管道、设备或套接字）"}));
   EXPECT_EQ(db.AddToFixedList(0, 1), 1);
 }
 
@@ -145,8 +145,8 @@ TEST(MatchDatabaseTest, ACatalogueMissingATableSaysWhichOnce) {
 TEST(MatchDatabaseTest, FailedOpensAreReportedOnceWithFileAndCause) {
   TempDir dir;
   const std::string base = dir.path();
-  const std::string longDir =
-      base + std::string(200, 'x') + "/" + std::string(200, 'y') + "/" + std::string(200, 'z') + "/";
+  const std::string longDir = base + std::string(200, 'x') + "/" + std::string(200, 'y') + "/" +
+                              std::string(200, 'z') + "/";
   struct Case {
     const char* name;
     std::string dataDir;
@@ -161,28 +161,38 @@ TEST(MatchDatabaseTest, FailedOpensAreReportedOnceWithFileAndCause) {
     return "无法打开游戏数据文件“" + d + "test.db”：" + cause;
   };
   const std::vector<Case> cases = {
-      {"test.db missing", base + "a/", [](const std::string& d) { std::filesystem::create_directory(d); },
+      {"test.db missing",
+       base + "a/",
+       [](const std::string& d) { std::filesystem::create_directory(d); },
        {openGame(base + "a/", "文件不存在")}},
-      {"folder missing", base + "b/", none,
+      {"folder missing",
+       base + "b/",
+       none,
        {openUser(base + "b/", "文件夹不存在"), openGame(base + "b/", "文件夹不存在")}},
-      {"a file where the folder should be", base + "c/",
+      {"a file where the folder should be",
+       base + "c/",
        [](const std::string& d) { std::ofstream(d.substr(0, d.size() - 1)) << "x"; },
        {openUser(base + "c/", "路径上有一个文件占了文件夹的位置"),
         openGame(base + "c/", "路径上有一个文件占了文件夹的位置")}},
-      {"user.db a folder", base + "d/",
+      {"user.db a folder",
+       base + "d/",
        [](const std::string& d) {
          std::filesystem::create_directories(d + "user.db");
          CatalogueBuilder builder(d);
        },
        {openUser(base + "d/", "这是一个文件夹，不是文件")}},
-      {"test.db no database", base + "e/",
+      {"test.db no database",
+       base + "e/",
        [](const std::string& d) {
          std::filesystem::create_directory(d);
          std::ofstream(d + "test.db") << "plain text that is no database file at all";
        },
        {openGame(base + "e/", "这不是数据库文件")}},
-      {"path too long", longDir, none,
-       {openUser(longDir, "路径太长（最多 512 字节）"), openGame(longDir, "路径太长（最多 512 字节）")}},
+      {"path too long",
+       longDir,
+       none,
+       {openUser(longDir, "路径太长（最多 512 字节）"),
+        openGame(longDir, "路径太长（最多 512 字节）")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,7 +200,8 @@ TEST(MatchDatabaseTest, FailedOpensAreReportedOnceWithFileAndCause) {
     MessageRecorder recorder;
     CMatchDatabase db(c.dataDir);
     EXPECT_EQ(recorder.messages(), c.expected);
-    EXPECT_FALSE(db.Catalogue().WasRead(CatalogueTable::Armour) && c.name != std::string("user.db a folder"));
+    EXPECT_FALSE(db.Catalogue().WasRead(CatalogueTable::Armour) &&
+                 c.name != std::string("user.db a folder"));
     EXPECT_GT(db.FailureCount(), 0);
     if (c.expected.back().find("test.db") != std::string::npos) {
       EXPECT_FALSE(db.IsOpen(Connection::Catalogue));
@@ -212,8 +223,9 @@ TEST(MatchDatabaseTest, PermissionFailuresNameTheirCause) {
   { CMatchDatabase db(locked); }
   chmod(locked.c_str(), 0755);
   EXPECT_EQ(recorder.messages(),
-            (std::vector<std::string>{"无法打开用户数据文件“" + locked + "user.db”：文件夹不可写，无法创建文件",
-                                      "无法打开游戏数据文件“" + locked + "test.db”：没有读取这个文件的权限"}));
+            (std::vector<std::string>{
+                "无法打开用户数据文件“" + locked + "user.db”：文件夹不可写，无法创建文件",
+                "无法打开游戏数据文件“" + locked + "test.db”：没有读取这个文件的权限"}));
 }
 
 // A user.db that could not be opened: reads fail quietly (the open was reported), a change
@@ -234,7 +246,8 @@ TEST(MatchDatabaseTest, ClosedUserDatabaseFailsQuietlyForReadsAndLoudlyForChange
   EXPECT_EQ(db.AddToFixedList(0, 1), 1);
   EXPECT_EQ(db.SetUsedDefStone(1), 1);
   EXPECT_EQ(db.ClearExceptList(), 1);
-  EXPECT_EQ(recorder.messages(), std::vector<std::string>(3, "用户数据文件未能打开，这项改动没有保存。"));
+  EXPECT_EQ(recorder.messages(),
+            std::vector<std::string>(3, "用户数据文件未能打开，这项改动没有保存。"));
   EXPECT_EQ(db.FailureCount(), before + 5);
   EXPECT_TRUE(db.Catalogue().WasRead(CatalogueTable::Armour));
 }
@@ -294,13 +307,14 @@ TEST(MatchDatabaseTest, UserDatabaseThatIsNotADatabaseFailsEveryOperationCleanly
   { std::ofstream(dir.path() + "user.db") << "this is no database, just text of some length"; }
   MessageRecorder recorder;
   CMatchDatabase db(dir.path());
-  EXPECT_EQ(recorder.messages(),
-            (std::vector<std::string>{"无法打开用户数据文件“" + dir.path() + "user.db”：这不是数据库文件"}));
+  EXPECT_EQ(recorder.messages(), (std::vector<std::string>{"无法打开用户数据文件“" + dir.path() +
+                                                           "user.db”：这不是数据库文件"}));
   recorder.clear();
   CQueryResult rows;
   EXPECT_EQ(db.GetAllDefStones(rows), 1);
   EXPECT_EQ(db.AddToFixedList(0, 1), 1);
-  EXPECT_EQ(recorder.messages(), (std::vector<std::string>{"用户数据文件未能打开，这项改动没有保存。"}));
+  EXPECT_EQ(recorder.messages(),
+            (std::vector<std::string>{"用户数据文件未能打开，这项改动没有保存。"}));
   // The file is left as it was found.
   std::ifstream kept(dir.path() + "user.db");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}),
@@ -386,8 +400,8 @@ TEST(MatchDatabaseTest, ReadOnlyUserDatabaseKeepsItsDataAndReportsWrites) {
   CMatchDatabase db(dir.path());
   EXPECT_EQ(db.AddToFixedList(1, 5), 1);
   ASSERT_EQ(recorder.messages().size(), 1u);
-  EXPECT_EQ(recorder.messages()[0], "sqlite3 exec:attempt to write a readonly database\r\n文件：" +
-                                        dir.path() + "user.db");
+  EXPECT_EQ(recorder.messages()[0],
+            "sqlite3 exec:attempt to write a readonly database\r\n文件：" + dir.path() + "user.db");
   CQueryResult rows;
   EXPECT_EQ(db.GetExceptList(rows), 0);
   EXPECT_EQ(rows.RowCount(), 1u);

@@ -72,8 +72,10 @@ PostgresCluster::PostgresCluster() : bin_(ServerPrograms()) {
     }
   }
   // No fsync while the cluster is made; the server itself runs with its durable defaults.
-  if (Run(bin_ + "/initdb -D " + root_ + "data -U vexa --auth=trust -E UTF8 --no-sync "
-                 "> " + root_ + "initdb.log 2>&1") != 0) {
+  if (Run(bin_ + "/initdb -D " + root_ +
+          "data -U vexa --auth=trust -E UTF8 --no-sync "
+          "> " +
+          root_ + "initdb.log 2>&1") != 0) {
     Fail("initdb failed; see " + root_ + "initdb.log");
     return;
   }
@@ -90,13 +92,14 @@ PostgresCluster::~PostgresCluster() {
 }
 
 int PostgresCluster::Run(const std::string& command) const {
-  const std::string full = geteuid() == 0 ? "runuser -u nobody -- sh -c '" + command + "'" : command;
+  const std::string full =
+      geteuid() == 0 ? "runuser -u nobody -- sh -c '" + command + "'" : command;
   return std::system(full.c_str());
 }
 
 void PostgresCluster::Start() {
-  const std::string options = "-p " + std::to_string(port_) + " -k " + root_ +
-                              "socket -c listen_addresses=127.0.0.1";
+  const std::string options =
+      "-p " + std::to_string(port_) + " -k " + root_ + "socket -c listen_addresses=127.0.0.1";
   started_ = Run(bin_ + "/pg_ctl -D " + root_ + "data -l " + root_ + "server.log -w -t 60 -o \"" +
                  options + "\" start > /dev/null 2>&1") == 0;
   if (!started_) Fail("the PostgreSQL server did not start; see " + root_ + "server.log");

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -10,14 +9,14 @@
 
 #include "engine/candidates.h"
 #include "engine/combination_search.h"
-#include "engine/pareto_frontier.h"
 #include "engine/evaluation.h"
 #include "engine/explanation.h"
-#include "views/explanation_text.h"
-#include "views/results.h"
+#include "engine/pareto_frontier.h"
 #include "engine/skill_point_tables.h"
 #include "engine_fixture.h"
 #include "reference_dominance_tree.h"
+#include "views/explanation_text.h"
+#include "views/results.h"
 
 namespace vexa {
 namespace {
@@ -42,11 +41,10 @@ TEST(DominanceTest, FrontierKeepsTheFirstOfEqualsAndDropsWhatIsDominated) {
     return p;
   };
   const std::vector<PartialBuild> level = {
-      make(1, 5, 0, 1),
-      make(2, 5, 0, 1),   // equal to 1
-      make(3, 4, -2, 1),  // incomparable with 1
-      make(4, 6, -2, 2),  // dominates 1 and 3
-      make(5, 7, 3, 0),   // incomparable with 4
+      make(1, 5, 0, 1),  make(2, 5, 0, 1),  // equal to 1
+      make(3, 4, -2, 1),                    // incomparable with 1
+      make(4, 6, -2, 2),                    // dominates 1 and 3
+      make(5, 7, 3, 0),                     // incomparable with 4
   };
   auto ids = [](const std::vector<PartialBuild>& records) {
     std::vector<int> out;
@@ -383,9 +381,9 @@ TEST(ValueRangeTest, ExtremeValuesSearchLikeTheLargestTheSystemTakes) {
     }
     MessageRecorder recorder;
     CMatchDatabase db(dir.path());
-    EXPECT_EQ(db.Execute(Connection::UserData,
-                         "insert into DefStone values(1, 'c', 1, 3, 1, " + std::to_string(high) +
-                             ", 2, " + std::to_string(low) + ", 1)"),
+    EXPECT_EQ(db.Execute(Connection::UserData, "insert into DefStone values(1, 'c', 1, 3, 1, " +
+                                                   std::to_string(high) + ", 2, " +
+                                                   std::to_string(low) + ", 1)"),
               0);
     CMatchEngine engine(db);
     MatchCondition condition = Condition({"攻击强化", "会心强化"}, 2);
@@ -692,22 +690,37 @@ TEST(ExplanationTest, NamesTheSingleChangeThatFindsBuilds) {
          head.points = {{1, 10}, {2, 2}};
          b.AddArmour(head);
        },
-       none, 3, {{Lever::RarityCap, 5, 1}}},
-      {"an arena head", [](CatalogueBuilder& b) { b.AddPiece(kHead, 231, 0, {{1, 10}, {2, 2}}); }, none,
-       8, {{Lever::ArenaArmour, 0, 1}}},
+       none,
+       3,
+       {{Lever::RarityCap, 5, 1}}},
+      {"an arena head",
+       [](CatalogueBuilder& b) {
+         b.AddPiece(kHead, 231, 0, {{1, 10}, {2, 2}});
+       },
+       none,
+       8,
+       {{Lever::ArenaArmour, 0, 1}}},
       {"a decoration with nowhere to go",
        [](CatalogueBuilder& b) {
          b.AddPiece(kBody, 2, 0, {{1, 5}, {2, 2}});
          b.AddDeco(1, "攻击珠", 1, 1, 5);
        },
-       none, 8, {{Lever::WeaponSlots, 1, 1}}},
+       none,
+       8,
+       {{Lever::WeaponSlots, 1, 1}}},
       {"the fixed list holds the wrong body",
-       [](CatalogueBuilder& b) { b.AddPiece(kBody, 2, 0, {{1, 10}, {2, 2}}); },
-       [](CMatchDatabase& db) { ASSERT_EQ(db.AddToFixedList(kBody, 1), 0); }, 8,
+       [](CatalogueBuilder& b) {
+         b.AddPiece(kBody, 2, 0, {{1, 10}, {2, 2}});
+       },
+       [](CMatchDatabase& db) { ASSERT_EQ(db.AddToFixedList(kBody, 1), 0); },
+       8,
        {{Lever::WithoutFixedList, 0, 1}}},
       {"the excluded list holds the right leg",
-       [](CatalogueBuilder& b) { b.AddPiece(kLeg, 3, 0, {{1, 10}, {2, 2}}); },
-       [](CMatchDatabase& db) { ASSERT_EQ(db.AddToExceptList(kLeg, 3), 0); }, 8,
+       [](CatalogueBuilder& b) {
+         b.AddPiece(kLeg, 3, 0, {{1, 10}, {2, 2}});
+       },
+       [](CMatchDatabase& db) { ASSERT_EQ(db.AddToExceptList(kLeg, 3), 0); },
+       8,
        {{Lever::WithoutExcludedList, 0, 1}}},
   };
   for (const Case& c : cases) {

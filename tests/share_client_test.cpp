@@ -241,7 +241,8 @@ TEST(ShareClientTest, AFailedShareSaysWhy) {
   };
   const Case cases[] = {
       {result(ShareFailure::CannotConnect, 0, ""),
-       "分享失败\r\n无法连接到分享服务 share.example:8080，请检查网络和 config.ini 中的分享服务设置"},
+       "分享失败\r\n无法连接到分享服务 share.example:8080，请检查网络和 config.ini "
+       "中的分享服务设置"},
       {result(ShareFailure::NoAnswer, 0, ""), "分享失败\r\n分享服务 8 秒内没有回应"},
       {result(ShareFailure::BadAnswer, 200, ""), "分享失败\r\n分享服务的回应无法读取"},
       {result(ShareFailure::None, 200, "-1"), "分享失败\r\n分享服务不接受这个配装（回应 -1）"},
@@ -272,7 +273,8 @@ TEST_F(ShareBuildTest, StatusOtherThanOkIsShownAsItsNumber) {
   FakeServer server([](int socket, const std::string&) {
     FakeServer::Send(socket, "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 2\r\n\r\n-1");
   });
-  const ShareResult result = ShareBuild(db.Catalogue(), SettingsFor(server), ShareRequest{}, Quick());
+  const ShareResult result =
+      ShareBuild(db.Catalogue(), SettingsFor(server), ShareRequest{}, Quick());
   EXPECT_EQ(result.Status, 500);
   EXPECT_EQ(result.Answer, "");
   EXPECT_EQ(recorder_.messages(), std::vector<std::string>{"500"});
@@ -285,7 +287,8 @@ TEST_F(ShareBuildTest, AnAnswerThatIsNotUtf8IsNoAddress) {
   CMatchDatabase db(dir_.path());
   FakeServer server(
       [](int socket, const std::string&) { FakeServer::Send(socket, Ok("http://\xFF\xFE/1")); });
-  const ShareResult result = ShareBuild(db.Catalogue(), SettingsFor(server), ShareRequest{}, Quick());
+  const ShareResult result =
+      ShareBuild(db.Catalogue(), SettingsFor(server), ShareRequest{}, Quick());
   EXPECT_EQ(result.Answer, "");
   EXPECT_EQ(ClassifyAnswer(result.Answer), ShareOutcome::Failed);
   EXPECT_NE(result.TransportError, "");
@@ -293,7 +296,8 @@ TEST_F(ShareBuildTest, AnAnswerThatIsNotUtf8IsNoAddress) {
   FakeServer chinese([](int socket, const std::string&) {
     FakeServer::Send(socket, Ok("\xE5\x88\x86\xE4\xBA\xAB"));  // 分享 in UTF-8
   });
-  EXPECT_EQ(ShareBuild(db.Catalogue(), SettingsFor(chinese), ShareRequest{}, Quick()).Answer, "分享");
+  EXPECT_EQ(ShareBuild(db.Catalogue(), SettingsFor(chinese), ShareRequest{}, Quick()).Answer,
+            "分享");
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // Share codes: a saved build comes back as the same row elsewhere; every changed, dropped or
 // added character, and text made elsewhere, is refused.
+#include "share/share_code.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
-#include "share/share_code.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
 #include "store/user_rows.h"
@@ -65,11 +66,12 @@ TEST_F(ShareCodeTest, ASavedBuildComesBackAsTheSameRowElsewhere) {
   ASSERT_EQ(db_->AddFavorMatch("雷狼攻击", "", {"12", "230", "12", "0", "230"}, charm, 2, 0, 1,
                                {{5, 2}, {17, 1}, DecoPlanEntry::InBody(5, 1, 1), {17, 3}}),
             0);
-  ASSERT_EQ(db_->AddFavorMatch("长说明", "带,逗号;分号*星号的说明，很长很长", {"0", "0", "0", "0", "0"},
-                               StoneSpec{}, 0, 1, 0, {}),
+  ASSERT_EQ(db_->AddFavorMatch("长说明", "带,逗号;分号*星号的说明，很长很长",
+                               {"0", "0", "0", "0", "0"}, StoneSpec{}, 0, 1, 0, {}),
             0);
-  ASSERT_EQ(db_->AddFavorMatch("", "", {"12", "12", "12", "12", "12"}, StoneSpec{}, 3, 1, 0, {{5, 1}}),
-            0);
+  ASSERT_EQ(
+      db_->AddFavorMatch("", "", {"12", "12", "12", "12", "12"}, StoneSpec{}, 3, 1, 0, {{5, 1}}),
+      0);
   TempDir other;
   MakeCatalogue(other.path());
   CMatchDatabase elsewhere(other.path());
@@ -81,7 +83,8 @@ TEST_F(ShareCodeTest, ASavedBuildComesBackAsTheSameRowElsewhere) {
         DecodeShareCode(elsewhere.Catalogue(), "  " + code + "\r\n", why);
     ASSERT_TRUE(decoded) << ToUtf8(why);
     // Broken across lines by a chat, with a blank after the mark: the same build.
-    const std::string broken = code.substr(0, 3) + " " + code.substr(3, 17) + "\r\n\t" + code.substr(20);
+    const std::string broken =
+        code.substr(0, 3) + " " + code.substr(3, 17) + "\r\n\t" + code.substr(20);
     const std::optional<CodedBuild> rejoined = DecodeShareCode(elsewhere.Catalogue(), broken, why);
     ASSERT_TRUE(rejoined) << broken << ": " << ToUtf8(why);
     EXPECT_EQ(*rejoined, *decoded);
@@ -98,12 +101,11 @@ TEST_F(ShareCodeTest, ASavedBuildComesBackAsTheSameRowElsewhere) {
 }
 
 TEST_F(ShareCodeTest, EveryChangedDroppedOrAddedCharacterIsRefused) {
-  ASSERT_EQ(db_->AddFavorMatch("雷狼", "", {"12", "230", "12", "0", "230"}, {"3", 1, 1, 5, 0, 0},
-                               1, 1, 0, {{5, 2}, DecoPlanEntry::InBody(17, 0, 1)}),
+  ASSERT_EQ(db_->AddFavorMatch("雷狼", "", {"12", "230", "12", "0", "230"}, {"3", 1, 1, 5, 0, 0}, 1,
+                               1, 0, {{5, 2}, DecoPlanEntry::InBody(17, 0, 1)}),
             0);
   const std::string code = CodeOf(0);
-  const std::string alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
   int tried = 0;
   auto refused = [&](const std::string& changed) {
     ++tried;
@@ -122,7 +124,8 @@ TEST_F(ShareCodeTest, EveryChangedDroppedOrAddedCharacterIsRefused) {
       }
     }
     for (char c : alphabet) {
-      EXPECT_TRUE(refused(code.substr(0, at) + c + code.substr(at))) << "added " << c << " at " << at;
+      EXPECT_TRUE(refused(code.substr(0, at) + c + code.substr(at)))
+          << "added " << c << " at " << at;
     }
   }
   const int n = static_cast<int>(code.size());
@@ -130,7 +133,8 @@ TEST_F(ShareCodeTest, EveryChangedDroppedOrAddedCharacterIsRefused) {
 }
 
 TEST_F(ShareCodeTest, TextMadeElsewhereIsRefusedWithAReason) {
-  ASSERT_EQ(db_->AddFavorMatch("雷狼", "", {"12", "0", "0", "0", "0"}, StoneSpec{}, 0, 1, 0, {}), 0);
+  ASSERT_EQ(db_->AddFavorMatch("雷狼", "", {"12", "0", "0", "0", "0"}, StoneSpec{}, 0, 1, 0, {}),
+            0);
   const std::string code = CodeOf(0);
   std::mt19937 random(3);
   std::string noise = "BT1";

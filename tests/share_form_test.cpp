@@ -13,8 +13,8 @@
 #include "share/url_encode.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
-#include "views/build_details.h"
 #include "test_support.h"
+#include "views/build_details.h"
 
 namespace vexa {
 namespace {

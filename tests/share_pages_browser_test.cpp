@@ -6,7 +6,6 @@
 // Compiled as UTF-8, as the service's pages are.
 #include <gtest/gtest.h>
 #include <httplib.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,9 +30,10 @@ constexpr const char* kMeasure =
     "</script>";
 
 std::string Chromium(const std::string& arguments) {
-  const std::string command = "chromium --headless --no-sandbox --disable-gpu "
-                              "--hide-scrollbars --virtual-time-budget=3000 " +
-                              arguments + " 2>/dev/null";
+  const std::string command =
+      "chromium --headless --no-sandbox --disable-gpu "
+      "--hide-scrollbars --virtual-time-budget=3000 " +
+      arguments + " 2>/dev/null";
   std::string out;
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   if (!pipe) return out;
@@ -92,8 +92,8 @@ TEST(SharePagesBrowserTest, PagesRenderEscapedAndFitAPhoneAndADesktop) {
                {"build", "%2Ftalq%2Findex.php%3Fr%3Dpeizhuang%2Fview%26id%3D1"}};
   for (const auto& page : pages) {
     for (int width : {360, 1280}) {
-      const std::string address = "'http://127.0.0.1:" + std::to_string(proxyPort) +
-                                  "/page?path=" + page.path + "'";
+      const std::string address =
+          "'http://127.0.0.1:" + std::to_string(proxyPort) + "/page?path=" + page.path + "'";
       const std::string size = "--window-size=" + std::to_string(width) + ",900 ";
       const std::string dom = Chromium(size + "--dump-dom " + address);
       SCOPED_TRACE(std::string(page.name) + " at " + std::to_string(width) + " px");

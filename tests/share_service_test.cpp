@@ -1,18 +1,18 @@
 // The share service as clients meet it: over HTTP on loopback, with the forms the planner
 // sends, and with every kind of bad request. Compiled as UTF-8 (it includes the HTTP library,
 // whose headers a GBK build cannot take), like the pages the service writes.
-#include <gtest/gtest.h>
-#include <httplib.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <libpq-fe.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
@@ -21,8 +21,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-
-#include <libpq-fe.h>
 
 #include "postgres_cluster.h"
 #include "share/service/share_server.h"
@@ -275,9 +273,9 @@ TEST_P(ShareServerProgramTest, NothingAnsweredIsLostToAKill) {
   const int port = 20000 + static_cast<int>(getpid() % 20000);
   auto start = [&] {
     const std::string portText = std::to_string(port);
-    const char* argv[] = {VEXA_SHARE_SERVER, "--db",    db.c_str(), "--port",
-                          portText.c_str(),  "--rate",  "1000",     "--rate-per-address",
-                          "1000",            nullptr};
+    const char* argv[] = {
+        VEXA_SHARE_SERVER, "--db", db.c_str(),           "--port", portText.c_str(),
+        "--rate",          "1000", "--rate-per-address", "1000",   nullptr};
     pid_t pid = 0;
     EXPECT_EQ(posix_spawn(&pid, VEXA_SHARE_SERVER, nullptr, nullptr, const_cast<char* const*>(argv),
                           environ),
@@ -294,7 +292,8 @@ TEST_P(ShareServerProgramTest, NothingAnsweredIsLostToAKill) {
     client.set_connection_timeout(0, 200000);
     while (!killed.load()) {
       auto result = client.Post("/talq/vexashare.php", Form(), "application/x-www-form-urlencoded");
-      const size_t at = result && result->status == 200 ? result->body.find("&id=") : std::string::npos;
+      const size_t at =
+          result && result->status == 200 ? result->body.find("&id=") : std::string::npos;
       if (at == std::string::npos) {
         usleep(20000);  // still starting, or killed
         continue;
@@ -328,8 +327,8 @@ class ServiceProcess {
  public:
   ServiceProcess(const TempDir& dir, std::vector<std::string> arguments) : dir_(dir) {
     port_ = 20000 + static_cast<int>((getpid() * 7 + ++starts_) % 20000);
-    std::vector<std::string> args = {VEXA_SHARE_SERVER, "--db", dir.path() + "shares.db",
-                                     "--port", std::to_string(port_)};
+    std::vector<std::string> args = {VEXA_SHARE_SERVER, "--db", dir.path() + "shares.db", "--port",
+                                     std::to_string(port_)};
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -342,7 +341,7 @@ class ServiceProcess {
     posix_spawn_file_actions_destroy(&actions);
     for (int i = 0; i < 200 && Exchange("GET /talq/index.php?r=peizhuang/mini HTTP/1.1\r\n"
                                         "Host: x\r\nConnection: close\r\n\r\n")
-                                       .empty();
+                                   .empty();
          ++i) {
       usleep(20000);
     }
@@ -450,11 +449,11 @@ TEST(ShareServiceAttackTest, RequestsThatBreakTheRulesAreRefusedWhileRead) {
        "400"},
       {"a chunked body",
        "POST /talq/vexashare.php HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
-       "10000\r\n" + std::string(0x10000, 'a') + "\r\n",
+       "10000\r\n" +
+           std::string(0x10000, 'a') + "\r\n",
        "411"},
       {"a long announced body",
-       "POST /talq/vexashare.php HTTP/1.1\r\nHost: x\r\nContent-Length: 536870912\r\n\r\n",
-       "413"},
+       "POST /talq/vexashare.php HTTP/1.1\r\nHost: x\r\nContent-Length: 536870912\r\n\r\n", "413"},
   };
   for (const Case& c : cases) {
     const std::string answer = service.Exchange(c.request);
@@ -476,8 +475,8 @@ TEST(ShareServiceAttackTest, RequestsThatBreakTheRulesAreRefusedWhileRead) {
 
 TEST(ShareServiceAttackTest, SlowClientsHoldNoOneElseAndMissTheirDeadline) {
   TempDir dir;
-  ServiceProcess service(dir, {"--header-seconds", "2", "--request-seconds", "4",
-                               "--idle-seconds", "30", "--connections-per-address", "16"});
+  ServiceProcess service(dir, {"--header-seconds", "2", "--request-seconds", "4", "--idle-seconds",
+                               "30", "--connections-per-address", "16"});
   // 64 clients from one address, each sending a header byte now and then.
   std::vector<int> slow;
   for (int i = 0; i < 64; ++i) slow.push_back(service.Connect("127.0.0.1"));
@@ -486,9 +485,9 @@ TEST(ShareServiceAttackTest, SlowClientsHoldNoOneElseAndMissTheirDeadline) {
   // Meanwhile others, from another address, are answered at once, again and again.
   for (int probe = 0; probe < 10; ++probe) {
     for (int fd : slow) send(fd, "a", 1, MSG_NOSIGNAL);
-    EXPECT_EQ(Status(service.Exchange(PostRequest(Form({}, "11-22-33-44-55-" +
-                                                          std::to_string(10 + probe))),
-                                      "127.0.0.2", 2000)),
+    EXPECT_EQ(Status(service.Exchange(
+                  PostRequest(Form({}, "11-22-33-44-55-" + std::to_string(10 + probe))),
+                  "127.0.0.2", 2000)),
               "200")
         << probe;
     usleep(100000);
@@ -531,8 +530,9 @@ TEST(ShareServiceAttackTest, AddressesLimitsLinksAndTheLog) {
   EXPECT_EQ(link.rfind("http://127.0.0.1:" + std::to_string(service.Port()) + "/talq/", 0), 0u)
       << link;
   // The store is capped: past seven shares in all, "-1".
-  EXPECT_EQ(AnswerBody(service.Exchange(PostRequest(Form()), "127.0.0.4")), "http://127.0.0.1:" +
-                std::to_string(service.Port()) + "/talq/index.php?r=peizhuang/view&id=7");
+  EXPECT_EQ(AnswerBody(service.Exchange(PostRequest(Form()), "127.0.0.4")),
+            "http://127.0.0.1:" + std::to_string(service.Port()) +
+                "/talq/index.php?r=peizhuang/view&id=7");
   EXPECT_EQ(AnswerBody(service.Exchange(PostRequest(Form()), "127.0.0.5")), "-1");
   // A line break in a path cannot forge a line of the log.
   service.Exchange(
@@ -593,12 +593,13 @@ TEST(ShareServicePostgresTest, TwoInstancesShareThePagesAndTheRateLimit) {
     clients[i] = std::make_unique<httplib::Client>("127.0.0.1", port);
   }
   auto post = [&](int instance) {
-    auto result = clients[instance]->Post("/talq/vexashare.php", Form(),
-                                          "application/x-www-form-urlencoded");
+    auto result =
+        clients[instance]->Post("/talq/vexashare.php", Form(), "application/x-www-form-urlencoded");
     return result ? result->body : std::string("<no answer>");
   };
   const std::string first = post(0);
-  ASSERT_EQ(first.rfind("http://share.example/talq/index.php?r=peizhuang/view&id=", 0), 0u) << first;
+  ASSERT_EQ(first.rfind("http://share.example/talq/index.php?r=peizhuang/view&id=", 0), 0u)
+      << first;
   const std::string path = first.substr(std::string("http://share.example").size());
   for (auto& client : clients) {
     auto page = client->Get(path.c_str());

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <set>
 
-#include "views/skill_finder.h"
 #include "engine/skill_point_tables.h"
 #include "store/atoi.h"
 #include "store/match_database.h"
 #include "test_support.h"
+#include "views/skill_finder.h"
 
 namespace vexa {
 namespace {
@@ -154,11 +154,11 @@ TEST(SkillFinderTest, TheBestAnswerToATypedTextComesFirst) {
   const struct {
     std::string typed, chosen;
   } cases[] = {
-      {"攻击强化", "攻击强化"},            // eight other names hold it
-      {"潜伏", "潜伏强化"},                // not the longer 潜伏高级强化 or 潜伏极限强化
-      {"攻击", "攻击强化"},                // of two four-character names the positive skill
-      {"耐火", "耐火强化"},                //
-      {"属性攻击", "属性攻击强化"},        // starts with it, before the elements that hold it
+      {"攻击强化", "攻击强化"},      // eight other names hold it
+      {"潜伏", "潜伏强化"},          // not the longer 潜伏高级强化 or 潜伏极限强化
+      {"攻击", "攻击强化"},          // of two four-character names the positive skill
+      {"耐火", "耐火强化"},          //
+      {"属性攻击", "属性攻击强化"},  // starts with it, before the elements that hold it
       {"火属性攻击强", "火属性攻击强化"},  //
       {"gjqh", "攻击强化"},                // initials
       {"GJQH", "攻击强化"},                // in either case

@@ -1,11 +1,11 @@
 // The SQLite layer the store and the share service share: checked binds, typed columns, and a
 // transaction that keeps nothing unless committed.
-#include "store/sqlite/statement.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <memory>
+
+#include "store/sqlite/statement.h"
 
 namespace vexa::sqlite {
 namespace {

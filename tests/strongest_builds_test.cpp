@@ -97,9 +97,11 @@ std::string Describe(const RankedBuild& b) {
 }
 
 TEST(StrongestBuildsTest, MatchesTheBruteForceOnGeneratedCatalogues) {
-  const std::vector<std::vector<std::string>> requests = {
-      {"攻三", "会三"}, {"攻击强化", "会三"}, {"攻三", "耐火弱化"},
-      {"攻击强化", "会心强化", "耐火"}, {"攻三", "会三", "耐火"}};
+  const std::vector<std::vector<std::string>> requests = {{"攻三", "会三"},
+                                                          {"攻击强化", "会三"},
+                                                          {"攻三", "耐火弱化"},
+                                                          {"攻击强化", "会心强化", "耐火"},
+                                                          {"攻三", "会三", "耐火"}};
   std::mt19937 random(2026);
   auto pick = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
@@ -228,8 +230,8 @@ TEST(StrongestBuildsTest, StopEndsTheSearchUnfinished) {
   const SearchInputs inputs = MakeSearchInputs(db.Catalogue(), *tables, condition, {});
   std::atomic<bool> stop{false};
   long long lastProgress = 0;
-  const StrongestOutcome outcome = RunStrongestSearch(
-      db.Catalogue(), *tables, inputs, 1000000, stop, [&](long long judged) {
+  const StrongestOutcome outcome =
+      RunStrongestSearch(db.Catalogue(), *tables, inputs, 1000000, stop, [&](long long judged) {
         lastProgress = judged;
         if (judged >= 2000) stop = true;
       });

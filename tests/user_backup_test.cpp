@@ -1,5 +1,7 @@
 // Backups of user.db and config.ini: what is restored is what was backed up, also when another
 // program had the data open; what is not a backup is refused and changes nothing.
+#include "store/user_backup.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "store/match_database.h"
-#include "store/user_backup.h"
 #include "test_support.h"
 
 namespace vexa {

@@ -3,15 +3,15 @@
 
 #include <climits>
 
+#include "store/encoding.h"
+#include "store/match_database.h"
+#include "test_support.h"
 #include "views/armour_lists.h"
 #include "views/build_details.h"
 #include "views/charm_storage.h"
 #include "views/piece_texts.h"
 #include "views/saved_builds.h"
 #include "views/skill_check.h"
-#include "store/encoding.h"
-#include "store/match_database.h"
-#include "test_support.h"
 
 namespace vexa {
 namespace {
@@ -176,8 +176,8 @@ TEST_F(UserDataViewsTest, SavedBuildsShowTheirCharmAndDecorationsAndDecodeThePla
   EXPECT_EQ(builds[1].DecoText, "空");
 
   // The details in the favourites page's wording.
-  const BuildDetails details =
-      ComposeBuildDetails(db.Catalogue(), SavedBuildSpec(builds[0]), DetailsWording::FavouritesPage);
+  const BuildDetails details = ComposeBuildDetails(db.Catalogue(), SavedBuildSpec(builds[0]),
+                                                   DetailsWording::FavouritesPage);
   EXPECT_NE(details.Description.find("初始防御：30\r\n"), std::string::npos);
   EXPECT_NE(details.Description.find("腕部：[0]\r\n"), std::string::npos);  // missing: empty
   // Slots: three pieces, the charm's 2 and the weapon's 2; used: 2 x 1 and 1 x 2.
@@ -216,8 +216,8 @@ TEST_F(UserDataViewsTest, MalformedDecoProposalsAreDecodedSafely) {
     ASSERT_EQ(builds.size(), 1u);
     EXPECT_EQ(builds[0].DecoText, c.decoText) << c.text;
     EXPECT_EQ(builds[0].Plan.size(), c.entries) << c.text;
-    const BuildDetails details =
-        ComposeBuildDetails(db.Catalogue(), SavedBuildSpec(builds[0]), DetailsWording::FavouritesPage);
+    const BuildDetails details = ComposeBuildDetails(db.Catalogue(), SavedBuildSpec(builds[0]),
+                                                     DetailsWording::FavouritesPage);
     EXPECT_FALSE(details.Description.empty()) << c.text;
   }
 }

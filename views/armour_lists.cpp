@@ -2,13 +2,13 @@
 
 #include <array>
 
-#include "views/piece_texts.h"
 #include "store/catalogue.h"
 #include "store/encoding.h"
 #include "store/gbk_literals.h"
 #include "store/match_database.h"
 #include "store/report.h"
 #include "store/user_rows.h"
+#include "views/piece_texts.h"
 
 namespace vexa {
 

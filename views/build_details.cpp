@@ -115,8 +115,7 @@ std::string ComposeNeedsText(const GameCatalogue& catalogue, const BuildSpec& bu
 BuildDetails ComposeBuildDetails(const GameCatalogue& catalogue, const BuildSpec& build,
                                  DetailsWording wording) {
   const BuildSummary summary = SummarizeBuild(catalogue, build, PieceOrder::BodyFirst);
-  return {SkillRows(catalogue, summary.Skills),
-          Description(catalogue, build, summary, wording)};
+  return {SkillRows(catalogue, summary.Skills), Description(catalogue, build, summary, wording)};
 }
 
 }  // namespace vexa

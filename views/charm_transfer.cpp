@@ -63,7 +63,8 @@ CharmTransfer ImportCharms(CMatchDatabase& db, const std::string& path, bool dry
   transfer.Done = true;
   transfer.Charms = static_cast<int>(check.New.size());
   transfer.AlreadyOwned = check.AlreadyOwned;
-  transfer.Message = (dryRun ? "可以导入" : "导入了") + std::to_string(transfer.Charms) + "个守护石";
+  transfer.Message =
+      (dryRun ? "可以导入" : "导入了") + std::to_string(transfer.Charms) + "个守护石";
   if (check.AlreadyOwned > 0) {
     transfer.Message += "，跳过了" + std::to_string(check.AlreadyOwned) + "个已有的守护石";
   }
@@ -71,9 +72,9 @@ CharmTransfer ImportCharms(CMatchDatabase& db, const std::string& path, bool dry
       std::any_of(owned.begin(), owned.end(), [](const StoredCharm& c) { return c.InUse; });
   for (const ImportedCharm& charm : check.New) {
     if (!charm.InUse) continue;
-    transfer.Message += anyInUse ? "；“" + charm.Texts.Name + "”标为使用中，但已有守护石在使用中，没有改变"
-                                 : "；“" + charm.Texts.Name + "”" + (dryRun ? "将" : "已") +
-                                       "设为使用中";
+    transfer.Message +=
+        anyInUse ? "；“" + charm.Texts.Name + "”标为使用中，但已有守护石在使用中，没有改变"
+                 : "；“" + charm.Texts.Name + "”" + (dryRun ? "将" : "已") + "设为使用中";
   }
   if (dryRun) transfer.Message += "（试运行，没有保存）";
   return transfer;

@@ -15,9 +15,9 @@ constexpr size_t kMaxCharmFileBytes = 1 << 20;
 struct CharmTransfer {
   bool Done = false;         // false: nothing was written or stored
   bool StoreFailed = false;  // the store reported a failure (else the file was at fault)
-  std::string Message;   // what happened, or why not
-  int Charms = 0;        // charms written, or stored (or, for a dry run, that would be)
-  int AlreadyOwned = 0;  // import: lines left out as charms owned already
+  std::string Message;       // what happened, or why not
+  int Charms = 0;            // charms written, or stored (or, for a dry run, that would be)
+  int AlreadyOwned = 0;      // import: lines left out as charms owned already
 };
 
 // Writes every charm to `path`, replacing the file whole.

@@ -43,7 +43,8 @@ int ReadSavedBuilds(CMatchDatabase& db, std::vector<SavedBuild>& builds) {
   builds.clear();
   std::vector<SavedBuildRow> stored;
   const int failed = db.ReadFavorMatches(stored);
-  for (SavedBuildRow& row : stored) builds.push_back(MakeSavedBuild(db.Catalogue(), std::move(row)));
+  for (SavedBuildRow& row : stored)
+    builds.push_back(MakeSavedBuild(db.Catalogue(), std::move(row)));
   return failed;
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "views/build_details.h"
 #include "store/user_rows.h"
+#include "views/build_details.h"
 
 namespace vexa {
 

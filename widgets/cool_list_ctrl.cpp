@@ -186,9 +186,8 @@ bool CCoolListCtrl::viewportEvent(QEvent* event) {
 }
 
 QItemSelectionModel::SelectionFlags CCoolListCtrl::selectionCommand(const QModelIndex& index,
-                                                                   const QEvent* event) const {
-  const QItemSelectionModel::SelectionFlags flags =
-      QTableWidget::selectionCommand(index, event);
+                                                                    const QEvent* event) const {
+  const QItemSelectionModel::SelectionFlags flags = QTableWidget::selectionCommand(index, event);
   // A click beside the rows clears the selection as usual; anything that reaches a row selects
   // that row alone, whatever the modifiers would otherwise do (toggle it, or move the focus
   // without selecting).

@@ -136,8 +136,8 @@ ShareVerdict PostgresShareStore::Add(const SharedBuild& build, const std::string
   }
   auto failed = [&] {
     error = MessageOf(connection);
-    verdict.Kind = PQstatus(connection) == CONNECTION_OK ? ShareVerdict::Failed
-                                                         : ShareVerdict::Unavailable;
+    verdict.Kind =
+        PQstatus(connection) == CONNECTION_OK ? ShareVerdict::Failed : ShareVerdict::Unavailable;
     if (verdict.Kind == ShareVerdict::Failed) Run(connection, "ROLLBACK");
     return verdict;
   };
@@ -148,8 +148,9 @@ ShareVerdict PostgresShareStore::Add(const SharedBuild& build, const std::string
     return failed();
   }
   const std::string since = std::to_string(now - 60);
-  const Result bySender = Run(
-      connection, "SELECT count(*) FROM shares WHERE sender = $1 AND created > $2", {sender, since});
+  const Result bySender =
+      Run(connection, "SELECT count(*) FROM shares WHERE sender = $1 AND created > $2",
+          {sender, since});
   const Result byPeer = Run(
       connection, "SELECT count(*) FROM shares WHERE peer = $1 AND created > $2", {peer, since});
   // Shares are never deleted: the highest ID is at least how many there are, read at once.
@@ -169,8 +170,9 @@ ShareVerdict PostgresShareStore::Add(const SharedBuild& build, const std::string
     }
     return verdict;
   }
-  std::vector<std::string> values{std::to_string(now), sender, peer, build.Remark, build.Author,
-                                  std::to_string(build.WeaponSlots)};
+  std::vector<std::string> values{
+      std::to_string(now), sender,       peer,
+      build.Remark,        build.Author, std::to_string(build.WeaponSlots)};
   for (int part = 0; part < 5; ++part) {
     values.push_back(std::to_string(build.PieceIds[part]));
     values.push_back(build.PieceNames[part]);

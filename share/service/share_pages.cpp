@@ -19,8 +19,9 @@ constexpr const char* kStyle =
 std::string Page(const std::string& title, const std::string& content) {
   return "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-         "<style>" + std::string(kStyle) + "</style><title>" + EscapeHtml(title) +
-         "</title></head><body>\n" + content + "</body></html>\n";
+         "<style>" +
+         std::string(kStyle) + "</style><title>" + EscapeHtml(title) + "</title></head><body>\n" +
+         content + "</body></html>\n";
 }
 
 std::string When(long long seconds) {

@@ -36,8 +36,7 @@ std::string AddressText(const sockaddr* address) {
   char text[INET6_ADDRSTRLEN] = "?";
   if (!address) return text;
   if (address->sa_family == AF_INET) {
-    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
-              sizeof text);
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
   } else if (address->sa_family == AF_INET6) {
     inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
               sizeof text);
@@ -110,16 +109,16 @@ class ShareServer::Impl {
     }
     daemon_ = MHD_start_daemon(
         MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, static_cast<uint16_t>(options_.Port),
-        nullptr, nullptr, &Impl::Handle, this,                                            //
-        MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),                      //
-        MHD_OPTION_THREAD_POOL_SIZE, kThreads,                                            //
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,                            //
-        MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(options_.Connections),         //
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT,                                               //
-        static_cast<unsigned>(options_.ConnectionsPerAddress),                            //
-        MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(options_.IdleSeconds),       //
-        MHD_OPTION_NOTIFY_CONNECTION, &Impl::ConnectionChanged, this,                     //
-        MHD_OPTION_NOTIFY_COMPLETED, &Impl::RequestCompleted, this,                       //
+        nullptr, nullptr, &Impl::Handle, this,                                       //
+        MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),                 //
+        MHD_OPTION_THREAD_POOL_SIZE, kThreads,                                       //
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,                       //
+        MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(options_.Connections),    //
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT,                                          //
+        static_cast<unsigned>(options_.ConnectionsPerAddress),                       //
+        MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(options_.IdleSeconds),  //
+        MHD_OPTION_NOTIFY_CONNECTION, &Impl::ConnectionChanged, this,                //
+        MHD_OPTION_NOTIFY_COMPLETED, &Impl::RequestCompleted, this,                  //
         MHD_OPTION_END);
     if (!daemon_) {
       error = "cannot listen on " + options_.Bind + ":" + std::to_string(options_.Port);
@@ -197,9 +196,9 @@ class ShareServer::Impl {
           shutdown(watched.Fd, SHUT_RDWR);
           watched.Cut = true;
           if (log_) {
-            log_(EscapeForLog("- connection cut: " +
-                              std::string(watched.HeadersIn ? "request" : "headers") +
-                              " not complete in time"));
+            log_(EscapeForLog(
+                "- connection cut: " + std::string(watched.HeadersIn ? "request" : "headers") +
+                " not complete in time"));
           }
         }
       }
@@ -325,8 +324,8 @@ class ShareServer::Impl {
       bool numeric = !idText.empty() && idText.size() <= 18;
       for (const char c : idText) numeric = numeric && c >= '0' && c <= '9';
       if (const auto share = numeric ? store_.Find(std::stoll(idText)) : std::nullopt) {
-        return Reply(connection, url, method, MHD_HTTP_OK, "text/html", BuildPage(*share, root),
-                     0, {});
+        return Reply(connection, url, method, MHD_HTTP_OK, "text/html", BuildPage(*share, root), 0,
+                     {});
       }
     }
     return Reply(connection, url, method, MHD_HTTP_NOT_FOUND, "text/html", NotFoundPage(),
@@ -379,8 +378,8 @@ class ShareServer::Impl {
     return local.empty() ? "http://" + options_.Bind + ":" + std::to_string(port_) : local;
   }
 
-  MHD_Result Reply(MHD_Connection* connection, const char* url, const char* method,
-                   unsigned status, const char* type, const std::string& body, size_t bodyBytes,
+  MHD_Result Reply(MHD_Connection* connection, const char* url, const char* method, unsigned status,
+                   const char* type, const std::string& body, size_t bodyBytes,
                    const std::string& refusal) {
     MHD_Response* response = MHD_create_response_from_buffer(
         body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);

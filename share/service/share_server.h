@@ -25,22 +25,22 @@ namespace vexa::service {
 
 struct ServerOptions {
   std::string Bind = "127.0.0.1";
-  int Port = 80;           // 0: any free port
-  int Rate = 10;           // shares one sender (hardware address and peer) may make a minute
-  int AddressRate = 30;    // shares one peer address may make a minute, whatever it sends
+  int Port = 80;                  // 0: any free port
+  int Rate = 10;                  // shares one sender (hardware address and peer) may make a minute
+  int AddressRate = 30;           // shares one peer address may make a minute, whatever it sends
   long long MaxShares = 1000000;  // shares the store keeps at most; more are refused ("-1")
   // "http://host:port" for answers and links; empty: the address the request arrived at (never
   // the Host header, which the client chooses).
   std::string PublicRoot;
-  int IdleSeconds = 5;        // no byte read or written for this long: the connection goes
-  int HeaderSeconds = 10;     // the headers of a request must be in within this
-  int RequestSeconds = 30;    // the whole request, from its first byte to its answer
+  int IdleSeconds = 5;      // no byte read or written for this long: the connection goes
+  int HeaderSeconds = 10;   // the headers of a request must be in within this
+  int RequestSeconds = 30;  // the whole request, from its first byte to its answer
   int ConnectionsPerAddress = 16;
   int Connections = 512;
 };
 
 // How the limits read in numbers (for the documentation and the tests).
-inline constexpr size_t kMaxRequestHeaders = 64;     // a request with more gets 431
+inline constexpr size_t kMaxRequestHeaders = 64;  // a request with more gets 431
 // A form longer than kMaxFormBytes (shared_build.h) gets 413.
 inline constexpr size_t kConnectionMemory = 32 * 1024;  // header bytes and buffers, per connection
 

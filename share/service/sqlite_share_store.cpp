@@ -20,8 +20,7 @@ constexpr const char* kSchema =
     "CREATE INDEX IF NOT EXISTS SharesBySender ON Shares(Sender, Created);";
 
 // Files made before shares were counted per address gain the column (empty for old rows).
-constexpr const char* kPeerColumn =
-    "ALTER TABLE Shares ADD COLUMN Peer TEXT NOT NULL DEFAULT '';";
+constexpr const char* kPeerColumn = "ALTER TABLE Shares ADD COLUMN Peer TEXT NOT NULL DEFAULT '';";
 constexpr const char* kPeerIndex =
     "CREATE INDEX IF NOT EXISTS SharesByPeer ON Shares(Peer, Created);";
 
@@ -85,8 +84,8 @@ SqliteShareStore::SqliteShareStore(const std::string& path) {
 SqliteShareStore::~SqliteShareStore() = default;
 
 ShareVerdict SqliteShareStore::Add(const SharedBuild& build, const std::string& sender,
-                                    const std::string& peer, long long now,
-                                    const StoreLimits& limits, std::string& error) {
+                                   const std::string& peer, long long now,
+                                   const StoreLimits& limits, std::string& error) {
   std::lock_guard<std::mutex> lock(mutex_);
   sqlite3* db = db_.get();
   ShareVerdict verdict;
@@ -127,8 +126,8 @@ ShareVerdict SqliteShareStore::Add(const SharedBuild& build, const std::string& 
       "BodyId, BodyName, ArmId, ArmName, WstId, WstName, LegId, LegName, Charm, Decorations, "
       "SkillPoints, Skills, Materials, Attributes, Mac) "
       "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-  std::vector<sqlite::Value> values{now, sender, peer, build.Remark, build.Author,
-                                    static_cast<long long>(build.WeaponSlots)};
+  std::vector<sqlite::Value> values{
+      now, sender, peer, build.Remark, build.Author, static_cast<long long>(build.WeaponSlots)};
   for (int part = 0; part < 5; ++part) {
     values.emplace_back(static_cast<long long>(build.PieceIds[part]));
     values.emplace_back(build.PieceNames[part]);

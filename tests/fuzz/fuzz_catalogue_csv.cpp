@@ -10,11 +10,12 @@
 
 namespace {
 
-const char* const kTables[] = {"Equip_Head", "Equip_Body", "Equip_Arm", "Equip_Wst",
-                               "Equip_Leg",  "Skill",      "SkillRank", "Deco",
+const char* const kTables[] = {"Equip_Head",    "Equip_Body", "Equip_Arm", "Equip_Wst",
+                               "Equip_Leg",     "Skill",      "SkillRank", "Deco",
                                "DefStoneLevel", "Material"};
 
-const char* const kEquipRow = "1,piece,3,2,5,7,0,0,0,3,-1,0,0,0,10,30,1,2,-3,0,0,1,0,0,0,2,0,0,0,1,0\n";
+const char* const kEquipRow =
+    "1,piece,3,2,5,7,0,0,0,3,-1,0,0,0,10,30,1,2,-3,0,0,1,0,0,0,2,0,0,0,1,0\n";
 
 std::string ValidText(const std::string& table) {
   if (table.starts_with("Equip_")) return std::string(vexa::fuzz::kEquipHeader) + kEquipRow;

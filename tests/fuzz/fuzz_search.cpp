@@ -106,11 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A piece: ID, slots and the points of two systems (3 may be the body doubler's).
     const uint8_t system2 = in.Next() % 4;
     sql += std::string("insert into ") + kTables[what % 5] + " values(" + Number(in.Next() % 12) +
-           ",'p',1," + Number(static_cast<int8_t>(in.Next()) % 5) + "," +
-           Number(in.Next() % 4) + "," + (system2 == 3 ? "100" : Number(system2)) +
-           ",0,0,0," + Number(in.Value()) + "," + Number(in.Value()) + ",0,0,0," +
-           Number(in.Value()) + ",0," + Number(in.Value()) + ",0,0,0," + Number(in.Value()) +
-           ",1,0,0,0," + Number(in.Value()) + ",0,0,0,0,0);";
+           ",'p',1," + Number(static_cast<int8_t>(in.Next()) % 5) + "," + Number(in.Next() % 4) +
+           "," + (system2 == 3 ? "100" : Number(system2)) + ",0,0,0," + Number(in.Value()) + "," +
+           Number(in.Value()) + ",0,0,0," + Number(in.Value()) + ",0," + Number(in.Value()) +
+           ",0,0,0," + Number(in.Value()) + ",1,0,0,0," + Number(in.Value()) + ",0,0,0,0,0);";
   }
   sql += "COMMIT;";
   sqlite3* raw = nullptr;
@@ -123,8 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const long long charm1 = static_cast<int8_t>(request) % 2 ? INT_MAX : request % 20;
   if (db.Execute(Connection::UserData, "insert into DefStone values(1,'c',1," +
                                            Number(options % 5) + ",1," + Number(charm1) + ",2," +
-                                           Number(-static_cast<long long>(options)) + ",1)") !=
-      0) {
+                                           Number(-static_cast<long long>(options)) + ",1)") != 0) {
     abort();
   }
   MatchCondition condition;

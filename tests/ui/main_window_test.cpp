@@ -162,8 +162,8 @@ class MainWindowTest : public QObject {
       QTest::qWait(20);
       QCOMPARE(Find<QSplitter>(Find<QWidget>(&again, "matchingPage"), "resultsSplit")->sizes(),
                movedSplit);
-      QCOMPARE(
-          Find<QTableWidget>(Find<QWidget>(&again, "matchingPage"), "results")->columnWidth(1), 77);
+      QCOMPARE(Find<QTableWidget>(Find<QWidget>(&again, "matchingPage"), "results")->columnWidth(1),
+               77);
       again.ShowAsLastTime();
       QVERIFY(!again.isMaximized());
       again.showMaximized();
@@ -194,7 +194,8 @@ class MainWindowTest : public QObject {
         return found == c.environment.end() ? std::string() : found->second;
       });
       QCOMPARE(!message.empty(), c.refused);
-      if (c.refused) QVERIFY(QString::fromStdString(message).contains(QStringLiteral("vexa-match")));
+      if (c.refused)
+        QVERIFY(QString::fromStdString(message).contains(QStringLiteral("vexa-match")));
     }
   }
 
@@ -234,8 +235,9 @@ class MainWindowTest : public QObject {
     QVERIFY(lines.contains(QString::fromUtf8("BrenloTalq配装器（1.0版）")));
     QCOMPARE(lines.size(), 4);  // title, year, publisher, the files in use
     const QString dir = QString::fromStdString(f.dir.path());
-    QCOMPARE(files, QString::fromUtf8("游戏数据：%1test.db\n用户数据：%1user.db\n设置文件：%1config.ini")
-                        .arg(dir));
+    QCOMPARE(files,
+             QString::fromUtf8("游戏数据：%1test.db\n用户数据：%1user.db\n设置文件：%1config.ini")
+                 .arg(dir));
   }
 
   void everyTabChoiceRefreshesItsPage() {
@@ -286,7 +288,8 @@ class MainWindowTest : public QObject {
     QTabWidget* tabs = Find<QTabWidget>(&window, "CVexaTabCtrl");
     auto* charms = Find<CCoolListCtrl>(Find<QWidget>(&window, "charmPage"), "charms");
     QCOMPARE(f.db->AddDefStone(ToLocal("护石"), ToLocal("王者护石"), "1", "", "0", "", "0"), 0);
-    const QString backup = QString::fromStdString(f.dir.path()) + QStringLiteral("数据.vexa-backup");
+    const QString backup =
+        QString::fromStdString(f.dir.path()) + QStringLiteral("数据.vexa-backup");
     QString chosen = backup;
     window.SetFileDialog([&chosen](bool) { return chosen; });
     Find<QAction>(&window, "backUp")->trigger();

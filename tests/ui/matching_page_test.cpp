@@ -436,7 +436,7 @@ class MatchingPageTest : public QObject {
     auto page = MakePage(f);
     // A request nothing fits: every tier of every other system is judged on every build.
     const char* skills[] = {"火属性攻击极限强化", "广域高级强化", "剑气高级强化",
-                            "爆破属性极限强化", "耐水高级强化", "状态攻击极限强化"};
+                            "爆破属性极限强化",   "耐水高级强化", "状态攻击极限强化"};
     for (int i = 0; i < 6; ++i) QVERIFY(Pick(Picker(page.get(), i), skills[i]));
     QTest::mouseClick(Find<QPushButton>(page.get(), "extraSkills"), Qt::LeftButton);
     CExtraSkillsDlg* dialog = page->ExtraSkillsDialog();
@@ -579,7 +579,8 @@ class MatchingPageTest : public QObject {
       for (int part = 0; part < kPartCount; ++part) {
         for (int id = 1; id <= 280; ++id) {
           const int attack = next(13);
-          b.AddPiece(part, id, next(4), {{1, attack}, {2, 12 - attack}, {3, next(3)}, {4, next(7)}});
+          b.AddPiece(part, id, next(4),
+                     {{1, attack}, {2, 12 - attack}, {3, next(3)}, {4, next(7)}});
         }
       }
     }
@@ -591,7 +592,8 @@ class MatchingPageTest : public QObject {
     tabs.addTab(new QWidget, QStringLiteral("other"));
     tabs.show();
     int i = 0;
-    for (const char* skill : {"攻一", "会一", "耐一", "体一"}) QVERIFY(Pick(Picker(page, i++), skill));
+    for (const char* skill : {"攻一", "会一", "耐一", "体一"})
+      QVERIFY(Pick(Picker(page, i++), skill));
 
     // Ticks of a fast timer while the page searches, counted afresh at every new caption (a
     // progress message); the last such stretch runs from the last progress to the finish.
@@ -689,8 +691,8 @@ class MatchingPageTest : public QObject {
     QVERIFY(copyCode->isEnabled());
     QTest::mouseClick(copyCode, Qt::LeftButton);
     std::string why;
-    const std::optional<CodedBuild> coded = DecodeShareCode(
-        f.db->Catalogue(), QApplication::clipboard()->text().toStdString(), why);
+    const std::optional<CodedBuild> coded =
+        DecodeShareCode(f.db->Catalogue(), QApplication::clipboard()->text().toStdString(), why);
     QVERIFY2(coded, why.c_str());
     for (int part = 0; part < kPartCount; ++part) {
       QCOMPARE(std::to_string(coded->EquipIDs[part]), page->Results()[0].EquipIDs[part]);

@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMouseEvent>
-#include <QTest>
 #include <QString>
+#include <QTest>
 #include <filesystem>
 #include <memory>
 #include <string>

@@ -10,16 +10,16 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QHeaderView>
-#include <cstdio>
-#include <cstdlib>
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/main_window.h"
 #include "pages/charm_add_dialog.h"

@@ -4,8 +4,8 @@
 
 #include <QAbstractItemView>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -310,11 +310,11 @@ class UserPagesTest : public QObject {
 
   void charmFilesAreExportedAndImportedFromThePage() {
     UiFixture f;
-    QCOMPARE(f.db->AddDefStone(ToLocal("甲"), ToLocal("王者护石"), "3",
-                               ToLocal("攻击"), "5", ToLocal("无"), "0"),
+    QCOMPARE(f.db->AddDefStone(ToLocal("甲"), ToLocal("王者护石"), "3", ToLocal("攻击"), "5",
+                               ToLocal("无"), "0"),
              0);
-    QCOMPARE(f.db->AddDefStone(ToLocal("乙"), ToLocal("王者护石"), "1",
-                               ToLocal("会心"), "-3", ToLocal("无"), "0"),
+    QCOMPARE(f.db->AddDefStone(ToLocal("乙"), ToLocal("王者护石"), "1", ToLocal("会心"), "-3",
+                               ToLocal("无"), "0"),
              0);
     CDefStoneSetDlg page(*f.db);
     page.show();
@@ -347,13 +347,15 @@ class UserPagesTest : public QObject {
     f.recorder.clear();
     QFile broken(QString::fromStdString(f.dir.path()) + QStringLiteral("broken.csv"));
     QVERIFY(broken.open(QIODevice::WriteOnly));
-    broken.write(U("自定义名称,守护石名称,孔容量,技能1,值1,技能2,值2,使用中\r\n丙,王者护石,7,无,0,无,0,0\r\n")
+    broken.write(U("自定义名称,守护石名称,孔容量,技能1,值1,技能2,值2,使用中\r\n丙,王者护石,7,无,0,"
+                   "无,0,0\r\n")
                      .toUtf8());
     broken.close();
     chosen = broken.fileName();
     QTest::mouseClick(Find<QPushButton>(&page, "import"), Qt::LeftButton);
     QCOMPARE(f.Messages().size(), 1);
-    QVERIFY2(f.Messages().front().startsWith(U("第2行第3列（孔容量）")), qPrintable(f.Messages().front()));
+    QVERIFY2(f.Messages().front().startsWith(U("第2行第3列（孔容量）")),
+             qPrintable(f.Messages().front()));
     QCOMPARE(list->rowCount(), 2);
     f.recorder.clear();
     chosen.clear();
@@ -463,7 +465,8 @@ class UserPagesTest : public QObject {
     QString damaged = code;
     damaged[5] = damaged[5] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     field->setText(damaged);
-    QCOMPARE(Find<QLabel>(dialog, "codeState")->text(), U("分享码不完整或被改动过，请重新复制完整的分享码"));
+    QCOMPARE(Find<QLabel>(dialog, "codeState")->text(),
+             U("分享码不完整或被改动过，请重新复制完整的分享码"));
     QVERIFY(!Find<QPushButton>(dialog, "saveCode")->isEnabled());
     // Broken across two lines, as a chat may pass it on: still the build.
     field->setText(code.left(10) + QStringLiteral("\r\n") + code.mid(10));

@@ -20,11 +20,11 @@ namespace {
 // Before the QApplication: the web views' setup.
 const bool kWebViewsPrepared = (vexa::PrepareWebViews(), true);
 }  // namespace
-#include "widgets/hyper_link.h"
-
 #include <chrono>
 #include <string>
 #include <thread>
+
+#include "widgets/hyper_link.h"
 
 namespace vexa {
 
@@ -342,7 +342,7 @@ class WidgetsTest : public QObject {
     for (const char* path : {"/tables", "/lists"}) {
       ticks = 0;
       QVERIFY2(load(base + QString::fromLatin1(path)), path);
-      QVERIFY2(ticks > 0, path);  // the window went on meanwhile
+      QVERIFY2(ticks > 0, path);                       // the window went on meanwhile
       QVERIFY(load(base + QStringLiteral("/small")));  // and the view serves the next page
       QTRY_COMPARE_WITH_TIMEOUT(text(), QStringLiteral("hello world"), 10000);
     }
