@@ -52,11 +52,11 @@ int FavouriteCommands::RunImportCode(CMatchDatabase& db) const {
       DecodeShareCode(db.Catalogue(), FindShareCode(shareCode_), why);
   if (!coded) return Refuse(ToUtf8(why));
   const SavedBuild build = MakeSavedBuild(db.Catalogue(), SavedRowOf(*coded));
-  const BuildSpec spec = SavedBuildSpec(build);
+  const BuildSpec saved = SavedBuildSpec(build);
   const BuildDetails details =
-      ComposeBuildDetails(db.Catalogue(), spec, DetailsWording::FavouritesPage);
+      ComposeBuildDetails(db.Catalogue(), saved, DetailsWording::FavouritesPage);
   std::printf("%s\n%s\n\n%s\n", ToUtf8(build.Row.Name).c_str(),
-              TerminalLines(ComposeNeedsText(db.Catalogue(), spec, {})).c_str(),
+              TerminalLines(ComposeNeedsText(db.Catalogue(), saved, {})).c_str(),
               TerminalLines(details.Description).c_str());
   if (AddCodedBuild(db, *coded) != 0) return kStoreFailed;
   std::vector<SavedBuildRow> rows;
@@ -105,11 +105,11 @@ int FavouriteCommands::Run(CMatchDatabase& db) const {
     return kDone;
   }
 
-  const BuildSpec spec = SavedBuildSpec(*build);
+  const BuildSpec saved = SavedBuildSpec(*build);
   const BuildDetails details =
-      ComposeBuildDetails(db.Catalogue(), spec, DetailsWording::FavouritesPage);
+      ComposeBuildDetails(db.Catalogue(), saved, DetailsWording::FavouritesPage);
   // What it takes to make the build besides its pieces.
-  const std::string needs = ComposeNeedsText(db.Catalogue(), spec, {});
+  const std::string needs = ComposeNeedsText(db.Catalogue(), saved, {});
   if (json_) {
     nlohmann::json totals = nlohmann::json::array();
     for (const SkillTotalRow& row : details.SkillRows) {

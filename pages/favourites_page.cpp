@@ -212,9 +212,9 @@ void CHistoryMatchDlg::OnBuildSelected() {
     needs_->clear();
     return;
   }
-  const BuildSpec spec = SavedBuildSpec(*build);
-  ShowBuildDetails(db_.Catalogue(), spec, totals_, description_, DetailsWording::FavouritesPage);
-  ShowBuildNeeds(db_.Catalogue(), spec, needs_);
+  const BuildSpec saved = SavedBuildSpec(*build);
+  ShowBuildDetails(db_.Catalogue(), saved, totals_, description_, DetailsWording::FavouritesPage);
+  ShowBuildNeeds(db_.Catalogue(), saved, needs_);
 }
 
 void CHistoryMatchDlg::CopySelected() {

@@ -84,10 +84,10 @@ void CImportCodeDlg::ReadCode() {
                                shown_.Row.Remark.empty()
                                    ? QString()
                                    : QStringLiteral("    备注：") + FromLocal(shown_.Row.Remark)));
-      const BuildSpec spec = SavedBuildSpec(shown_);
-      ShowBuildDetails(db_.Catalogue(), spec, totals_, description_,
+      const BuildSpec saved = SavedBuildSpec(shown_);
+      ShowBuildDetails(db_.Catalogue(), saved, totals_, description_,
                        DetailsWording::FavouritesPage);
-      ShowBuildNeeds(db_.Catalogue(), spec, needs_);
+      ShowBuildNeeds(db_.Catalogue(), saved, needs_);
     }
   }
   save_->setEnabled(build_.has_value());

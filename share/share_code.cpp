@@ -308,7 +308,7 @@ std::optional<CodedBuild> ReadShareCode(const std::string& code, std::string& wh
   // lines. What is left must still pass the checksum.
   std::string compact;
   for (const char c : code) {
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') compact += c;
+    if (!IsBlank(c)) compact += c;
   }
   const std::string_view text(compact);
   const std::string damaged = "分享码不完整或被改动过，请重新复制完整的分享码";

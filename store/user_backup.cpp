@@ -29,7 +29,6 @@ namespace {
 
 constexpr const char* kFormat = "vexa-equip-matcher user data backup 1";
 constexpr size_t kMaxConfigBytes = 1 << 20;
-constexpr const char* kUserTables[] = {"DefStone", "FixedList", "ExceptList", "FavorMatch"};
 
 struct ConnectionCloser {
   void operator()(sqlite3* db) const { sqlite3_close(db); }
@@ -69,14 +68,6 @@ bool CopyPages(sqlite3* from, sqlite3* to, std::string& error) {
     return false;
   }
   return true;
-}
-
-bool Exec(sqlite3* db, const char* sql, std::string& error) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-  error = message ? message : sqlite3_errmsg(db);
-  sqlite3_free(message);
-  return false;
 }
 
 long long Count(sqlite3* db, const std::string& table) {
@@ -148,7 +139,8 @@ BackupOutcome WriteBackup(CMatchDatabase& db, const std::string& file) {
     OwnedConnection copy = OpenFile(temporary, SQLITE_OPEN_READWRITE, error);
     if (!copy) return fail(error);
     if (!CopyPages(userData, copy.get(), error)) return fail(error);
-    if (!Exec(copy.get(), "create table VexaBackup(Name text primary key, Content text)", error)) {
+    if (!sqlite::ExecScript(
+            copy.get(), "create table VexaBackup(Name text primary key, Content text)", error)) {
       return fail(error);
     }
     char created[32] = {};
@@ -189,7 +181,7 @@ BackupOutcome RestoreBackup(CMatchDatabase& db, const std::string& file) {
   // version there, before user.db is touched.
   OwnedConnection snapshot = OpenFile(":memory:", SQLITE_OPEN_READWRITE, error);
   if (!snapshot || !CopyPages(backup.get(), snapshot.get(), error) ||
-      !Exec(snapshot.get(), "drop table VexaBackup", error)) {
+      !sqlite::ExecScript(snapshot.get(), "drop table VexaBackup", error)) {
     return Failed(what, error);
   }
   backup.reset();

@@ -8,22 +8,12 @@
 namespace vexa {
 namespace {
 
-constexpr const char* kUserTables[] = {"DefStone", "FixedList", "ExceptList", "FavorMatch"};
-
 bool HoldsTheFirstTables(sqlite3* db) {
   for (const char* table : kUserTables) {
     sqlite::Statement has(db, "select 1 from sqlite_master where type = 'table' and name = ?");
     if (has.Bind(1, table) != SQLITE_OK || has.Step() != SQLITE_ROW) return false;
   }
   return true;
-}
-
-bool Exec(sqlite3* db, const std::string& sql, std::string& error) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
-  error = message ? message : sqlite3_errmsg(db);
-  sqlite3_free(message);
-  return false;
 }
 
 }  // namespace
@@ -74,9 +64,10 @@ SchemaOutcome MigrateUserSchema(sqlite3* db, const std::vector<SchemaStep>& step
     if (step.Version <= outcome.Version) continue;
     sqlite::Transaction transaction(db, "BEGIN IMMEDIATE");
     std::string error;
-    const bool stepped = transaction.Began() == SQLITE_OK && Exec(db, step.Sql, error) &&
-                         Exec(db, "PRAGMA user_version = " + std::to_string(step.Version), error) &&
-                         transaction.Commit() == SQLITE_OK;
+    const bool stepped =
+        transaction.Began() == SQLITE_OK && sqlite::ExecScript(db, step.Sql, error) &&
+        sqlite::ExecScript(db, "PRAGMA user_version = " + std::to_string(step.Version), error) &&
+        transaction.Commit() == SQLITE_OK;
     if (!stepped) {
       outcome.Error = "数据版本" + std::to_string(step.Version) + "的更新失败：" +
                       (error.empty() ? std::string(sqlite3_errmsg(db)) : error);

@@ -16,6 +16,9 @@ struct sqlite3;
 
 namespace vexa {
 
+// The first release's four tables, which every version keeps.
+inline constexpr const char* kUserTables[] = {"DefStone", "FixedList", "ExceptList", "FavorMatch"};
+
 struct SchemaStep {
   int Version = 0;  // what the step brings the file to: the one before plus one
   std::string Sql;  // one or more statements

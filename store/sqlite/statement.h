@@ -77,4 +77,8 @@ class Transaction {
   bool open_;
 };
 
+// Runs every statement of `sql` (our own text, no parameters). False with SQLite's message in
+// `error` when one fails; those before it stay done.
+bool ExecScript(sqlite3* db, const std::string& sql, std::string& error);
+
 }  // namespace vexa::sqlite
