@@ -52,7 +52,7 @@ int FavouriteCommands::RunImportCode(CMatchDatabase& db) const {
       DecodeShareCode(db.Catalogue(), FindShareCode(shareCode_), why);
   if (!coded) return Refuse(ToUtf8(why));
   const SavedBuild build = MakeSavedBuild(db.Catalogue(), SavedRowOf(*coded));
-  const BuildSpec saved = SavedBuildSpec(build);
+  const Build& saved = build.Value;
   const BuildDetails details =
       ComposeBuildDetails(db.Catalogue(), saved, DetailsWording::FavouritesPage);
   std::printf("%s\n%s\n\n%s\n", ToUtf8(build.Row.Name).c_str(),
@@ -105,7 +105,7 @@ int FavouriteCommands::Run(CMatchDatabase& db) const {
     return kDone;
   }
 
-  const BuildSpec saved = SavedBuildSpec(*build);
+  const Build& saved = build->Value;
   const BuildDetails details =
       ComposeBuildDetails(db.Catalogue(), saved, DetailsWording::FavouritesPage);
   // What it takes to make the build besides its pieces.

@@ -82,8 +82,9 @@ BuildDetails DetailsOfFirstPlan(const GameCatalogue& catalogue, CMatchEngine& en
                                 const std::vector<DecoPlanEntries>& plans) {
   const MatchCondition& condition = engine.Condition();
   return ComposeBuildDetails(
-      catalogue, {result.EquipIDs, engine.Lists().Stone, result.WeaponSlots,
-                  plans.empty() ? nullptr : &plans.front(), condition.Sex, condition.Occupation});
+      catalogue,
+      BuildOfResult(result, engine.Lists().Stone, plans.empty() ? DecoPlanEntries{} : plans.front(),
+                    condition.Sex, condition.Occupation));
 }
 
 bool RanksByDefence(const CMatchEngine& engine) {

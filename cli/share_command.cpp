@@ -47,10 +47,7 @@ int ShareCommand::Run(CMatchDatabase& db) const {
   ShareRequest request;
   request.Remark = remark;
   request.Author = author;
-  request.EquipIDs = build->Row.EquipIDs;
-  request.Stone = build->Row.Stone;
-  request.WeaponSlots = build->Row.WeaponSlotNum;
-  request.Plan = build->Plan;
+  request.Value = build->Value;
   const ShareSettings settings = ShareSettings::Load(db.Paths().Config);
   if (dryRun_) {
     const std::string body = ShareBody(db.Catalogue(), settings, request);

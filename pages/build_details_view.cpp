@@ -17,7 +17,7 @@ CCoolListCtrl* NewTotalsList(QWidget* parent) {
   return totals;
 }
 
-void ShowBuildDetails(const GameCatalogue& catalogue, const BuildSpec& build, CCoolListCtrl* totals,
+void ShowBuildDetails(const GameCatalogue& catalogue, const Build& build, CCoolListCtrl* totals,
                       QPlainTextEdit* description, DetailsWording wording) {
   const BuildDetails details = ComposeBuildDetails(catalogue, build, wording);
   totals->DeleteAllItems();
@@ -37,7 +37,7 @@ QLabel* NewNeedsLabel(QWidget* parent) {
   return needs;
 }
 
-void ShowBuildNeeds(const GameCatalogue& catalogue, const BuildSpec& build, QLabel* needs) {
+void ShowBuildNeeds(const GameCatalogue& catalogue, const Build& build, QLabel* needs) {
   needs->setText(FromLocalLines(ComposeNeedsText(catalogue, build, std::string())));
 }
 

@@ -20,7 +20,7 @@ CCoolListCtrl* NewTotalsList(QWidget* parent);
 
 // Rebuilds `totals` (four columns: skill, value, skill, value) and sets the description as the
 // text of `description`, which stays editable; what the player types there is not kept.
-void ShowBuildDetails(const GameCatalogue& catalogue, const BuildSpec& build, CCoolListCtrl* totals,
+void ShowBuildDetails(const GameCatalogue& catalogue, const Build& build, CCoolListCtrl* totals,
                       QPlainTextEdit* description,
                       DetailsWording wording = DetailsWording::MatchingPage);
 
@@ -29,6 +29,6 @@ void ShowBuildDetails(const GameCatalogue& catalogue, const BuildSpec& build, CC
 QLabel* NewNeedsLabel(QWidget* parent);
 
 // Sets `needs` to the build's weapon slots, charm and decorations (ComposeNeedsText).
-void ShowBuildNeeds(const GameCatalogue& catalogue, const BuildSpec& build, QLabel* needs);
+void ShowBuildNeeds(const GameCatalogue& catalogue, const Build& build, QLabel* needs);
 
 }  // namespace vexa

@@ -779,10 +779,10 @@ void CEquipMatcherDlg::OnPlanSelected() {
   const DecoPlanEntries* plan = planRow >= 0 && static_cast<size_t>(planRow) < shownPlans_.size()
                                     ? &shownPlans_[planRow]
                                     : nullptr;
-  ShowBuildDetails(
-      db_.Catalogue(),
-      {result.EquipIDs, stone_, result.WeaponSlots, plan, condition_.Sex, condition_.Occupation},
-      totals_, description_);
+  ShowBuildDetails(db_.Catalogue(),
+                   BuildOfResult(result, stone_, plan ? *plan : DecoPlanEntries{}, condition_.Sex,
+                                 condition_.Occupation),
+                   totals_, description_);
   UpdateBuildButtons();
 }
 
@@ -857,14 +857,8 @@ void CEquipMatcherDlg::CopyShareCodeOfSelected() {
   const std::optional<SelectedBuild> selected = Selected();
   if (!selected) return;
   CodedBuild build;
-  for (int part = 0; part < kPartCount; ++part) {
-    build.EquipIDs[part] = AtoI(selected->Result->EquipIDs[part]);
-  }
-  build.Stone = stone_;
-  build.WeaponSlotNum = selected->Result->WeaponSlots;
-  build.UseSex = condition_.Sex;
-  build.UseOccupation = condition_.Occupation;
-  build.Plan = selected->Plan;
+  build.Value = BuildOfResult(*selected->Result, stone_, selected->Plan, condition_.Sex,
+                              condition_.Occupation);
   CopyShareCode(build, copyCode_);
 }
 
@@ -873,10 +867,8 @@ void CEquipMatcherDlg::ShareSelected() {
     const std::optional<SelectedBuild> selected = Selected();
     if (!selected) return std::nullopt;
     ShareRequest request;
-    request.EquipIDs = selected->Result->EquipIDs;
-    request.Stone = stone_;
-    request.WeaponSlots = selected->Result->WeaponSlots;
-    request.Plan = selected->Plan;
+    request.Value = BuildOfResult(*selected->Result, stone_, selected->Plan, condition_.Sex,
+                                  condition_.Occupation);
     return request;
   });
 }
@@ -884,11 +876,10 @@ void CEquipMatcherDlg::ShareSelected() {
 void CEquipMatcherDlg::CopyDescription() {
   const std::optional<SelectedBuild> selected = Selected();
   if (!selected) return;
-  const std::string text =
-      ComposeCopyText(db_.Catalogue(),
-                      {selected->Result->EquipIDs, stone_, selected->Result->WeaponSlots,
-                       &selected->Plan, condition_.Sex, condition_.Occupation},
-                      stoneName_);
+  const std::string text = ComposeCopyText(db_.Catalogue(),
+                                           BuildOfResult(*selected->Result, stone_, selected->Plan,
+                                                         condition_.Sex, condition_.Occupation),
+                                           stoneName_);
   QGuiApplication::clipboard()->setText(FromLocalLines(text));
 }
 

@@ -212,7 +212,7 @@ void CHistoryMatchDlg::OnBuildSelected() {
     needs_->clear();
     return;
   }
-  const BuildSpec saved = SavedBuildSpec(*build);
+  const Build& saved = build->Value;
   ShowBuildDetails(db_.Catalogue(), saved, totals_, description_, DetailsWording::FavouritesPage);
   ShowBuildNeeds(db_.Catalogue(), saved, needs_);
 }
@@ -221,7 +221,7 @@ void CHistoryMatchDlg::CopySelected() {
   const SavedBuild* build = SelectedBuild();
   if (!build) return;
   QGuiApplication::clipboard()->setText(
-      FromLocalLines(ComposeCopyText(db_.Catalogue(), SavedBuildSpec(*build), std::string())));
+      FromLocalLines(ComposeCopyText(db_.Catalogue(), build->Value, std::string())));
   QToolTip::showText(copy_->mapToGlobal(QPoint(0, copy_->height())),
                      QStringLiteral("配装说明已复制"), copy_);
 }
@@ -290,10 +290,7 @@ void CHistoryMatchDlg::ShareSelected() {
         if (row < 0 || static_cast<size_t>(row) >= builds_.size()) return std::nullopt;
         const SavedBuild& build = builds_[row];
         ShareRequest request;
-        request.EquipIDs = build.Row.EquipIDs;
-        request.Stone = build.Row.Stone;
-        request.WeaponSlots = build.Row.WeaponSlotNum;
-        request.Plan = build.Plan;
+        request.Value = build.Value;
         return request;
       },
       [this] { LoadOverview(); });

@@ -84,7 +84,7 @@ void CImportCodeDlg::ReadCode() {
                                shown_.Row.Remark.empty()
                                    ? QString()
                                    : QStringLiteral("    备注：") + FromLocal(shown_.Row.Remark)));
-      const BuildSpec saved = SavedBuildSpec(shown_);
+      const vexa::Build& saved = shown_.Value;
       ShowBuildDetails(db_.Catalogue(), saved, totals_, description_,
                        DetailsWording::FavouritesPage);
       ShowBuildNeeds(db_.Catalogue(), saved, needs_);

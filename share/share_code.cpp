@@ -170,12 +170,12 @@ std::optional<CodedBuild> BuildOfSavedRow(const SavedBuildRow& row, std::string&
   build.Name = row.Name;
   build.Remark = row.Remark;
   for (int part = 0; part < kPartCount; ++part) {
-    if (!Canonical(row.EquipIDs[part], build.EquipIDs[part])) {
+    if (!Canonical(row.EquipIDs[part], build.Value.PieceIds[part])) {
       why = "装备编号不是整数：" + row.EquipIDs[part];
       return std::nullopt;
     }
   }
-  build.Stone = row.Stone;
+  build.Value.Charm = row.Stone;
   int number = 0;
   if (!Canonical(row.Stone.StoneLevel, number) || !Canonical(row.SlotText, number) ||
       !Canonical(row.Points1Text, number) || !Canonical(row.Points2Text, number)) {
@@ -186,11 +186,11 @@ std::optional<CodedBuild> BuildOfSavedRow(const SavedBuildRow& row, std::string&
     why = "没有守护石，却有守护石的数值";
     return std::nullopt;
   }
-  build.WeaponSlotNum = row.WeaponSlotNum;
-  build.UseSex = row.UseSex;
-  build.UseOccupation = row.UseOccupation;
-  build.Plan = ParseDecoProposal(row.DecoProposal);
-  if (FormatDecoProposal(build.Plan) != row.DecoProposal) {
+  build.Value.WeaponSlots = row.WeaponSlotNum;
+  build.Value.Sex = row.UseSex;
+  build.Value.Occupation = row.UseOccupation;
+  build.Value.Plan = ParseDecoProposal(row.DecoProposal);
+  if (FormatDecoProposal(build.Value.Plan) != row.DecoProposal) {
     why = "装饰品方案的写法不是配装器写的";
     return std::nullopt;
   }
@@ -202,15 +202,15 @@ SavedBuildRow SavedRowOf(const CodedBuild& build) {
   row.Name = build.Name.empty() ? DefaultCodedBuildName() : build.Name;
   row.Remark = build.Remark;
   for (int part = 0; part < kPartCount; ++part)
-    row.EquipIDs[part] = std::to_string(build.EquipIDs[part]);
-  row.Stone = build.Stone;
-  row.SlotText = std::to_string(build.Stone.SlotNum);
-  row.Points1Text = std::to_string(build.Stone.SkillRankPoint1);
-  row.Points2Text = std::to_string(build.Stone.SkillRankPoint2);
-  row.WeaponSlotNum = build.WeaponSlotNum;
-  row.UseSex = build.UseSex;
-  row.UseOccupation = build.UseOccupation;
-  row.DecoProposal = FormatDecoProposal(build.Plan);
+    row.EquipIDs[part] = std::to_string(build.Value.PieceIds[part]);
+  row.Stone = build.Value.Charm;
+  row.SlotText = std::to_string(build.Value.Charm.SlotNum);
+  row.Points1Text = std::to_string(build.Value.Charm.SkillRankPoint1);
+  row.Points2Text = std::to_string(build.Value.Charm.SkillRankPoint2);
+  row.WeaponSlotNum = build.Value.WeaponSlots;
+  row.UseSex = build.Value.Sex;
+  row.UseOccupation = build.Value.Occupation;
+  row.DecoProposal = FormatDecoProposal(build.Value.Plan);
   return row;
 }
 
@@ -219,17 +219,17 @@ std::string DefaultCodedBuildName() { return "分享码导入的配装"; }
 int AddCodedBuild(CMatchDatabase& db, const CodedBuild& build) {
   const SavedBuildRow row = SavedRowOf(build);
   return db.AddFavorMatch(row.Name, row.Remark, row.EquipIDs, row.Stone, row.WeaponSlotNum,
-                          row.UseSex, row.UseOccupation, build.Plan);
+                          row.UseSex, row.UseOccupation, build.Value.Plan);
 }
 
 std::string EncodeShareCode(const CodedBuild& build, std::string& why) {
-  const StoneSpec& stone = build.Stone;
+  const StoneSpec& stone = build.Value.Charm;
   const int grade = AtoI(stone.StoneLevel);
   if (build.Name.size() > kMaxTextBytes || build.Remark.size() > kMaxTextBytes) {
     why = "名称或说明太长";
     return {};
   }
-  for (int id : build.EquipIDs) {
+  for (int id : build.Value.PieceIds) {
     if (!InRange(id, 0, (1 << kIdBits) - 1)) {
       why = "装备编号超出范围";
       return {};
@@ -241,14 +241,14 @@ std::string EncodeShareCode(const CodedBuild& build, std::string& why) {
                                           InRange(stone.SkillRankID2, 0, kLargest) &&
                                           InRange(stone.SkillRankPoint1, -kLargest, kLargest) &&
                                           InRange(stone.SkillRankPoint2, -kLargest, kLargest);
-  if (!InRange(build.WeaponSlotNum, 0, 3) || !InRange(build.UseSex, 0, 1) ||
-      !InRange(build.UseOccupation, 0, 1) || !InRange(grade, 0, kLargest) ||
+  if (!InRange(build.Value.WeaponSlots, 0, 3) || !InRange(build.Value.Sex, 0, 1) ||
+      !InRange(build.Value.Occupation, 0, 1) || !InRange(grade, 0, kLargest) ||
       std::to_string(grade) != stone.StoneLevel || !charmFits ||
-      static_cast<int>(build.Plan.size()) > kMaxPlanEntries) {
+      static_cast<int>(build.Value.Plan.size()) > kMaxPlanEntries) {
     why = "配装的数值超出分享码能表示的范围";
     return {};
   }
-  for (const DecoPlanEntry& entry : build.Plan) {
+  for (const DecoPlanEntry& entry : build.Value.Plan) {
     if (!InRange(entry.Key, 0, 999999) || !InRange(entry.Count, 0, kLargest)) {
       why = "装饰品方案的数值超出分享码能表示的范围";
       return {};
@@ -257,10 +257,10 @@ std::string EncodeShareCode(const CodedBuild& build, std::string& why) {
   BitWriter out;
   out.Text(build.Name);
   out.Text(build.Remark);
-  for (int id : build.EquipIDs) out.Bits(static_cast<uint32_t>(id), kIdBits);
-  out.Bits(static_cast<uint32_t>(build.WeaponSlotNum), 2);
-  out.Bits(static_cast<uint32_t>(build.UseSex), 1);
-  out.Bits(static_cast<uint32_t>(build.UseOccupation), 1);
+  for (int id : build.Value.PieceIds) out.Bits(static_cast<uint32_t>(id), kIdBits);
+  out.Bits(static_cast<uint32_t>(build.Value.WeaponSlots), 2);
+  out.Bits(static_cast<uint32_t>(build.Value.Sex), 1);
+  out.Bits(static_cast<uint32_t>(build.Value.Occupation), 1);
   out.Var(static_cast<uint32_t>(grade));
   if (grade != 0) {
     out.Bits(static_cast<uint32_t>(stone.SlotNum), 2);
@@ -269,8 +269,8 @@ std::string EncodeShareCode(const CodedBuild& build, std::string& why) {
     out.Var(static_cast<uint32_t>(stone.SkillRankID2));
     out.Signed(stone.SkillRankPoint2);
   }
-  out.Var(static_cast<uint32_t>(build.Plan.size()));
-  for (const DecoPlanEntry& entry : build.Plan) {
+  out.Var(static_cast<uint32_t>(build.Value.Plan.size()));
+  for (const DecoPlanEntry& entry : build.Value.Plan) {
     out.Var(static_cast<uint32_t>(entry.Key / 1000));  // 0 outside the body
     out.Var(static_cast<uint32_t>(entry.Key % 1000));
     out.Var(static_cast<uint32_t>(entry.Count));
@@ -335,32 +335,33 @@ std::optional<CodedBuild> ReadShareCode(const std::string& code, std::string& wh
   bool ok = in.Text(build.Name) && in.Text(build.Remark);
   for (int part = 0; ok && part < kPartCount; ++part) {
     ok = in.Bits(kIdBits, value);
-    build.EquipIDs[part] = static_cast<int>(value);
+    build.Value.PieceIds[part] = static_cast<int>(value);
   }
   ok = ok && in.Bits(2, value);
-  build.WeaponSlotNum = static_cast<int>(value);
+  build.Value.WeaponSlots = static_cast<int>(value);
   ok = ok && in.Bits(1, value);
-  build.UseSex = static_cast<int>(value);
+  build.Value.Sex = static_cast<int>(value);
   ok = ok && in.Bits(1, value);
-  build.UseOccupation = static_cast<int>(value);
+  build.Value.Occupation = static_cast<int>(value);
   ok = ok && in.Var(grade) && grade <= kLargest;
-  build.Stone.StoneLevel = std::to_string(grade);
+  build.Value.Charm.StoneLevel = std::to_string(grade);
   if (ok && grade != 0) {
     uint32_t slots = 0, system1 = 0, system2 = 0;
-    ok = in.Bits(2, slots) && in.Var(system1) && in.Signed(build.Stone.SkillRankPoint1) &&
-         in.Var(system2) && in.Signed(build.Stone.SkillRankPoint2) && system1 <= kLargest &&
-         system2 <= kLargest && InRange(build.Stone.SkillRankPoint1, -kLargest, kLargest) &&
-         InRange(build.Stone.SkillRankPoint2, -kLargest, kLargest);
-    build.Stone.SlotNum = static_cast<int>(slots);
-    build.Stone.SkillRankID1 = static_cast<int>(system1);
-    build.Stone.SkillRankID2 = static_cast<int>(system2);
+    ok = in.Bits(2, slots) && in.Var(system1) && in.Signed(build.Value.Charm.SkillRankPoint1) &&
+         in.Var(system2) && in.Signed(build.Value.Charm.SkillRankPoint2) && system1 <= kLargest &&
+         system2 <= kLargest && InRange(build.Value.Charm.SkillRankPoint1, -kLargest, kLargest) &&
+         InRange(build.Value.Charm.SkillRankPoint2, -kLargest, kLargest);
+    build.Value.Charm.SlotNum = static_cast<int>(slots);
+    build.Value.Charm.SkillRankID1 = static_cast<int>(system1);
+    build.Value.Charm.SkillRankID2 = static_cast<int>(system2);
   }
   ok = ok && in.Var(entries) && entries <= static_cast<uint32_t>(kMaxPlanEntries);
   for (uint32_t i = 0; ok && i < entries; ++i) {
     uint32_t multiplier = 0, deco = 0, count = 0;
     ok = in.Var(multiplier) && in.Var(deco) && in.Var(count) && multiplier < 1000 && deco < 1000 &&
          count <= kLargest;
-    build.Plan.push_back({static_cast<int>(multiplier * 1000 + deco), static_cast<int>(count)});
+    build.Value.Plan.push_back(
+        {static_cast<int>(multiplier * 1000 + deco), static_cast<int>(count)});
   }
   if (!ok || !in.AtEnd()) {
     why = damaged;
@@ -374,10 +375,10 @@ std::optional<CodedBuild> DecodeShareCode(const GameCatalogue& catalogue, const 
   std::optional<CodedBuild> read = ReadShareCode(code, why);
   if (!read) return std::nullopt;
   const CodedBuild& build = *read;
-  const int grade = AtoI(build.Stone.StoneLevel);
+  const int grade = AtoI(build.Value.Charm.StoneLevel);
   // Made by a program whose catalogue this one does not share.
   for (int part = 0; part < kPartCount; ++part) {
-    const int id = build.EquipIDs[part];
+    const int id = build.Value.PieceIds[part];
     if (id != 0 && !catalogue.FindPiece(part, id)) {
       why = "分享码里的装备在当前的数据中不存在（部位" + std::to_string(part) + "，编号" +
             std::to_string(id) + "），可能需要更新数据";
@@ -389,7 +390,7 @@ std::optional<CodedBuild> DecodeShareCode(const GameCatalogue& catalogue, const 
       why = "分享码里的守护石等级在当前的数据中不存在";
       return std::nullopt;
     }
-    for (int system : {build.Stone.SkillRankID1, build.Stone.SkillRankID2}) {
+    for (int system : {build.Value.Charm.SkillRankID1, build.Value.Charm.SkillRankID2}) {
       if (system != 0 && !catalogue.FindSkillSystem(system)) {
         why = "分享码里守护石的技能系统在当前的数据中不存在";
         return std::nullopt;

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "store/shared_types.h"
+#include "store/build.h"
 
 namespace vexa {
 
@@ -23,14 +23,9 @@ struct SavedBuildRow;
 
 // The build a code carries: the values of a FavorMatch row but its ID.
 struct CodedBuild {
-  std::string Name;                        // GBK
-  std::string Remark;                      // GBK
-  std::array<int, kPartCount> EquipIDs{};  // head, body, arm, waist, leg; 0 for none
-  StoneSpec Stone;                         // StoneLevel "0" for no charm
-  int WeaponSlotNum = 0;
-  int UseSex = 0;
-  int UseOccupation = 0;
-  DecoPlanEntries Plan;
+  std::string Name;    // GBK
+  std::string Remark;  // GBK
+  Build Value;
 
   bool operator==(const CodedBuild&) const = default;
 };

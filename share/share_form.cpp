@@ -80,20 +80,19 @@ std::string AttributeText(const PieceSums& armour) {
 }  // namespace
 
 std::string BuildShareForm(const GameCatalogue& catalogue, const ShareRequest& request) {
-  const BuildSummary summary = SummarizeBuild(
-      catalogue, {request.EquipIDs, request.Stone, request.WeaponSlots, &request.Plan},
-      PieceOrder::PartOrder);
+  const Build& build = request.Value;
+  const BuildSummary summary = SummarizeBuild(catalogue, build, PieceOrder::PartOrder);
   std::string body = "remark=" + UrlEncode(request.Remark);
   body += "&author_name=" + UrlEncode(request.Author);
-  body += "&weapon_slot_num=" + Num(request.WeaponSlots);
+  body += "&weapon_slot_num=" + Num(build.WeaponSlots);
   for (int part = 0; part < kPartCount; ++part) {
     const ArmourPiece* piece = summary.Armour.Pieces[part];
     body += std::string("&") + kPartFields[part] + "_id=" + (piece ? Num(piece->Id) : "0");
     body += std::string("&") + kPartFields[part] +
             "_name=" + UrlEncode(piece ? piece->Name : std::string("任意"));
   }
-  body += CharmField(catalogue, request.Stone);
-  body += "&deco_str=" + UrlEncode(DecorationText(request.Plan, summary)) +
+  body += CharmField(catalogue, build.Charm);
+  body += "&deco_str=" + UrlEncode(DecorationText(build.Plan, summary)) +
           UrlEncode("(余:" + Num(summary.FreeSlots()) + ")");
   body += "&skill_point_str=" + UrlEncode(SkillPointText(catalogue, summary.Skills));
   body += "&skill_str=" + UrlEncode(ActiveSkillText(summary));

@@ -33,7 +33,7 @@ TEST_F(BuildDetailsTest, TotalsAndDescriptionOfABuildWithADoublerAndABodyDecorat
   charm.SkillRankPoint1 = 2;
   const DecoPlanEntries plan{{2005, 1}};  // one decoration in the body, counted twice
   const BuildDetails details =
-      ComposeBuildDetails(db.Catalogue(), {{"1", "5", "3", "0", "0"}, charm, 1, &plan, 1, 0});
+      ComposeBuildDetails(db.Catalogue(), Build{{1, 5, 3, 0, 0}, charm, 1, plan, 1, 0});
 
   // 攻击: body 4 + arm (the body's) 4 + charm 2 + decoration 1 x 2 = 12; 会心 2 + 2 - 2 = 2;
   // 耐火 -7 comes before 会心 2 by absolute value.
@@ -59,7 +59,7 @@ TEST_F(BuildDetailsTest, TheCopyTextCarriesWhatItTakesToMakeTheBuild) {
   CMatchDatabase db(dir_.path());
   const StoneSpec charm{"3", 1, 1, 2, 0, 0};
   const DecoPlanEntries plan{{2005, 1}, {5, 2}};
-  const BuildSpec build{{"1", "5", "3", "0", "0"}, charm, 2, &plan, 1, 0};
+  const Build build{{1, 5, 3, 0, 0}, charm, 2, plan, 1, 0};
   const std::string copy = ComposeCopyText(db.Catalogue(), build, "我的护石");
   EXPECT_EQ(copy.substr(0, copy.find("闲置")),
             "■男／剑士■\r\n武器孔：2\r\n守护石：我的护石 王者护石(1,攻击:2,无:0)\r\n");
@@ -71,7 +71,7 @@ TEST_F(BuildDetailsTest, TheCopyTextCarriesWhatItTakesToMakeTheBuild) {
   stripped.erase(stripped.find("(身)"), 4);
   EXPECT_EQ(stripped, shown);
   // Without a charm, or with an unnamed one.
-  const BuildSpec plain{{"1", "5", "3", "0", "0"}, StoneSpec{}, 0, nullptr, 0, 1};
+  const Build plain{{1, 5, 3, 0, 0}, StoneSpec{}, 0, {}, 0, 1};
   EXPECT_NE(ComposeCopyText(db.Catalogue(), plain, "ignored").find("\r\n守护石：无\r\n"),
             std::string::npos);
   EXPECT_NE(ComposeCopyText(db.Catalogue(), build, "").find("\r\n守护石：王者护石(1,"),
@@ -82,9 +82,9 @@ TEST_F(BuildDetailsTest, TheCopyTextCarriesWhatItTakesToMakeTheBuild) {
 // catalogue lacks is still a charm, and its points count.
 TEST_F(BuildDetailsTest, GradeZeroIsNoCharmAndAnUnknownGradeStillCounts) {
   CMatchDatabase db(dir_.path());
-  const std::array<std::string, kPartCount> pieces{"1", "5", "3", "0", "0"};
+  const std::array<int, kPartCount> pieces{1, 5, 3, 0, 0};
   const std::string plainAttack =
-      ComposeBuildDetails(db.Catalogue(), {pieces, StoneSpec{}, 0, nullptr, 1, 0})
+      ComposeBuildDetails(db.Catalogue(), Build{pieces, StoneSpec{}, 0, {}, 1, 0})
           .SkillRows[0]
           .Value1;
   struct Case {
@@ -103,7 +103,7 @@ TEST_F(BuildDetailsTest, GradeZeroIsNoCharmAndAnUnknownGradeStillCounts) {
   };
   EXPECT_EQ(plainAttack, "8");
   for (const Case& c : cases) {
-    const BuildSpec build{pieces, c.stone, 0, nullptr, 1, 0};
+    const Build build{pieces, c.stone, 0, {}, 1, 0};
     const BuildDetails details = ComposeBuildDetails(db.Catalogue(), build);
     ASSERT_FALSE(details.SkillRows.empty()) << c.label;
     EXPECT_EQ(details.SkillRows[0].Name1, "攻击") << c.label;
@@ -118,11 +118,11 @@ TEST_F(BuildDetailsTest, GradeZeroIsNoCharmAndAnUnknownGradeStillCounts) {
 TEST_F(BuildDetailsTest, WhatABuildNeedsBesidesItsPieces) {
   CMatchDatabase db(dir_.path());
   const DecoPlanEntries plan{{2005, 1}, {5, 2}, {777, 1}};  // 777: not in the catalogue
-  const BuildSpec build{{"1", "5", "3", "0", "0"}, StoneSpec{"3", 1, 1, 2, 0, 0}, 2, &plan, 1, 0};
+  const Build build{{1, 5, 3, 0, 0}, StoneSpec{"3", 1, 1, 2, 0, 0}, 2, plan, 1, 0};
   EXPECT_EQ(
       ComposeNeedsText(db.Catalogue(), build, "我的护石"),
       "武器孔：2\r\n守护石：我的护石 王者护石(1,攻击:2,无:0)\r\n装饰品：攻击珠(身)*1  攻击珠*2");
-  const BuildSpec bare{{"1", "5", "3", "0", "0"}, StoneSpec{}, 0, nullptr, 1, 0};
+  const Build bare{{1, 5, 3, 0, 0}, StoneSpec{}, 0, {}, 1, 0};
   EXPECT_EQ(ComposeNeedsText(db.Catalogue(), bare, "ignored"),
             "武器孔：0\r\n守护石：无\r\n装饰品：空");
 }
@@ -130,16 +130,15 @@ TEST_F(BuildDetailsTest, WhatABuildNeedsBesidesItsPieces) {
 TEST_F(BuildDetailsTest, NoPlanNoCharmAndAMissingBody) {
   CMatchDatabase db(dir_.path());
   // Without a plan every slot is free and nothing is added by decorations.
-  BuildDetails details = ComposeBuildDetails(
-      db.Catalogue(), {{"1", "5", "3", "0", "0"}, StoneSpec{}, 0, nullptr, 0, 1});
+  BuildDetails details =
+      ComposeBuildDetails(db.Catalogue(), Build{{1, 5, 3, 0, 0}, StoneSpec{}, 0, {}, 0, 1});
   EXPECT_EQ(details.Description.substr(0, details.Description.find("初始")),
             "■女／枪手■\r\n闲置孔数：2\r\n");
   EXPECT_NE(details.Description.find("\r\n装饰品：\r\n"), std::string::npos);
   EXPECT_EQ(details.SkillRows[0].Value1, "8");  // 攻击 from the body twice, and no more
 
   // Without its body the doubling arm takes no skill points but keeps its own slots.
-  details = ComposeBuildDetails(db.Catalogue(),
-                                {{"0", "0", "3", "0", "0"}, StoneSpec{}, 0, nullptr, 1, 0});
+  details = ComposeBuildDetails(db.Catalogue(), Build{{0, 0, 3, 0, 0}, StoneSpec{}, 0, {}, 1, 0});
   EXPECT_TRUE(details.SkillRows.empty());
   EXPECT_NE(details.Description.find("闲置孔数：1\r\n"), std::string::npos);
   EXPECT_NE(details.Description.find("身体：无[0]\r\n"), std::string::npos);

@@ -214,10 +214,10 @@ TEST_F(ShareCodeTest, RowsEditedByHandThatNoCodeHoldsSaySo) {
   }
   // Out of what a code holds: an armour ID past 511, a weapon with four slots.
   CodedBuild build;
-  build.EquipIDs[kHead] = 600;
+  build.Value.PieceIds[kHead] = 600;
   EXPECT_EQ(EncodeShareCode(build, why), "");
-  build.EquipIDs[kHead] = 1;
-  build.WeaponSlotNum = 4;
+  build.Value.PieceIds[kHead] = 1;
+  build.Value.WeaponSlots = 4;
   EXPECT_EQ(EncodeShareCode(build, why), "");
 }
 

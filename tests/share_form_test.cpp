@@ -50,10 +50,10 @@ class ShareBodyTest : public ::testing::Test {
     ShareRequest request;
     request.Remark = "a b";
     request.Author = "x-y";
-    request.EquipIDs = {"1", "5", "3", "0", "9"};  // no waist; leg 9 is not in the catalogue
-    request.Stone = StoneSpec{"3", 1, 1, 2, 0, 0};
-    request.WeaponSlots = 1;
-    request.Plan = {{2005, 1}};  // one decoration in the body, doubled by the arm
+    request.Value.PieceIds = {1, 5, 3, 0, 9};  // no waist; leg 9 is not in the catalogue
+    request.Value.Charm = StoneSpec{"3", 1, 1, 2, 0, 0};
+    request.Value.WeaponSlots = 1;
+    request.Value.Plan = {{2005, 1}};  // one decoration in the body, doubled by the arm
     request.HardwareAddress = "AA-BB-CC-DD-EE-FF";
     return request;
   }
@@ -95,8 +95,8 @@ TEST_F(ShareBodyTest, NoCharmNoPlanAndTheOrderOfSkillTotals) {
   ShareRequest request = Request();
   // A grade the catalogue lacks: the charm is sent as 无, but its slots and its points count,
   // as the build details count them.
-  request.Stone = StoneSpec{"8", 2, 1, -15, 0, 0};
-  request.Plan.clear();
+  request.Value.Charm = StoneSpec{"8", 2, 1, -15, 0, 0};
+  request.Value.Plan.clear();
   const std::string body = BuildShareForm(db.Catalogue(), request);
   EXPECT_EQ(Field(body, "stone_str"), "%E6%97%A0");
   // 空, then (余:5): weapon 1, body 1, arm 1, the charm's 2.
@@ -105,20 +105,21 @@ TEST_F(ShareBodyTest, NoCharmNoPlanAndTheOrderOfSkillTotals) {
   // to appear (the body's 耐火) stays ahead.
   EXPECT_EQ(Field(body, "skill_point_str"), UrlEncode("耐火:-7;攻击:-7;会心:4;"));
   // Grade "0" is no charm: its points add nothing, its slots (normally none) still count.
-  request.Stone = StoneSpec{"0", 2, 1, -15, 0, 0};
+  request.Value.Charm = StoneSpec{"0", 2, 1, -15, 0, 0};
   const std::string none = BuildShareForm(db.Catalogue(), request);
   EXPECT_EQ(Field(none, "stone_str"), "%E6%97%A0");
   EXPECT_EQ(Field(none, "deco_str"), "%E7%A9%BA%28%E4%BD%99%3A5%29");
   EXPECT_EQ(Field(none, "skill_point_str"), UrlEncode("攻击:8;耐火:-7;会心:4;"));
 
   // A key of 1000 or less counts once and carries no body mark; one the table lacks, nothing.
-  request.Stone = StoneSpec{};
-  request.Plan = {{5, 2}, {777, 1}};
+  request.Value.Charm = StoneSpec{};
+  request.Value.Plan = {{5, 2}, {777, 1}};
   const std::string outside = BuildShareForm(db.Catalogue(), request);
   EXPECT_EQ(Field(outside, "deco_str"), UrlEncode("攻击珠*2;") + UrlEncode("(余:1)"));
   EXPECT_EQ(Field(outside, "skill_point_str"), UrlEncode("攻击:10;耐火:-7;会心:2;"));
-  // An ID text cannot add fields: pieces go out as their catalogue ID.
-  request.EquipIDs = {"1&mac=x", "5", "3", "0", "0"};
+  // A stored ID text cannot add fields: it is read as the catalogue reads IDs, and pieces go out
+  // as their catalogue ID.
+  request.Value.PieceIds = PieceIdsOf({"1&mac=x", "5", "3", "0", "0"});
   EXPECT_EQ(Field(BuildShareForm(db.Catalogue(), request), "head_id"), "1");
 }
 
@@ -152,11 +153,10 @@ TEST_F(ShareBodyTest, TheRequestCountsWhatTheDetailsShow) {
   };
   for (const Case& c : cases) {
     ShareRequest request = Request();
-    request.Stone = c.stone;
-    request.Plan = c.plan ? *c.plan : DecoPlanEntries{};
+    request.Value.Charm = c.stone;
+    request.Value.Plan = c.plan ? *c.plan : DecoPlanEntries{};
     const std::string body = BuildShareForm(db.Catalogue(), request);
-    const BuildDetails details = ComposeBuildDetails(
-        db.Catalogue(), {request.EquipIDs, request.Stone, request.WeaponSlots, c.plan, 1, 0});
+    const BuildDetails details = ComposeBuildDetails(db.Catalogue(), request.Value);
     std::set<std::string> shown;
     for (const SkillTotalRow& row : details.SkillRows) {
       shown.insert(row.Name1 + ":" + row.Value1 + ";");

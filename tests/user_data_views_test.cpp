@@ -171,13 +171,13 @@ TEST_F(UserDataViewsTest, SavedBuildsShowTheirCharmAndDecorationsAndDecodeThePla
   EXPECT_EQ(builds[0].CharmText, "王者护石(2,攻击:4,:0)");
   // Both keys are above 1000: body entries (of a build without and with one doubling piece).
   EXPECT_EQ(builds[0].DecoText, "攻击珠(身)*2 防御珠(身)*1 ");
-  EXPECT_EQ(builds[0].Plan, (DecoPlanEntries{{1005, 2}, {2012, 1}}));
+  EXPECT_EQ(builds[0].Value.Plan, (DecoPlanEntries{{1005, 2}, {2012, 1}}));
   EXPECT_EQ(builds[1].CharmText, "无");
   EXPECT_EQ(builds[1].DecoText, "空");
 
   // The details in the favourites page's wording.
-  const BuildDetails details = ComposeBuildDetails(db.Catalogue(), SavedBuildSpec(builds[0]),
-                                                   DetailsWording::FavouritesPage);
+  const BuildDetails details =
+      ComposeBuildDetails(db.Catalogue(), builds[0].Value, DetailsWording::FavouritesPage);
   EXPECT_NE(details.Description.find("初始防御：30\r\n"), std::string::npos);
   EXPECT_NE(details.Description.find("腕部：[0]\r\n"), std::string::npos);  // missing: empty
   // Slots: three pieces, the charm's 2 and the weapon's 2; used: 2 x 1 and 1 x 2.
@@ -215,9 +215,9 @@ TEST_F(UserDataViewsTest, MalformedDecoProposalsAreDecodedSafely) {
     ASSERT_EQ(ReadSavedBuilds(db, builds), 0);
     ASSERT_EQ(builds.size(), 1u);
     EXPECT_EQ(builds[0].DecoText, c.decoText) << c.text;
-    EXPECT_EQ(builds[0].Plan.size(), c.entries) << c.text;
-    const BuildDetails details = ComposeBuildDetails(db.Catalogue(), SavedBuildSpec(builds[0]),
-                                                     DetailsWording::FavouritesPage);
+    EXPECT_EQ(builds[0].Value.Plan.size(), c.entries) << c.text;
+    const BuildDetails details =
+        ComposeBuildDetails(db.Catalogue(), builds[0].Value, DetailsWording::FavouritesPage);
     EXPECT_FALSE(details.Description.empty()) << c.text;
   }
 }

@@ -44,7 +44,7 @@ struct CopyLines {
   std::string Charm;
 };
 
-std::string Description(const GameCatalogue& catalogue, const BuildSpec& build,
+std::string Description(const GameCatalogue& catalogue, const Build& build,
                         const BuildSummary& summary, DetailsWording wording,
                         const CopyLines* copy = nullptr) {
   const bool favourites = wording == DetailsWording::FavouritesPage;
@@ -81,38 +81,36 @@ std::string Description(const GameCatalogue& catalogue, const BuildSpec& build,
   return d;
 }
 
-CopyLines LinesOfCopy(const GameCatalogue& catalogue, const BuildSpec& build,
+CopyLines LinesOfCopy(const GameCatalogue& catalogue, const Build& build,
                       const std::string& charmName) {
-  const std::string charm = CharmText(catalogue, build.Stone);
-  const bool named = HasCharm(build.Stone) && !charmName.empty();
+  const std::string charm = CharmText(catalogue, build.Charm);
+  const bool named = HasCharm(build.Charm) && !charmName.empty();
   return {"武器孔：" + Num(build.WeaponSlots),
           "守护石：" + (named ? charmName + " " : std::string()) + charm};
 }
 
 }  // namespace
 
-std::string ComposeCopyText(const GameCatalogue& catalogue, const BuildSpec& build,
+std::string ComposeCopyText(const GameCatalogue& catalogue, const Build& build,
                             const std::string& charmName) {
   const BuildSummary summary = SummarizeBuild(catalogue, build, PieceOrder::BodyFirst);
   const CopyLines copy = LinesOfCopy(catalogue, build, charmName);
   return Description(catalogue, build, summary, DetailsWording::MatchingPage, &copy);
 }
 
-std::string ComposeNeedsText(const GameCatalogue& catalogue, const BuildSpec& build,
+std::string ComposeNeedsText(const GameCatalogue& catalogue, const Build& build,
                              const std::string& charmName) {
   const CopyLines copy = LinesOfCopy(catalogue, build, charmName);
   std::string decorations;
-  if (build.Plan) {
-    for (const PlacedDecoration& placed : PlaceDecorations(catalogue, *build.Plan).Items) {
-      decorations += (decorations.empty() ? "" : "  ") + placed.Deco->Name +
-                     (placed.Entry.IsInBody() ? "(身)*" : "*") + Num(placed.Entry.Count);
-    }
+  for (const PlacedDecoration& placed : PlaceDecorations(catalogue, build.Plan).Items) {
+    decorations += (decorations.empty() ? "" : "  ") + placed.Deco->Name +
+                   (placed.Entry.IsInBody() ? "(身)*" : "*") + Num(placed.Entry.Count);
   }
   return copy.Weapon + "\r\n" + copy.Charm + "\r\n装饰品：" +
          (decorations.empty() ? std::string("空") : decorations);
 }
 
-BuildDetails ComposeBuildDetails(const GameCatalogue& catalogue, const BuildSpec& build,
+BuildDetails ComposeBuildDetails(const GameCatalogue& catalogue, const Build& build,
                                  DetailsWording wording) {
   const BuildSummary summary = SummarizeBuild(catalogue, build, PieceOrder::BodyFirst);
   return {SkillRows(catalogue, summary.Skills), Description(catalogue, build, summary, wording)};

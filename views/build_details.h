@@ -30,20 +30,20 @@ struct BuildDetails {
 enum class DetailsWording { MatchingPage, FavouritesPage };
 
 // Totals and description of the build, from its summary (the body's skills first).
-BuildDetails ComposeBuildDetails(const GameCatalogue& catalogue, const BuildSpec& build,
+BuildDetails ComposeBuildDetails(const GameCatalogue& catalogue, const Build& build,
                                  DetailsWording wording = DetailsWording::MatchingPage);
 
 // What "复制配装" copies: the description of the matching page, with what another player needs
 // to make the build again: a line for the weapon's slots and one for the charm ("守护石：" the
 // charm's name, if it has one, and its text as the results table writes it, or "无"), and the
 // body mark "(身)" on decorations placed in the body.
-std::string ComposeCopyText(const GameCatalogue& catalogue, const BuildSpec& build,
+std::string ComposeCopyText(const GameCatalogue& catalogue, const Build& build,
                             const std::string& charmName);
 
 // What it takes to make the build besides its pieces, shown beside a saved build's description:
 // "武器孔：N", "守护石：" with the charm as the copy text writes it, and "装饰品：" with "(身)" on
 // decorations placed in the body ("空" for none); three lines joined by "\r\n".
-std::string ComposeNeedsText(const GameCatalogue& catalogue, const BuildSpec& build,
+std::string ComposeNeedsText(const GameCatalogue& catalogue, const Build& build,
                              const std::string& charmName);
 
 }  // namespace vexa

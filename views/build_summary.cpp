@@ -1,15 +1,13 @@
 #include "views/build_summary.h"
 
-#include "store/atoi.h"
 #include "store/catalogue.h"
 
 namespace vexa {
 
-PieceSums SumPieces(const GameCatalogue& catalogue,
-                    const std::array<std::string, kPartCount>& equipIds) {
+PieceSums SumPieces(const GameCatalogue& catalogue, const std::array<int, kPartCount>& pieceIds) {
   PieceSums sums;
   for (int part = 0; part < kPartCount; ++part) {
-    const ArmourPiece* piece = catalogue.FindPiece(part, AtoI(equipIds[part]));
+    const ArmourPiece* piece = catalogue.FindPiece(part, pieceIds[part]);
     if (!piece) continue;
     sums.Pieces[part] = piece;
     sums.Defence += piece->OriginDef;
@@ -70,18 +68,17 @@ long long BuildSummary::FreeSlots() const {
   return SaturatedAdd(TotalSlots, SaturatedProduct(Decorations.UsedSlots, -1));
 }
 
-BuildSummary SummarizeBuild(const GameCatalogue& catalogue, const BuildSpec& build,
-                            PieceOrder order) {
+BuildSummary SummarizeBuild(const GameCatalogue& catalogue, const Build& build, PieceOrder order) {
   BuildSummary summary;
-  summary.Armour = SumPieces(catalogue, build.EquipIDs);
-  summary.TotalSlots = summary.Armour.Slots + build.Stone.SlotNum + build.WeaponSlots;
+  summary.Armour = SumPieces(catalogue, build.PieceIds);
+  summary.TotalSlots = summary.Armour.Slots + build.Charm.SlotNum + build.WeaponSlots;
   static constexpr int kBodyFirst[kPartCount] = {kBody, kHead, kArm, kWaist, kLeg};
   static constexpr int kPartOrder[kPartCount] = {kHead, kBody, kArm, kWaist, kLeg};
   for (int part : order == PieceOrder::BodyFirst ? kBodyFirst : kPartOrder) {
     AddPieceTotals(summary.Armour, part, summary);
   }
-  AddCharmTotals(build.Stone, summary);
-  if (build.Plan) summary.Decorations = PlaceDecorations(catalogue, *build.Plan);
+  AddCharmTotals(build.Charm, summary);
+  summary.Decorations = PlaceDecorations(catalogue, build.Plan);
   AddDecorationTotals(summary);
   for (const auto& [system, points] : summary.Skills.Entries()) {
     if (const Skill* active = catalogue.ActiveSkill(system, points)) {

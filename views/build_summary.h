@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "store/build.h"
 #include "store/shared_types.h"
 #include "views/totals.h"
 
@@ -18,16 +19,6 @@ struct ArmourPiece;
 struct Decoration;
 class GameCatalogue;
 
-// The build a summary describes.
-struct BuildSpec {
-  std::array<std::string, kPartCount> EquipIDs;  // head, body, arm, waist, leg
-  StoneSpec Stone;
-  int WeaponSlots = 0;
-  const DecoPlanEntries* Plan = nullptr;  // none: nullptr
-  int Sex = 1;                            // 1 male, anything else female
-  int Occupation = 0;                     // 1 gunner, anything else blade fighter
-};
-
 // The armour alone: each part's piece (nullptr for an ID the catalogue lacks) and their sums.
 struct PieceSums {
   std::array<const ArmourPiece*, kPartCount> Pieces{};
@@ -36,8 +27,7 @@ struct PieceSums {
   long long Slots = 0;
 };
 
-PieceSums SumPieces(const GameCatalogue& catalogue,
-                    const std::array<std::string, kPartCount>& equipIds);
+PieceSums SumPieces(const GameCatalogue& catalogue, const std::array<int, kPartCount>& pieceIds);
 
 // One entry of a plan whose decoration the catalogue has.
 struct PlacedDecoration {
@@ -77,7 +67,7 @@ struct BuildSummary {
   long long FreeSlots() const;
 };
 
-BuildSummary SummarizeBuild(const GameCatalogue& catalogue, const BuildSpec& build,
+BuildSummary SummarizeBuild(const GameCatalogue& catalogue, const Build& build,
                             PieceOrder order = PieceOrder::BodyFirst);
 
 }  // namespace vexa

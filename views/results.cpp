@@ -57,7 +57,7 @@ const std::array<std::string, kColumnCount>& ResultColumnHeaders() {
 }
 
 ResultRow MakeResultRow(const GameCatalogue& catalogue, const MatchResult& result) {
-  const PieceSums sums = SumPieces(catalogue, result.EquipIDs);
+  const PieceSums sums = SumPieces(catalogue, PieceIdsOf(result.EquipIDs));
   ResultRow row;
   for (int part = 0; part < kPartCount; ++part) {
     row.Names[part] = sums.Pieces[part] ? sums.Pieces[part]->Name : std::string("任意");
@@ -122,7 +122,8 @@ bool SortResults(const GameCatalogue& catalogue, std::vector<MatchResult>& resul
   std::vector<int> keys;
   keys.reserve(results.size());
   for (const MatchResult& result : results) {
-    keys.push_back(static_cast<int>(SortKey(SumPieces(catalogue, result.EquipIDs), column)));
+    keys.push_back(
+        static_cast<int>(SortKey(SumPieces(catalogue, PieceIdsOf(result.EquipIDs)), column)));
   }
   QuickSort(results, keys, 0, static_cast<int>(results.size()) - 1);
   return true;
@@ -130,7 +131,7 @@ bool SortResults(const GameCatalogue& catalogue, std::vector<MatchResult>& resul
 
 int TotalSlots(const GameCatalogue& catalogue, const MatchResult& result, const StoneSpec& stone,
                int weaponSlotNum) {
-  return static_cast<int>(SumPieces(catalogue, result.EquipIDs).Slots) + stone.SlotNum +
+  return static_cast<int>(SumPieces(catalogue, PieceIdsOf(result.EquipIDs)).Slots) + stone.SlotNum +
          weaponSlotNum;
 }
 

@@ -22,19 +22,24 @@ std::string SavedCharmText(const GameCatalogue& catalogue, const SavedBuildRow& 
 
 SavedBuild MakeSavedBuild(const GameCatalogue& catalogue, SavedBuildRow row) {
   SavedBuild build;
-  const PieceSums armour = SumPieces(catalogue, row.EquipIDs);
+  build.Value.PieceIds = PieceIdsOf(row.EquipIDs);
+  build.Value.Charm = row.Stone;
+  build.Value.WeaponSlots = row.WeaponSlotNum;
+  build.Value.Sex = row.UseSex;
+  build.Value.Occupation = row.UseOccupation;
+  const PieceSums armour = SumPieces(catalogue, build.Value.PieceIds);
   for (int part = 0; part < kPartCount; ++part) {
     build.Pieces[part] = armour.Pieces[part] ? armour.Pieces[part]->Name : std::string("任意");
   }
   build.CharmText = SavedCharmText(catalogue, row);
   const std::vector<DecoProposalItem> items = ParseDecoProposalItems(row.DecoProposal);
-  for (const DecoProposalItem& item : items) build.Plan.push_back(item.Entry);
+  for (const DecoProposalItem& item : items) build.Value.Plan.push_back(item.Entry);
   // The counts are shown as the DecoProposal text wrote them.
-  for (const PlacedDecoration& placed : PlaceDecorations(catalogue, build.Plan).Items) {
+  for (const PlacedDecoration& placed : PlaceDecorations(catalogue, build.Value.Plan).Items) {
     build.DecoText += placed.Deco->Name + (placed.Entry.IsInBody() ? "(身)" : "") + "*" +
                       items[placed.PlanIndex].CountText + " ";
   }
-  if (build.Plan.empty()) build.DecoText = "空";
+  if (build.Value.Plan.empty()) build.DecoText = "空";
   build.Row = std::move(row);
   return build;
 }
@@ -46,11 +51,6 @@ int ReadSavedBuilds(CMatchDatabase& db, std::vector<SavedBuild>& builds) {
   for (SavedBuildRow& row : stored)
     builds.push_back(MakeSavedBuild(db.Catalogue(), std::move(row)));
   return failed;
-}
-
-BuildSpec SavedBuildSpec(const SavedBuild& build) {
-  return {build.Row.EquipIDs, build.Row.Stone,  build.Row.WeaponSlotNum,
-          &build.Plan,        build.Row.UseSex, build.Row.UseOccupation};
 }
 
 }  // namespace vexa

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "store/build.h"
 #include "store/user_rows.h"
 #include "views/build_details.h"
 
@@ -16,7 +17,7 @@ class GameCatalogue;
 
 struct SavedBuild {
   SavedBuildRow Row;
-  DecoPlanEntries Plan;                        // decoded from the DecoProposal text
+  Build Value;  // the build of the row, its plan decoded from the DecoProposal text
   std::array<std::string, kPartCount> Pieces;  // names, "任意" for a piece the catalogue lacks
   std::string CharmText;  // "无", or "grade(slots,system:points,system:points)"
   std::string DecoText;   // "name*count " per item, "(身)" before "*" for the body; "空" if none
@@ -27,9 +28,5 @@ SavedBuild MakeSavedBuild(const GameCatalogue& catalogue, SavedBuildRow row);
 
 // Every saved build, in table order. A failing read has reported itself: 1, and no rows.
 int ReadSavedBuilds(CMatchDatabase& db, std::vector<SavedBuild>& builds);
-
-// The build a saved build describes, for ComposeBuildDetails with DetailsWording::FavouritesPage.
-// Refers to `build`, which must outlive the result.
-BuildSpec SavedBuildSpec(const SavedBuild& build);
 
 }  // namespace vexa

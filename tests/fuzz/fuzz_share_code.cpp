@@ -49,17 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CodedBuild build;
   build.Name = in.Text(12);
   build.Remark = in.Text(6);
-  for (int& id : build.EquipIDs) id = in.Number(0, 511);
-  build.WeaponSlotNum = in.Number(0, 3);
-  build.UseSex = in.Number(0, 1);
-  build.UseOccupation = in.Number(0, 1);
+  for (int& id : build.Value.PieceIds) id = in.Number(0, 511);
+  build.Value.WeaponSlots = in.Number(0, 3);
+  build.Value.Sex = in.Number(0, 1);
+  build.Value.Occupation = in.Number(0, 1);
   const int grade = in.Number(0, 12);
   if (grade != 0) {
-    build.Stone = {std::to_string(grade), in.Number(0, 3),   in.Number(0, 160),
-                   in.Number(-25, 25),    in.Number(0, 160), in.Number(-25, 25)};
+    build.Value.Charm = {std::to_string(grade), in.Number(0, 3),   in.Number(0, 160),
+                         in.Number(-25, 25),    in.Number(0, 160), in.Number(-25, 25)};
   }
   for (int n = in.Number(0, 8); n > 0; --n) {
-    build.Plan.push_back({in.Number(0, 5) * 1000 + in.Number(0, 229), in.Number(0, 30)});
+    build.Value.Plan.push_back({in.Number(0, 5) * 1000 + in.Number(0, 229), in.Number(0, 30)});
   }
   const std::string code = EncodeShareCode(build, why);
   fuzz::Check(!code.empty());

@@ -695,10 +695,10 @@ class MatchingPageTest : public QObject {
         DecodeShareCode(f.db->Catalogue(), QApplication::clipboard()->text().toStdString(), why);
     QVERIFY2(coded, why.c_str());
     for (int part = 0; part < kPartCount; ++part) {
-      QCOMPARE(std::to_string(coded->EquipIDs[part]), page->Results()[0].EquipIDs[part]);
+      QCOMPARE(std::to_string(coded->Value.PieceIds[part]), page->Results()[0].EquipIDs[part]);
     }
-    QCOMPARE(coded->Plan, ShownPlan(*page));
-    QCOMPARE(coded->UseSex, 1);
+    QCOMPARE(coded->Value.Plan, ShownPlan(*page));
+    QCOMPARE(coded->Value.Sex, 1);
 
     // A refused search clears the table, and the caption no longer counts the old builds.
     Picker(page.get(), 0)->setCurrentIndex(0);
