@@ -65,9 +65,9 @@ std::optional<MatchCondition> MakeCondition(const GameCatalogue& catalogue,
     }
     condition.SkillNames.push_back(name);
   }
-  const std::string refusal = CheckRequestedSkills(catalogue, condition.SkillNames);
-  if (!refusal.empty()) {
-    ReportMessage(refusal);
+  const Status refusal = CheckRequestedSkills(catalogue, condition.SkillNames);
+  if (!refusal.IsOk()) {
+    ReportMessage(refusal.Message());
     return std::nullopt;
   }
   if (options.weaponSlots == "auto") {

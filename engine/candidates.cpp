@@ -64,7 +64,10 @@ PlayerLists ReadPlayerLists(CMatchDatabase& db, int useStone) {
   db.GetFixedParts(player.FixedParts);
   player.ExcludedUnreadable = db.ReadExceptList(player.Excluded) != 0;
   if (player.ExcludedUnreadable) player.Excluded.clear();
-  player.Charm = CharmOfSearch(db, useStone);
+  if (const std::optional<StoredCharm> used = CharmInUse(db, useStone)) {
+    player.Charm = used->Stone;
+    player.CharmName = used->Name;
+  }
   db.ReadFixedList(player.Fixed);
   return player;
 }
@@ -90,11 +93,6 @@ std::optional<StoredCharm> CharmInUse(CMatchDatabase& db, int useStone) {
   db.ReadUsedCharm(used);
   if (useStone != 1) used.reset();
   return used;
-}
-
-StoneSpec CharmOfSearch(CMatchDatabase& db, int useStone) {
-  const std::optional<StoredCharm> used = CharmInUse(db, useStone);
-  return used ? used->Stone : StoneSpec{};
 }
 
 namespace {

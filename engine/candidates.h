@@ -37,7 +37,8 @@ struct PlayerLists {
   // The excluded list could not be read: every piece then counts as excluded, as IsExcluded
   // answers after a failure.
   bool ExcludedUnreadable = false;
-  StoneSpec Charm;  // the charm of the search (none when not used, or none is marked)
+  StoneSpec Charm;        // the charm of the search (none when not used, or none is marked)
+  std::string CharmName;  // its name as the player gave it, GBK; empty for none
 
   bool HasFixed() const;
   bool HasExcluded() const { return ExcludedUnreadable || !Excluded.empty(); }
@@ -57,10 +58,8 @@ bool PassesFilters(const ArmourPiece& piece, int part, const MatchCondition& con
 void BuildCandidates(const GameCatalogue& catalogue, const PlayerLists& player,
                      const MatchCondition& condition, CandidateLists& lists);
 
-// The charm of a search: the one marked in use when `useStone` is 1 and one is marked, otherwise
-// none. A failing query has reported itself and gives none.
-StoneSpec CharmOfSearch(CMatchDatabase& db, int useStone);
-// The same charm as stored, with its name.
+// The charm of a search, as stored: the one marked in use when `useStone` is 1 and one is
+// marked, otherwise none. A failing query has reported itself and gives none.
 std::optional<StoredCharm> CharmInUse(CMatchDatabase& db, int useStone);
 
 // Keeps the pieces that move some requested skill toward its threshold, and body-doubling

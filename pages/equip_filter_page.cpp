@@ -17,16 +17,11 @@
 #include "views/piece_texts.h"
 #include "widgets/cool_list_ctrl.h"
 #include "widgets/dialog_units.h"
+#include "widgets/named.h"
 #include "widgets/qt_text.h"
 
 namespace vexa {
 namespace {
-
-template <typename Widget>
-Widget* Named(Widget* widget, const char* name) {
-  widget->setObjectName(QLatin1String(name));
-  return widget;
-}
 
 QPushButton* MakeButton(QWidget* page, const QString& text, const char* name) {
   auto* button = Named(new QPushButton(text, page), name);

@@ -1,73 +1,42 @@
-// CEquipMatcherDlg: the matching page. The player picks two to six skills and the options,
-// starts and stops the search and inspects the builds found: the results table, the
-// decoration plans of the selected build, its skill totals and its description.
+// CEquipMatcherDlg: the matching page. The player picks two to six skills and the options
+// (SearchOptionsPanel), starts and stops the search (SearchSession) and inspects the builds found:
+// the results table (ResultsPanel), and the decoration plans, skill totals and description of
+// the selected build (BuildDetailsPanel) with what can be done with it.
 //
-// Its controls carry object names (skillPicker1..6, weaponSlots, rarity, blade, gunner, male,
-// female, useCharm, excludeArena, charmLink, listNotice, searchKind, extraSkills, search, stop,
-// reset, article, resultsGroup, results, explanation, strongestSearch, plans, totals, description,
-// copy, save, share, copyCode), by which tests and tools find them.
+// Object names besides those of its panels: resultsSplit, copy, save, share, copyCode.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QWidget>
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/match_condition.h"
-#include "engine/match_engine.h"
+#include "pages/build_actions.h"
+#include "pages/matching_page_settings.h"
 #include "pages/page.h"
-#include "pages/quick_jump.h"
+#include "pages/search_options_panel.h"
 #include "pages/share_flow.h"
+#include "pages/skill_pickers.h"
 #include "pages/ui_relay.h"
-#include "store/ini_file.h"
-#include "store/shared_types.h"
+#include "views/search_session.h"
 #include "widgets/balloon_msg.h"
 
-class QBoxLayout;
-class QCheckBox;
-class QLayout;
-class QComboBox;
-class QGroupBox;
-class QLabel;
 class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
 class QSplitter;
 
 namespace vexa {
 
-class CCoolListCtrl;
-class CExplorer1;
+class BuildDetailsPanel;
 class CExtraSkillsDlg;
-class CHyperLink;
 class CMatchDatabase;
-class CNoBuildPanel;
-class SkillFinderPopup;
-
-constexpr int kSkillPickerCount = kMaxPickedSkills;
+class ResultsPanel;
 
 class CEquipMatcherDlg : public QWidget, public Page {
   Q_OBJECT
  public:
-  struct Settings {
-    std::string ConfigPath;     // config.ini, where the page keeps the column widths
-    QString ArticleAddress;     // the article page of the web view; empty for none
-    std::string ResultColumns;  // the column widths as stored; empty for the defaults
-    bool FirstRun = false;      // give the first-run hint (and note that it was given)
-    std::string Split;          // where the splitter below the results stood, as stored
-
-    // The page's settings as `stored` (config.ini at `configPath`) holds them.
-    static Settings From(const IniFile& stored, const std::string& configPath,
-                         const QString& articleAddress);
-    static Settings Read(const std::string& configPath, const QString& articleAddress) {
-      return From(IniFile::Read(configPath), configPath, articleAddress);
-    }
-  };
+  using Settings = MatchingPageSettings;
 
   CEquipMatcherDlg(CMatchDatabase& db, Settings settings, QWidget* parent = nullptr);
   ~CEquipMatcherDlg() override;
@@ -82,9 +51,8 @@ class CEquipMatcherDlg : public QWidget, public Page {
   // "追加技能": opens the list of what else still fits the request the controls state (a list
   // opened before is closed).
   void ShowExtraSkills();
-  // The skill (GBK name) goes into the first picker that holds none, unless a picker holds it
-  // already; false when every picker holds another (the player is told) or the name is not in
-  // the pickers.
+  // The skill (GBK name) goes into the first picker that holds none
+  // (SkillPickers::PutInFirstEmpty).
   bool PutSkillInFirstEmptyPicker(const std::string& skillName);
   // The list of "追加技能" while it is open or was last opened; nullptr before.
   CExtraSkillsDlg* ExtraSkillsDialog() const { return extraSkills_.get(); }
@@ -99,46 +67,43 @@ class CEquipMatcherDlg : public QWidget, public Page {
   // the right-clicked piece as right-clicking does.
   std::unique_ptr<QMenu> PieceMenuAt(int row, int column);
   void AddToList(bool fixed);
-  void SaveFavourite();
-  // "分享配装": the selected build with the selected plan, through the share flow.
-  void ShareSelected();
-  // "复制配装": the selected build with its plan to the clipboard, as ComposeCopyText writes it.
-  void CopyDescription();
-  // "复制分享码": the share code of the selected build with its plan (no name: an imported
-  // code gets the default name) to the clipboard.
-  void CopyShareCodeOfSelected();
+  // The buttons below the description: 收藏配装, 分享配装 (the selected build with the selected
+  // plan, through the share flow), 复制配装 (as ComposeCopyText writes it), 复制分享码 (no name:
+  // an imported code gets the default name).
+  void SaveFavourite() { actions_->Save(); }
+  void ShareSelected() { actions_->Share(); }
+  void CopyDescription() { actions_->Copy(); }
+  void CopyShareCodeOfSelected() { actions_->CopyCode(); }
 
   // After a search starts, "停止搜索" takes no click for this long (a double-click on "搜索"),
   // measured between the two presses as the window system timed them.
-  static constexpr qint64 kStopGuardMs = 600;
-
+  static constexpr qint64 kStopGuardMs = SearchOptionsPanel::kStopGuardMs;
   // The plan and totals lists always show this many rows.
   static constexpr int kLowerListRows = 5;
-
   // Delay of the first-run hint after the page is created.
   static constexpr int kSkillTipDelayMs = 3000;
 
   // What the page holds: whether a search runs (its explanation of an empty result included),
   // the builds found (in table order after a sort), the plans of the selected build, and the
   // first-run balloon.
-  bool Searching() const { return searching_; }
-  const std::vector<MatchResult>& Results() const { return resultList_; }
+  bool Searching() const { return session_.Searching(); }
+  const std::vector<MatchResult>& Results() const { return session_.Results(); }
   const std::vector<DecoPlanEntries>& ShownPlans() const { return shownPlans_; }
   CXBalloonMsg& Balloon() { return balloon_; }
 
-  // Replaces the clock of the quick jump (milliseconds).
-  void SetClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
+  // Replaces the clock of the quick jump and the stop guard (milliseconds).
+  void SetClock(std::function<qint64()> clock);
   // Replaces the save dialog: returns false for a dialog not closed with OK.
   void SetSaveDialog(std::function<bool(std::string& name, std::string& remark)> dialog) {
-    saveDialog_ = std::move(dialog);
+    actions_->SaveDialog = std::move(dialog);
   }
   // The share flow of "分享配装"; tests replace its dialogs and bounds there.
-  ShareFlow& SharingFlow() { return *shareFlow_; }
+  ShareFlow& SharingFlow() { return actions_->Flow(); }
   // Replaces the share dialog and the success dialog (see ShareFlow).
   void SetShareDialogs(std::function<bool(std::string&, std::string&)> ask,
                        std::function<void(const QString&)> published) {
-    shareFlow_->AskAuthorAndRemark = std::move(ask);
-    shareFlow_->ShowPublished = std::move(published);
+    SharingFlow().AskAuthorAndRemark = std::move(ask);
+    SharingFlow().ShowPublished = std::move(published);
   }
 
  signals:
@@ -151,104 +116,36 @@ class CEquipMatcherDlg : public QWidget, public Page {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  class SearchRelay;
-
-  QWidget* BuildSearchOptions();
-  void BuildSkillPickers(QBoxLayout* into);
-  QWidget* BuildResultsArea();
-  QLayout* BuildDetailsArea();
-  // The results table's column widths and the splitter below it, kept in config.ini
-  // (ResultColumns, ResultSplit).
-  void RestoreColumnWidths();
-  void RestoreSplit();
-  void SaveColumnWidths() const;
   void FillResultTable();
-  // The sorted column's header ends in ▲ (lowest first) or ▼ (highest first); no other does.
-  void ShowSortMark();
   void ClearShownResults();
   void FirstRunCheck();
-  bool JumpToSkill(int picker, QChar letter);
-  // The picker items of the skills that answer to `typed`, the quick jump's answer first.
-  std::vector<int> MatchingSkills(const QString& typed) const;
-  int PickerOf(QObject* object) const;
-  // The request the controls state: the picked skills in picker order and the options.
-  MatchCondition ConditionFromControls() const;
   void SearchFinished(std::vector<MatchResult> results,
                       std::optional<NoBuildExplanation> explanation);
-  void StopAndWait();
   // Stops a running search now and says so in the caption.
   void EndSearch();
+  // The Menu key (or Shift+F10) on the results table opens the piece menu of its current cell.
 
   // The chosen build: the selected result with the selected plan (empty for a build that needs
   // no decoration); nothing when no result, or no plan among those shown, is selected.
-  struct SelectedBuild {
-    const MatchResult* Result = nullptr;
-    DecoPlanEntries Plan;
-  };
-  std::optional<SelectedBuild> Selected() const;
-  void UpdateBuildButtons();
+  std::optional<Build> Selected() const;
 
   CMatchDatabase& db_;
   Settings settings_;
-  CMatchEngine engine_;
+  SearchSession session_;
   UiRelay relay_;
-  std::unique_ptr<SearchRelay> searchRelay_;
-  bool searching_ = false;
+  std::unique_ptr<MatchListener> searchRelay_;
 
-  std::array<QComboBox*, kSkillPickerCount> skillPickers_{};
-  std::array<QuickJump, kSkillPickerCount> quickJumps_;
-  SkillFinderPopup* finder_ = nullptr;
-  std::function<qint64()> clock_;
-  QComboBox* weaponSlots_ = nullptr;
-  QComboBox* rarity_ = nullptr;
-  QRadioButton* blade_ = nullptr;
-  QRadioButton* gunner_ = nullptr;
-  QRadioButton* male_ = nullptr;
-  QRadioButton* female_ = nullptr;
-  QCheckBox* useCharm_ = nullptr;
-  QCheckBox* excludeArena_ = nullptr;
-  CHyperLink* charmLink_ = nullptr;
-  QLabel* listNotice_ = nullptr;
-  QComboBox* searchKind_ = nullptr;  // the search's own order, or 最高防御
-  QPushButton* extraButton_ = nullptr;
-  std::unique_ptr<CExtraSkillsDlg> extraSkills_;
-  QPushButton* search_ = nullptr;
-  QPushButton* stop_ = nullptr;
-  QPushButton* reset_ = nullptr;
-  CExplorer1* web_ = nullptr;
-  QGroupBox* resultsGroup_ = nullptr;
-  CCoolListCtrl* results_ = nullptr;
+  SearchOptionsPanel* options_ = nullptr;
+  ResultsPanel* results_ = nullptr;
+  BuildDetailsPanel* details_ = nullptr;
   QSplitter* split_ = nullptr;
-  CCoolListCtrl* plans_ = nullptr;
-  CCoolListCtrl* totals_ = nullptr;
-  QPlainTextEdit* description_ = nullptr;
-  QPushButton* save_ = nullptr;
-  QPushButton* share_ = nullptr;
-  QPushButton* copy_ = nullptr;
-  QPushButton* copyCode_ = nullptr;
-  CNoBuildPanel* explanation_ = nullptr;
+  std::unique_ptr<CExtraSkillsDlg> extraSkills_;
+  BuildActions* actions_ = nullptr;
   CXBalloonMsg balloon_;
-  std::function<bool(std::string&, std::string&)> saveDialog_;
-  std::unique_ptr<ShareFlow> shareFlow_;
 
-  MatchCondition condition_;
-  std::vector<std::string> chosenSkills_;
-  std::vector<std::string> searchSkills_;  // the skills in the order the search used them
-  StoneSpec stone_;
-  std::string stoneName_;  // the name of the charm of the search, GBK
-  std::vector<MatchResult> resultList_;
-  std::vector<size_t> rowResults_;  // results-table row -> index in resultList_
   std::vector<DecoPlanEntries> shownPlans_;
   int popupPart_ = -1;
   int popupId_ = -1;
-  qint64 startedAtMs_ = 0;
-  // Event times of the latest presses on "搜索" and "停止搜索" (-1: none since last used), and
-  // of the press that started the running search (-1: not by mouse).
-  qint64 searchPressedAt_ = -1;
-  qint64 stopPressedAt_ = -1;
-  qint64 startPressedAt_ = -1;
-  int sortColumn_ = -1;
-  bool sortDescending_ = false;
 };
 
 }  // namespace vexa

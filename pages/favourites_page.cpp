@@ -11,7 +11,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include "pages/build_details_view.h"
+#include "pages/build_details_panel.h"
 #include "pages/piece_menu.h"
 #include "pages/share_code_dialog.h"
 #include "share/share_settings.h"
@@ -62,11 +62,9 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, Q
   importCode->setAutoDefault(false);
   connect(importCode, &QPushButton::clicked, this, &CHistoryMatchDlg::ImportCode);
 
-  totals_ = NewTotalsList(this);
-  needs_ = NewNeedsLabel(this);
-  description_ = new QPlainTextEdit(this);
-  description_->setObjectName(QStringLiteral("description"));
-  description_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  details_ = new BuildDetailsPanel(
+      db.Catalogue(), {false, true, 0, DetailsWording::FavouritesPage, QStringLiteral("详细信息")},
+      this);
   copy_ = new QPushButton(QStringLiteral("复制配装"), this);
   copy_->setObjectName(QStringLiteral("copy"));
   copy_->setAutoDefault(false);
@@ -120,31 +118,25 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, Q
   savedButtons->addWidget(importCode);
   savedButtons->addWidget(remove);
   saved->addLayout(savedButtons);
-  auto* totals = new QVBoxLayout;
-  totals->addWidget(totals_);
-  auto* details = new QVBoxLayout;
-  details->addWidget(needs_);
-  details->addWidget(description_, 1);
   auto* detailButtons = new QHBoxLayout;
   detailButtons->addWidget(copy_);
   detailButtons->addStretch();
   detailButtons->addWidget(copyCode_);
   detailButtons->addWidget(share_);
   detailButtons->addWidget(shareFlow_->CancelButton());
-  details->addLayout(detailButtons);
+  details_->AddButtonRow(detailButtons);
   auto* shared = new QVBoxLayout;
   shared->addWidget(overview_);
   shared->addWidget(overviewState_);
 
   auto* grid = new QGridLayout(this);
-  grid->addWidget(Group(this, QStringLiteral("历史配装"), saved), 0, 0, 1, 3);
-  grid->addWidget(Group(this, QStringLiteral("技能系统统计"), totals), 1, 0);
-  grid->addWidget(Group(this, QStringLiteral("详细信息"), details), 1, 1);
-  grid->addWidget(Group(this, QStringLiteral("玩家分享"), shared), 1, 2);
+  grid->addWidget(Group(this, QStringLiteral("历史配装"), saved), 0, 0, 1, 2);
+  grid->addWidget(details_, 1, 0);
+  grid->addWidget(Group(this, QStringLiteral("玩家分享"), shared), 1, 1);
   grid->setRowStretch(0, 3);
   grid->setRowStretch(1, 2);
+  grid->setColumnStretch(0, 2);
   grid->setColumnStretch(1, 1);
-  grid->setColumnStretch(2, 1);
   LoadOverview();
 }
 
@@ -207,14 +199,10 @@ void CHistoryMatchDlg::OnBuildSelected() {
   const SavedBuild* build = SelectedBuild();
   if (!build) {
     // A deleted or unselected build leaves nothing behind that could be taken for it.
-    totals_->DeleteAllItems();
-    description_->clear();
-    needs_->clear();
+    details_->Clear();
     return;
   }
-  const Build& saved = build->Value;
-  ShowBuildDetails(db_.Catalogue(), saved, totals_, description_, DetailsWording::FavouritesPage);
-  ShowBuildNeeds(db_.Catalogue(), saved, needs_);
+  details_->Show(build->Value);
 }
 
 void CHistoryMatchDlg::CopySelected() {

@@ -33,6 +33,7 @@ class QPushButton;
 
 namespace vexa {
 
+class BuildDetailsPanel;
 class CCoolListCtrl;
 class CExplorer1;
 class CImportCodeDlg;
@@ -82,9 +83,7 @@ class CHistoryMatchDlg : public QWidget, public Page {
  private:
   CMatchDatabase& db_;
   CCoolListCtrl* list_ = nullptr;
-  CCoolListCtrl* totals_ = nullptr;
-  QPlainTextEdit* description_ = nullptr;
-  QLabel* needs_ = nullptr;
+  BuildDetailsPanel* details_ = nullptr;
   QPushButton* copy_ = nullptr;
   QPushButton* share_ = nullptr;
   QPushButton* copyCode_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "widgets/dialog_units.h"
+#include "widgets/qt_text.h"
 
 namespace vexa {
 
@@ -36,5 +37,15 @@ CEquipMatchSaveDlg::CEquipMatchSaveDlg(QWidget* parent) : QDialog(parent) {
 QString CEquipMatchSaveDlg::BuildName() const { return name_->text(); }
 
 QString CEquipMatchSaveDlg::Remark() const { return remark_->toPlainText(); }
+
+bool AskBuildNameAndRemark(QWidget* parent, std::string& name, std::string& remark) {
+  CEquipMatchSaveDlg dialog(parent);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  name = ToLocalText(dialog.BuildName());
+  QString typed = dialog.Remark();
+  typed.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+  remark = ToLocalText(typed);
+  return true;
+}
 
 }  // namespace vexa

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <string>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -21,5 +22,9 @@ class CEquipMatchSaveDlg : public QDialog {
   QLineEdit* name_ = nullptr;
   QPlainTextEdit* remark_ = nullptr;
 };
+
+// Asks with the dialog: false when it was not closed with OK. The remark keeps its line breaks
+// as "\r\n"; both texts come back in GBK.
+bool AskBuildNameAndRemark(QWidget* parent, std::string& name, std::string& remark);
 
 }  // namespace vexa

@@ -10,7 +10,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include "pages/build_details_view.h"
+#include "pages/build_details_panel.h"
 #include "store/match_database.h"
 #include "store/report.h"
 #include "widgets/cool_list_ctrl.h"
@@ -32,19 +32,12 @@ CImportCodeDlg::CImportCodeDlg(CMatchDatabase& db, const QString& initial, QWidg
   state_->setObjectName(QStringLiteral("codeState"));
   state_->setWordWrap(true);
   column->addWidget(state_);
-  auto* details = new QHBoxLayout;
-  totals_ = NewTotalsList(this);
-  totals_->setMinimumWidth(totals_->WidthForColumns());
-  needs_ = NewNeedsLabel(this);
-  description_ = new QPlainTextEdit(this);
-  description_->setObjectName(QStringLiteral("description"));
-  description_->setReadOnly(true);
-  auto* text = new QVBoxLayout;
-  text->addWidget(needs_);
-  text->addWidget(description_, 1);
-  details->addWidget(totals_, 0);
-  details->addLayout(text, 1);
-  column->addLayout(details, 1);
+  details_ = new BuildDetailsPanel(
+      db.Catalogue(), {false, true, 0, DetailsWording::FavouritesPage, QStringLiteral("详细信息")},
+      this);
+  details_->Totals()->setMinimumWidth(details_->Totals()->WidthForColumns());
+  details_->Description()->setReadOnly(true);
+  column->addWidget(details_, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   save_ = new QPushButton(QStringLiteral("保存"), this);
@@ -64,9 +57,7 @@ CImportCodeDlg::CImportCodeDlg(CMatchDatabase& db, const QString& initial, QWidg
 }
 
 void CImportCodeDlg::ReadCode() {
-  totals_->DeleteAllItems();
-  description_->clear();
-  needs_->clear();
+  details_->Clear();
   build_.reset();
   const QString text = code_->text().trimmed();
   if (text.isEmpty()) {
@@ -84,10 +75,7 @@ void CImportCodeDlg::ReadCode() {
                                shown_.Row.Remark.empty()
                                    ? QString()
                                    : QStringLiteral("    备注：") + FromLocal(shown_.Row.Remark)));
-      const vexa::Build& saved = shown_.Value;
-      ShowBuildDetails(db_.Catalogue(), saved, totals_, description_,
-                       DetailsWording::FavouritesPage);
-      ShowBuildNeeds(db_.Catalogue(), saved, needs_);
+      details_->Show(shown_.Value);
     }
   }
   save_->setEnabled(build_.has_value());

@@ -16,12 +16,11 @@
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace vexa {
 
-class CCoolListCtrl;
+class BuildDetailsPanel;
 class CMatchDatabase;
 
 class CImportCodeDlg : public QDialog {
@@ -43,9 +42,7 @@ class CImportCodeDlg : public QDialog {
   SavedBuild shown_;  // what the details refer to
   QLineEdit* code_ = nullptr;
   QLabel* state_ = nullptr;
-  CCoolListCtrl* totals_ = nullptr;
-  QLabel* needs_ = nullptr;
-  QPlainTextEdit* description_ = nullptr;
+  BuildDetailsPanel* details_ = nullptr;
   QPushButton* save_ = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include "store/gbk_literals.h"
 #include "store/match_database.h"
 #include "store/user_rows.h"
+#include "views/saved_builds.h"
 
 namespace vexa {
 namespace {
@@ -217,9 +218,8 @@ SavedBuildRow SavedRowOf(const CodedBuild& build) {
 std::string DefaultCodedBuildName() { return "分享码导入的配装"; }
 
 int AddCodedBuild(CMatchDatabase& db, const CodedBuild& build) {
-  const SavedBuildRow row = SavedRowOf(build);
-  return db.AddFavorMatch(row.Name, row.Remark, row.EquipIDs, row.Stone, row.WeaponSlotNum,
-                          row.UseSex, row.UseOccupation, build.Value.Plan);
+  return AddSavedBuild(db, build.Name.empty() ? DefaultCodedBuildName() : build.Name, build.Remark,
+                       build.Value);
 }
 
 std::string EncodeShareCode(const CodedBuild& build, std::string& why) {

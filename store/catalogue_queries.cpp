@@ -22,7 +22,8 @@ int CMatchDatabase::GetEquipTable(int part, CQueryResult& result) {
     ShowError(kWrongPart);
     return 1;
   }
-  return Status(Run(Connection::Catalogue, std::string("select * from ") + table + " ", &result));
+  return ReturnCode(
+      Run(Connection::Catalogue, std::string("select * from ") + table + " ", &result));
 }
 
 int CMatchDatabase::GetEquipById(int part, const std::string& idText, CQueryResult& result) {
@@ -32,7 +33,7 @@ int CMatchDatabase::GetEquipById(int part, const std::string& idText, CQueryResu
     return 1;
   }
   const std::string sql = std::string("select * from ") + table + " where ID = ?;";
-  return Status(
+  return ReturnCode(
       RunBound(Connection::Catalogue, sql, {static_cast<long long>(AtoI(idText))}, &result));
 }
 
@@ -49,15 +50,15 @@ int CMatchDatabase::SearchEquip(const std::string& partLabel, const std::string&
     sql += " and RareLevel <= ?";
     params.emplace_back(static_cast<long long>(AtoI(rarityText)));
   }
-  return Status(RunBound(Connection::Catalogue, sql, params, &result));
+  return ReturnCode(RunBound(Connection::Catalogue, sql, params, &result));
 }
 
 int CMatchDatabase::GetAllSkills(CQueryResult& result) {
-  return Status(Run(Connection::Catalogue, "select * from Skill order by KeyWord", &result));
+  return ReturnCode(Run(Connection::Catalogue, "select * from Skill order by KeyWord", &result));
 }
 
 int CMatchDatabase::GetSkillByName(const std::string& name, CQueryResult& result) {
-  return Status(
+  return ReturnCode(
       RunBound(Connection::Catalogue, "select * from Skill where Name = ?", {name}, &result));
 }
 
@@ -71,7 +72,8 @@ std::string CMatchDatabase::FindSkillNameByKeyWord(const std::string& letters) {
 }
 
 int CMatchDatabase::GetAllSkillRanks(CQueryResult& result) {
-  return Status(Run(Connection::Catalogue, "select * from SkillRank order by KeyWord;", &result));
+  return ReturnCode(
+      Run(Connection::Catalogue, "select * from SkillRank order by KeyWord;", &result));
 }
 
 std::string CMatchDatabase::FindSkillRankNameByKeyWord(const std::string& letters) {
@@ -108,15 +110,15 @@ int CMatchDatabase::GetActiveSkills(const std::vector<std::pair<std::string, std
 }
 
 int CMatchDatabase::GetAllDecos(CQueryResult& result) {
-  return Status(Run(Connection::Catalogue, "select * from Deco;", &result));
+  return ReturnCode(Run(Connection::Catalogue, "select * from Deco;", &result));
 }
 
 int CMatchDatabase::GetAllDefStoneLevels(CQueryResult& result) {
-  return Status(Run(Connection::Catalogue, "select * from DefStoneLevel", &result));
+  return ReturnCode(Run(Connection::Catalogue, "select * from DefStoneLevel", &result));
 }
 
 int CMatchDatabase::GetAllMaterials(CQueryResult& result) {
-  return Status(Run(Connection::Catalogue, "select * from Material;", &result));
+  return ReturnCode(Run(Connection::Catalogue, "select * from Material;", &result));
 }
 
 std::string CMatchDatabase::GetMaterialName(const std::string& idText) {

@@ -44,7 +44,7 @@ enum class Connection { Catalogue, UserData };
 using SqlValue = sqlite::Value;
 
 // The value a data operation returns: 0 on success, 1 after a reported failure.
-constexpr int Status(bool succeeded) { return succeeded ? 0 : 1; }
+constexpr int ReturnCode(bool succeeded) { return succeeded ? 0 : 1; }
 
 class CMatchDatabase {
  public:

@@ -29,11 +29,11 @@ int ReadRows(CMatchDatabase& db, int (CMatchDatabase::*get)(CQueryResult&),
 // ---- Charms ----
 
 int CMatchDatabase::GetAllDefStones(CQueryResult& result) {
-  return Status(Run(Connection::UserData, "select * from DefStone;", &result));
+  return ReturnCode(Run(Connection::UserData, "select * from DefStone;", &result));
 }
 
 int CMatchDatabase::GetUsedDefStone(CQueryResult& result) {
-  return Status(Run(Connection::UserData, "select * from DefStone where isUsed = 1", &result));
+  return ReturnCode(Run(Connection::UserData, "select * from DefStone where isUsed = 1", &result));
 }
 
 int CMatchDatabase::ReadCharms(std::vector<StoredCharm>& charms) {
@@ -52,15 +52,15 @@ int CMatchDatabase::ReadUsedCharm(std::optional<StoredCharm>& charm) {
 int CMatchDatabase::SetUsedDefStone(int id) {
   // Clearing the marks and setting one go together: the charm in use is never lost between.
   sqlite::Transaction transaction = BeginChange();
-  return Status(Checked(Connection::UserData, transaction.Began(), true) &&
-                Run(Connection::UserData, "update DefStone set isUsed = 0", nullptr) &&
-                RunBound(Connection::UserData, "update DefStone set isUsed = 1 where ID = ?",
-                         {Number(id)}, nullptr) &&
-                Checked(Connection::UserData, transaction.Commit(), true));
+  return ReturnCode(Checked(Connection::UserData, transaction.Began(), true) &&
+                    Run(Connection::UserData, "update DefStone set isUsed = 0", nullptr) &&
+                    RunBound(Connection::UserData, "update DefStone set isUsed = 1 where ID = ?",
+                             {Number(id)}, nullptr) &&
+                    Checked(Connection::UserData, transaction.Commit(), true));
 }
 
 int CMatchDatabase::DeleteDefStone(int id) {
-  return Status(
+  return ReturnCode(
       RunBound(Connection::UserData, "delete from DefStone where ID = ?", {Number(id)}, nullptr));
 }
 
@@ -112,11 +112,11 @@ int CMatchDatabase::AddDefStone(const std::string& name, const std::string& grad
                    values)) {
     return 1;
   }
-  return Status(RunBound(Connection::UserData,
-                         "insert into DefStone(ID,Name,StoneLevel,SlotNum,SkillRankID1,"
-                         "SkillRankPoint1,SkillRankID2,SkillRankPoint2,isUsed)"
-                         "values(NULL,?,?,?,?,?,?,?,0)",
-                         values, nullptr));
+  return ReturnCode(RunBound(Connection::UserData,
+                             "insert into DefStone(ID,Name,StoneLevel,SlotNum,SkillRankID1,"
+                             "SkillRankPoint1,SkillRankID2,SkillRankPoint2,isUsed)"
+                             "values(NULL,?,?,?,?,?,?,?,0)",
+                             values, nullptr));
 }
 
 int CMatchDatabase::AddDefStones(const std::vector<ImportedCharm>& charms) {
@@ -140,7 +140,7 @@ int CMatchDatabase::AddDefStones(const std::vector<ImportedCharm>& charms) {
       return 1;
     }
   }
-  return Status(Checked(Connection::UserData, transaction.Commit(), true));
+  return ReturnCode(Checked(Connection::UserData, transaction.Commit(), true));
 }
 
 int CMatchDatabase::UpdateDefStone(int id, const std::string& name, const std::string& gradeName,
@@ -153,21 +153,21 @@ int CMatchDatabase::UpdateDefStone(int id, const std::string& name, const std::s
     return 1;
   }
   values.emplace_back(static_cast<long long>(id));
-  return Status(RunBound(Connection::UserData,
-                         "update DefStone set Name = ?, StoneLevel = ?, SlotNum = ?, "
-                         "SkillRankID1 = ?, SkillRankPoint1 = ?, SkillRankID2 = ?, "
-                         "SkillRankPoint2 = ? where ID = ?",
-                         values, nullptr));
+  return ReturnCode(RunBound(Connection::UserData,
+                             "update DefStone set Name = ?, StoneLevel = ?, SlotNum = ?, "
+                             "SkillRankID1 = ?, SkillRankPoint1 = ?, SkillRankID2 = ?, "
+                             "SkillRankPoint2 = ? where ID = ?",
+                             values, nullptr));
 }
 
 // ---- Fixed and excluded armour ----
 
 int CMatchDatabase::GetFixedList(CQueryResult& result) {
-  return Status(Run(Connection::UserData, "select * from FixedList", &result));
+  return ReturnCode(Run(Connection::UserData, "select * from FixedList", &result));
 }
 
 int CMatchDatabase::GetExceptList(CQueryResult& result) {
-  return Status(Run(Connection::UserData, "select * from ExceptList", &result));
+  return ReturnCode(Run(Connection::UserData, "select * from ExceptList", &result));
 }
 
 int CMatchDatabase::ReadFixedList(std::vector<ListedPiece>& pieces) {
@@ -208,7 +208,7 @@ int CMatchDatabase::IsExcluded(int part, const std::string& idText) {
 }
 
 int CMatchDatabase::AddToList(const char* listTable, const char* otherTable, int part, int id) {
-  if (!IsOpen(Connection::UserData)) return Status(FailWithoutConnection(true));
+  if (!IsOpen(Connection::UserData)) return ReturnCode(FailWithoutConnection(true));
   // The table names are the store's own; the piece is bound.
   const std::vector<SqlValue> piece{Number(part), Number(id)};
   CQueryResult existing;
@@ -220,7 +220,7 @@ int CMatchDatabase::AddToList(const char* listTable, const char* otherTable, int
   if (!existing.Empty()) return 0;
   // Moving a piece from the other list: it is never left on neither.
   sqlite::Transaction transaction = BeginChange();
-  return Status(
+  return ReturnCode(
       Checked(Connection::UserData, transaction.Began(), true) &&
       RunBound(Connection::UserData,
                std::string("delete from ") + otherTable + " where EquipPart = ? and EquipID = ?;",
@@ -240,29 +240,29 @@ int CMatchDatabase::AddToExceptList(int part, int id) {
 }
 
 int CMatchDatabase::DeleteFromFixedList(int part, int id) {
-  return Status(RunBound(Connection::UserData,
-                         "delete from FixedList where EquipPart = ? and EquipID = ?",
-                         {Number(part), Number(id)}, nullptr));
+  return ReturnCode(RunBound(Connection::UserData,
+                             "delete from FixedList where EquipPart = ? and EquipID = ?",
+                             {Number(part), Number(id)}, nullptr));
 }
 
 int CMatchDatabase::DeleteFromExceptList(int part, int id) {
-  return Status(RunBound(Connection::UserData,
-                         "delete from ExceptList where EquipPart = ? and EquipID = ?",
-                         {Number(part), Number(id)}, nullptr));
+  return ReturnCode(RunBound(Connection::UserData,
+                             "delete from ExceptList where EquipPart = ? and EquipID = ?",
+                             {Number(part), Number(id)}, nullptr));
 }
 
 int CMatchDatabase::ClearFixedList() {
-  return Status(Run(Connection::UserData, "delete from FixedList", nullptr));
+  return ReturnCode(Run(Connection::UserData, "delete from FixedList", nullptr));
 }
 
 int CMatchDatabase::ClearExceptList() {
-  return Status(Run(Connection::UserData, "delete from ExceptList", nullptr));
+  return ReturnCode(Run(Connection::UserData, "delete from ExceptList", nullptr));
 }
 
 // ---- Saved builds ----
 
 int CMatchDatabase::GetAllFavorMatches(CQueryResult& result) {
-  return Status(Run(Connection::UserData, "select * from FavorMatch;", &result));
+  return ReturnCode(Run(Connection::UserData, "select * from FavorMatch;", &result));
 }
 
 int CMatchDatabase::ReadFavorMatches(std::vector<SavedBuildRow>& builds) {
@@ -270,7 +270,7 @@ int CMatchDatabase::ReadFavorMatches(std::vector<SavedBuildRow>& builds) {
 }
 
 int CMatchDatabase::DeleteFavorMatch(int id) {
-  return Status(
+  return ReturnCode(
       RunBound(Connection::UserData, "delete from FavorMatch where ID = ?", {Number(id)}, nullptr));
 }
 
@@ -286,13 +286,13 @@ int CMatchDatabase::AddFavorMatch(const std::string& name, const std::string& re
     values.emplace_back(static_cast<long long>(number));
   }
   values.emplace_back(FormatDecoProposal(plan));
-  return Status(RunBound(Connection::UserData,
-                         "insert into FavorMatch(ID,Name,Remark,HeadEquipID,BodyEquipID,"
-                         "ArmEquipID,WstEquipID,LegEquipID,DefStoneLevel,DefStoneSlotNum,"
-                         "StoneSkillRank1ID,StoneSkillRank1Point,StoneSkillRank2ID,"
-                         "StoneSkillRank2Point,WeaponSlotNum,UseSex,UseOccupation,DecoProposal)"
-                         "values(NULL,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                         values, nullptr));
+  return ReturnCode(RunBound(Connection::UserData,
+                             "insert into FavorMatch(ID,Name,Remark,HeadEquipID,BodyEquipID,"
+                             "ArmEquipID,WstEquipID,LegEquipID,DefStoneLevel,DefStoneSlotNum,"
+                             "StoneSkillRank1ID,StoneSkillRank1Point,StoneSkillRank2ID,"
+                             "StoneSkillRank2Point,WeaponSlotNum,UseSex,UseOccupation,DecoProposal)"
+                             "values(NULL,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                             values, nullptr));
 }
 
 }  // namespace vexa

@@ -245,7 +245,9 @@ TEST(SkillCheckTest, ConflictsAreBetweenPickersNotBetweenRowsOfOneName) {
       {{"会心强化"}, "你设置的条件也太简单了吧？"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CheckRequestedSkills(db.Catalogue(), c.names), c.refusal) << c.names[0];
+    const Status checked = CheckRequestedSkills(db.Catalogue(), c.names);
+    EXPECT_EQ(checked.IsOk(), c.refusal.empty()) << c.names[0];
+    EXPECT_EQ(checked.Message(), c.refusal) << c.names[0];
   }
 }
 

@@ -44,6 +44,14 @@ SavedBuild MakeSavedBuild(const GameCatalogue& catalogue, SavedBuildRow row) {
   return build;
 }
 
+int AddSavedBuild(CMatchDatabase& db, const std::string& name, const std::string& remark,
+                  const Build& build) {
+  std::array<std::string, kPartCount> ids;
+  for (int part = 0; part < kPartCount; ++part) ids[part] = std::to_string(build.PieceIds[part]);
+  return db.AddFavorMatch(name, remark, ids, build.Charm, build.WeaponSlots, build.Sex,
+                          build.Occupation, build.Plan);
+}
+
 int ReadSavedBuilds(CMatchDatabase& db, std::vector<SavedBuild>& builds) {
   builds.clear();
   std::vector<SavedBuildRow> stored;

@@ -26,6 +26,11 @@ struct SavedBuild {
 // A saved build of `row`, as the page lists it.
 SavedBuild MakeSavedBuild(const GameCatalogue& catalogue, SavedBuildRow row);
 
+// Saves `build` as a new saved build named `name` with `remark` (GBK). 0 on success, 1 after a
+// reported failure.
+int AddSavedBuild(CMatchDatabase& db, const std::string& name, const std::string& remark,
+                  const Build& build);
+
 // Every saved build, in table order. A failing read has reported itself: 1, and no rows.
 int ReadSavedBuilds(CMatchDatabase& db, std::vector<SavedBuild>& builds);
 

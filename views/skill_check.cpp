@@ -7,6 +7,7 @@
 #include "store/gbk_literals.h"
 
 namespace vexa {
+namespace {
 
 std::string FindSkillConflict(const GameCatalogue& catalogue,
                               const std::vector<std::string>& names) {
@@ -29,14 +30,13 @@ std::string FindSkillConflict(const GameCatalogue& catalogue,
   return {};
 }
 
-std::string TooSimpleMessage() { return "你设置的条件也太简单了吧？"; }
+}  // namespace
 
-std::string CheckRequestedSkills(const GameCatalogue& catalogue,
-                                 const std::vector<std::string>& names) {
+Status CheckRequestedSkills(const GameCatalogue& catalogue, const std::vector<std::string>& names) {
   std::string conflict = FindSkillConflict(catalogue, names);
-  if (!conflict.empty()) return conflict;
-  if (names.size() < 2) return TooSimpleMessage();
-  return {};
+  if (!conflict.empty()) return Status::Invalid(std::move(conflict));
+  if (names.size() < 2) return Status::Invalid("你设置的条件也太简单了吧？");
+  return Status::Ok();
 }
 
 }  // namespace vexa

@@ -4,19 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "store/status.h"
+
 namespace vexa {
 
 class GameCatalogue;
 
-// Checks the requested skill names (GBK, in picker order). Returns the empty text when they
-// may be searched; otherwise the message to show: the conflict message for two skills of one
-// skill system (also the same skill twice), or the "too simple" message for fewer than two.
-std::string CheckRequestedSkills(const GameCatalogue& catalogue,
-                                 const std::vector<std::string>& names);
-
-// The two checks on their own: the conflict message or empty; the "too simple" message.
-std::string FindSkillConflict(const GameCatalogue& catalogue,
-                              const std::vector<std::string>& names);
-std::string TooSimpleMessage();
+// Checks the requested skill names (GBK, in picker order): ok when they may be searched;
+// otherwise Invalid with the message to show: the conflict message for two skills of one skill
+// system (also the same skill twice), or the "too simple" message for fewer than two.
+Status CheckRequestedSkills(const GameCatalogue& catalogue, const std::vector<std::string>& names);
 
 }  // namespace vexa

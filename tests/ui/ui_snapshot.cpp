@@ -39,6 +39,7 @@
 #include "store/match_database.h"
 #include "ui_fixture.h"
 #include "widgets/cool_list_ctrl.h"
+#include "widgets/hyper_link.h"
 
 using vexa::CEquipMatcherDlg;
 using vexa::CHyperLink;

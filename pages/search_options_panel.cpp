@@ -1,0 +1,231 @@
+#include "pages/search_options_panel.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "views/results.h"
+#include "widgets/dialog_units.h"
+#include "widgets/explorer.h"
+#include "widgets/hyper_link.h"
+#include "widgets/named.h"
+#include "widgets/qt_text.h"
+
+namespace vexa {
+namespace {
+
+// What the weapon-slot list's two special items ask for, in place of a slot count.
+constexpr int kAutomaticSlots = -1;
+constexpr int kNoDecorations = -2;
+
+struct WeaponSlotItem {
+  const char16_t* Text;
+  int Slots;
+};
+
+constexpr WeaponSlotItem kWeaponSlotItems[] = {
+    {u"武器孔·装饰品指定", 0},
+    {u"自动", kAutomaticSlots},
+    {u"武器孔3", 3},
+    {u"武器孔2", 2},
+    {u"武器孔1", 1},
+    {u"无武器孔", 0},
+    {u"不使用装饰品", kNoDecorations},
+};
+
+QStringList RarityItems() {
+  return {QStringLiteral("珍稀度"), QStringLiteral("8星（全）"), QStringLiteral("7星"),
+          QStringLiteral("6星"),    QStringLiteral("5星"),       QStringLiteral("4星"),
+          QStringLiteral("3星"),    QStringLiteral("2星"),       QStringLiteral("1星")};
+}
+
+qint64 SteadyMilliseconds() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+SearchOptionsPanel::SearchOptionsPanel(CMatchDatabase& db, QObject* keyFilter, QWidget* parent)
+    : QGroupBox(QStringLiteral("搜索选项"), parent), clock_(SteadyMilliseconds) {
+  setFixedWidth(DialogSize(this, 131, 0).width());
+  auto* column = new QVBoxLayout(this);
+  // Close together, so that the column fits a low screen with a taskbar.
+  column->setSpacing(2);
+  column->setContentsMargins(6, 4, 6, 4);
+  pickers_ = std::make_unique<SkillPickers>(db, this, column, keyFilter);
+
+  weaponSlots_ = Named(new QComboBox(this), "weaponSlots");
+  for (const WeaponSlotItem& item : kWeaponSlotItems) {
+    weaponSlots_->addItem(QString::fromUtf16(item.Text), item.Slots);
+  }
+  column->addWidget(weaponSlots_);
+  rarity_ = Named(new QComboBox(this), "rarity");
+  rarity_->addItems(RarityItems());
+  column->addWidget(rarity_);
+  AddRadioPairs(column);
+  AddCharmAndLists(column);
+  AddSearchKind(column);
+
+  search_ = Named(new QPushButton(QStringLiteral("搜索"), this), "search");
+  stop_ = Named(new QPushButton(QStringLiteral("停止搜索"), this), "stop");
+  auto* reset = Named(new QPushButton(QStringLiteral("重置条件"), this), "reset");
+  for (QPushButton* button : {search_, stop_, reset}) button->setAutoDefault(false);
+  connect(search_, &QPushButton::clicked, this, &SearchOptionsPanel::SearchClicked);
+  connect(stop_, &QPushButton::clicked, this, &SearchOptionsPanel::StopPressed);
+  for (QPushButton* button : {search_, stop_}) button->installEventFilter(this);
+  connect(reset, &QPushButton::clicked, this, [this] { pickers_->Reset(); });
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(search_);
+  buttons->addWidget(stop_);  // in the place of "搜索": one of the two is shown
+  buttons->addWidget(reset);
+  column->addLayout(buttons);
+  stop_->hide();
+
+  web_ = Named(new CExplorer1(this), "article");
+  web_->setMinimumHeight(0);  // the first to give way on a low screen
+  column->addWidget(web_, 1);
+}
+
+SearchOptionsPanel::~SearchOptionsPanel() = default;
+
+// Two radio pairs, each in a group of its own.
+void SearchOptionsPanel::AddRadioPairs(QBoxLayout* column) {
+  auto radioPair = [this, column](const QString& first, const QString& second, const char* a,
+                                  const char* b) {
+    auto* holder = new QWidget(this);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* one = Named(new QRadioButton(first, holder), a);
+    auto* two = Named(new QRadioButton(second, holder), b);
+    row->addWidget(one);
+    row->addWidget(two);
+    column->addWidget(holder);
+    one->setChecked(true);
+    return std::pair{one, two};
+  };
+  std::tie(blade_, gunner_) =
+      radioPair(QStringLiteral("剑士"), QStringLiteral("射手"), "blade", "gunner");
+  std::tie(male_, female_) =
+      radioPair(QStringLiteral("男"), QStringLiteral("女"), "male", "female");
+}
+
+void SearchOptionsPanel::AddCharmAndLists(QBoxLayout* column) {
+  useCharm_ = Named(new QCheckBox(QStringLiteral("使用护石"), this), "useCharm");
+  useCharm_->setChecked(true);
+  charmLink_ = Named(new CHyperLink(QStringLiteral("设置护石"), this), "charmLink");
+  connect(charmLink_, &CHyperLink::clicked, this, &SearchOptionsPanel::CharmLinkClicked);
+  auto* charmRow = new QHBoxLayout;
+  charmRow->addWidget(useCharm_);
+  charmRow->addWidget(charmLink_);
+  charmRow->addStretch();
+  column->addLayout(charmRow);
+  excludeArena_ = Named(new QCheckBox(QStringLiteral("排除竞技场装备"), this), "excludeArena");
+  excludeArena_->setChecked(true);
+  column->addWidget(excludeArena_);
+  // Said while the fixed or the excluded list limits the search; its link opens their page.
+  listNotice_ = Named(new QLabel(this), "listNotice");
+  listNotice_->setWordWrap(true);
+  listNotice_->setTextFormat(Qt::RichText);
+  listNotice_->setToolTip(
+      QStringLiteral("固定列表里的部位只用列表里的装备，排除列表里的装备不参与搜索；"
+                     "在“固定排除设置”页修改"));
+  connect(listNotice_, &QLabel::linkActivated, this, &SearchOptionsPanel::ListNoticeClicked);
+  column->addWidget(listNotice_);
+}
+
+// Which builds 搜索 lists: the first found in the search's order (the default), or the
+// strongest of every wearable piece; 追加技能 beside it: what else the request could still take.
+void SearchOptionsPanel::AddSearchKind(QBoxLayout* column) {
+  searchKind_ = Named(new QComboBox(this), "searchKind");
+  searchKind_->addItem(QStringLiteral("按搜索顺序"), static_cast<int>(SearchRanking::SearchOrder));
+  searchKind_->addItem(QStringLiteral("最高防御"), static_cast<int>(SearchRanking::Defence));
+  searchKind_->setToolTip(
+      QStringLiteral("最高防御：在所有可穿戴的装备中找出防御最高的%1套配装").arg(kMaxResultRows));
+  auto* extra = Named(new QPushButton(QStringLiteral("追加技能"), this), "extraSkills");
+  extra->setAutoDefault(false);
+  extra->setToolTip(QStringLiteral("列出还能加进这些条件的技能：每个技能系统能达到的最高技能"));
+  connect(extra, &QPushButton::clicked, this, &SearchOptionsPanel::ExtraSkillsClicked);
+  auto* kindRow = new QHBoxLayout;
+  kindRow->addWidget(searchKind_, 1);
+  kindRow->addWidget(extra);
+  column->addLayout(kindRow);
+}
+
+MatchCondition SearchOptionsPanel::Condition() const {
+  MatchCondition condition;
+  condition.SkillNames = pickers_->Chosen();
+  const int weaponChoice = weaponSlots_->currentData().toInt();
+  condition.WeaponSlotNum = std::max(weaponChoice, 0);
+  condition.AutoWeaponSlots = weaponChoice == kAutomaticSlots;
+  condition.NoDecorations = weaponChoice == kNoDecorations;
+  const int rarity = rarity_->currentIndex();
+  // Items: the placeholder, then 8星 down to 1星.
+  condition.RareLevelCap = rarity <= 1 ? kHighestRarity : kHighestRarity + 1 - rarity;
+  condition.Occupation = blade_->isChecked() ? 0 : 1;
+  condition.Sex = male_->isChecked() ? 1 : 0;
+  condition.UseStone = useCharm_->isChecked() ? 1 : 0;
+  condition.ExcludeArena = excludeArena_->isChecked() ? 1 : 0;
+  return condition;
+}
+
+SearchRanking SearchOptionsPanel::Ranking() const {
+  return static_cast<SearchRanking>(searchKind_->currentData().toInt());
+}
+
+void SearchOptionsPanel::ChooseRanking(SearchRanking ranking) {
+  searchKind_->setCurrentIndex(searchKind_->findData(static_cast<int>(ranking)));
+}
+
+void SearchOptionsPanel::SetClock(std::function<qint64()> clock) {
+  pickers_->SetClock(clock);
+  clock_ = std::move(clock);
+}
+
+void SearchOptionsPanel::ShowRunning(bool running) {
+  if (running) {
+    startedAtMs_ = clock_();
+    startPressedAt_ = std::exchange(searchPressedAt_, -1);
+  }
+  running_ = running;
+  search_->setVisible(!running);
+  stop_->setVisible(running);
+}
+
+bool SearchOptionsPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+    // When the player pressed, by the window system's clock: on a busy machine the events may
+    // be handled long after.
+    const qint64 at = static_cast<qint64>(static_cast<QMouseEvent*>(event)->timestamp());
+    (watched == search_ ? searchPressedAt_ : stopPressedAt_) = at;
+  }
+  return false;
+}
+
+void SearchOptionsPanel::StopPressed() {
+  const qint64 stopPressedAt = std::exchange(stopPressedAt_, -1);
+  if (running_) {
+    // Both clicks by mouse: their own times tell; otherwise the times they were handled.
+    const qint64 gap = startPressedAt_ >= 0 && stopPressedAt >= 0 ? stopPressedAt - startPressedAt_
+                                                                  : clock_() - startedAtMs_;
+    if (gap < kStopGuardMs) return;
+  }
+  emit StopClicked();
+}
+
+void SearchOptionsPanel::ShowPlayerData(bool charmMarked, const std::string& notice) {
+  charmLink_->setVisible(!charmMarked);
+  listNotice_->setText(
+      FromLocalLines(notice).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
+      QStringLiteral(" <a href=\"filter\">修改</a>"));
+  listNotice_->setVisible(!notice.empty());
+}
+
+}  // namespace vexa

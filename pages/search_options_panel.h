@@ -1,0 +1,98 @@
+// The left column of the matching page: what to search for and how, and the buttons that start,
+// stop and reset it, above the article view. Object names: skillPicker1..6, weaponSlots, rarity,
+// blade, gunner, male, female, useCharm, excludeArena, charmLink, listNotice, searchKind,
+// extraSkills, search, stop, reset, article.
+#pragma once
+
+#include <QGroupBox>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/match_condition.h"
+#include "engine/match_engine.h"
+#include "pages/skill_pickers.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace vexa {
+
+class CExplorer1;
+class CHyperLink;
+class CMatchDatabase;
+
+class SearchOptionsPanel : public QGroupBox {
+  Q_OBJECT
+ public:
+  // `keyFilter` sees the keys typed in the skill pickers' lists.
+  SearchOptionsPanel(CMatchDatabase& db, QObject* keyFilter, QWidget* parent);
+  ~SearchOptionsPanel() override;
+
+  // The request the controls state: the picked skills in picker order and the options.
+  MatchCondition Condition() const;
+  SearchRanking Ranking() const;
+  void ChooseRanking(SearchRanking ranking);
+
+  // While a search runs "停止搜索" stands in the place of "搜索". The second click of a
+  // double-click on "搜索" lands on it and must not stop the search it just started: for
+  // kStopGuardMs after the start (between the two presses as the window system timed them) it
+  // is not passed on.
+  void ShowRunning(bool running);
+  static constexpr qint64 kStopGuardMs = 600;
+  // Replaces the clock of the guard and the quick jump (milliseconds).
+  void SetClock(std::function<qint64()> clock);
+  // The charm link shows when no charm is marked in use; `notice` (GBK, empty for none) says how
+  // the fixed and excluded lists limit the search.
+  void ShowPlayerData(bool charmMarked, const std::string& notice);
+
+  SkillPickers& Pickers() { return *pickers_; }
+  QPushButton* SearchButton() const { return search_; }
+  QPushButton* StopButton() const { return stop_; }
+  CExplorer1* Article() const { return web_; }
+
+ signals:
+  void SearchClicked();
+  void StopClicked();
+  void ExtraSkillsClicked();
+  void CharmLinkClicked();
+  void ListNoticeClicked();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void StopPressed();
+  void AddRadioPairs(QBoxLayout* column);
+  void AddCharmAndLists(QBoxLayout* column);
+  void AddSearchKind(QBoxLayout* column);
+
+  std::unique_ptr<SkillPickers> pickers_;
+  QComboBox* weaponSlots_ = nullptr;
+  QComboBox* rarity_ = nullptr;
+  QRadioButton* blade_ = nullptr;
+  QRadioButton* gunner_ = nullptr;
+  QRadioButton* male_ = nullptr;
+  QRadioButton* female_ = nullptr;
+  QCheckBox* useCharm_ = nullptr;
+  QCheckBox* excludeArena_ = nullptr;
+  CHyperLink* charmLink_ = nullptr;
+  QLabel* listNotice_ = nullptr;
+  QComboBox* searchKind_ = nullptr;  // the search's own order, or 最高防御
+  QPushButton* search_ = nullptr;
+  QPushButton* stop_ = nullptr;
+  CExplorer1* web_ = nullptr;
+  std::function<qint64()> clock_;
+  bool running_ = false;
+  qint64 startedAtMs_ = 0;
+  // Event times of the latest presses on "搜索" and "停止搜索" (-1: none since last used), and
+  // of the press that started the running search (-1: not by mouse).
+  qint64 searchPressedAt_ = -1;
+  qint64 stopPressedAt_ = -1;
+  qint64 startPressedAt_ = -1;
+};
+
+}  // namespace vexa
