@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <chrono>
 
 #include "pages/charm_add_dialog.h"
 #include "pages/charm_update_dialog.h"
@@ -17,15 +16,6 @@
 #include "widgets/qt_text.h"
 
 namespace vexa {
-namespace {
-
-qint64 SteadyMilliseconds() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
-
 const QColor CDefStoneSetDlg::kHintColour(65, 171, 255);
 
 CDefStoneSetDlg::CDefStoneSetDlg(CMatchDatabase& db, QWidget* parent)

@@ -3,10 +3,16 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <chrono>
 
 #include "widgets/qt_text.h"
 
 namespace vexa {
+
+qint64 SteadyMilliseconds() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 int SelectItemStartingWith(QComboBox* box, const QString& text) {
   if (text.isEmpty()) return -1;

@@ -29,6 +29,10 @@ QChar TypedInitial(const QKeyEvent& key);
 // Letters typed further apart than this start the initials afresh.
 constexpr qint64 kQuickJumpPauseMs = 2000;
 
+// The steady clock in milliseconds: the clock of quick jumps and of the guards against
+// double-clicks.
+qint64 SteadyMilliseconds();
+
 class QuickJump {
  public:
   // Finds the name (GBK) that GBK initials stand for; empty for none.

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
 #include "views/results.h"
@@ -44,11 +43,6 @@ QStringList RarityItems() {
   return {QStringLiteral("珍稀度"), QStringLiteral("8星（全）"), QStringLiteral("7星"),
           QStringLiteral("6星"),    QStringLiteral("5星"),       QStringLiteral("4星"),
           QStringLiteral("3星"),    QStringLiteral("2星"),       QStringLiteral("1星")};
-}
-
-qint64 SteadyMilliseconds() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace

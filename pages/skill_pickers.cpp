@@ -4,7 +4,6 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <chrono>
 
 #include "pages/skill_finder_popup.h"
 #include "store/match_database.h"
@@ -13,15 +12,6 @@
 #include "widgets/qt_text.h"
 
 namespace vexa {
-namespace {
-
-qint64 SteadyMilliseconds() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
-
 // Item 0 asks for a choice, then every skill in KeyWord order. The GBK name travels with each
 // item, so the search gets the name exactly as stored.
 SkillPickers::SkillPickers(CMatchDatabase& db, QWidget* owner, QBoxLayout* into, QObject* keyFilter)
