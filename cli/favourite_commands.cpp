@@ -47,10 +47,8 @@ FavouriteCommands::FavouriteCommands(CLI::App& app, std::string& dataDir) {
 }
 
 int FavouriteCommands::RunImportCode(CMatchDatabase& db) const {
-  std::string why;
-  const std::optional<CodedBuild> coded =
-      DecodeShareCode(db.Catalogue(), FindShareCode(shareCode_), why);
-  if (!coded) return Refuse(ToUtf8(why));
+  const Result<CodedBuild> coded = DecodeShareCode(db.Catalogue(), FindShareCode(shareCode_));
+  if (!coded.IsOk()) return Refuse(ToUtf8(coded.Message()));
   const SavedBuild build = MakeSavedBuild(db.Catalogue(), SavedRowOf(*coded));
   const Build& saved = build.Value;
   const BuildDetails details =
@@ -97,11 +95,10 @@ int FavouriteCommands::Run(CMatchDatabase& db) const {
   if (!build) return Refuse("no saved build has the ID " + std::to_string(id_));
   if (*remove_) return db.DeleteFavorMatch(id_) == 0 ? kDone : kStoreFailed;
   if (*code_) {
-    std::string why;
-    const std::optional<CodedBuild> coded = BuildOfSavedRow(build->Row, why);
-    const std::string code = coded ? EncodeShareCode(*coded, why) : std::string();
-    if (code.empty()) return Refuse(U8(u8"这个收藏无法写成分享码：") + ToUtf8(why));
-    std::printf("%s\n", code.c_str());
+    const Result<CodedBuild> coded = BuildOfSavedRow(build->Row);
+    const Result<std::string> code = coded.IsOk() ? EncodeShareCode(*coded) : coded.GetStatus();
+    if (!code.IsOk()) return Refuse(U8(u8"这个收藏无法写成分享码：") + ToUtf8(code.Message()));
+    std::printf("%s\n", code->c_str());
     return kDone;
   }
 

@@ -64,11 +64,12 @@ void CImportCodeDlg::ReadCode() {
     state_->setText(
         QStringLiteral("分享码以BT开头，可以在“配装收藏”或“装备搭配”页用“复制分享码”得到。"));
   } else {
-    std::string why;
-    build_ = DecodeShareCode(db_.Catalogue(), FindShareCode(text.toStdString()), why);
-    if (!build_) {
-      state_->setText(FromLocal(why));
+    const Result<CodedBuild> read =
+        DecodeShareCode(db_.Catalogue(), FindShareCode(text.toStdString()));
+    if (!read.IsOk()) {
+      state_->setText(FromLocal(read.Message()));
     } else {
+      build_ = *read;
       shown_ = MakeSavedBuild(db_.Catalogue(), SavedRowOf(*build_));
       state_->setText(QStringLiteral("配装名称：%1%2")
                           .arg(FromLocal(shown_.Row.Name),
@@ -96,24 +97,22 @@ void ReportNoCode(const std::string& why) {
 }  // namespace
 
 void CopyShareCode(const CodedBuild& build, QWidget* near) {
-  std::string why;
-  const std::string code = EncodeShareCode(build, why);
-  if (code.empty()) {
-    ReportNoCode(why);
+  const Result<std::string> code = EncodeShareCode(build);
+  if (!code.IsOk()) {
+    ReportNoCode(code.Message());
     return;
   }
-  QGuiApplication::clipboard()->setText(QString::fromStdString(code));
+  QGuiApplication::clipboard()->setText(QString::fromStdString(*code));
   QToolTip::showText(near->mapToGlobal(QPoint(0, near->height())),
-                     QStringLiteral("分享码已复制：%1").arg(QString::fromStdString(code)), near);
+                     QStringLiteral("分享码已复制：%1").arg(QString::fromStdString(*code)), near);
 }
 
 void CopyShareCode(const SavedBuildRow& row, QWidget* near) {
-  std::string why;
-  const std::optional<CodedBuild> build = BuildOfSavedRow(row, why);
-  if (build) {
+  const Result<CodedBuild> build = BuildOfSavedRow(row);
+  if (build.IsOk()) {
     CopyShareCode(*build, near);
   } else {
-    ReportNoCode(why);
+    ReportNoCode(build.Message());
   }
 }
 

@@ -166,34 +166,30 @@ bool InRange(int value, int low, int high) { return value >= low && value <= hig
 
 }  // namespace
 
-std::optional<CodedBuild> BuildOfSavedRow(const SavedBuildRow& row, std::string& why) {
+Result<CodedBuild> BuildOfSavedRow(const SavedBuildRow& row) {
   CodedBuild build;
   build.Name = row.Name;
   build.Remark = row.Remark;
   for (int part = 0; part < kPartCount; ++part) {
     if (!Canonical(row.EquipIDs[part], build.Value.PieceIds[part])) {
-      why = "装备编号不是整数：" + row.EquipIDs[part];
-      return std::nullopt;
+      return Status::Invalid("装备编号不是整数：" + row.EquipIDs[part]);
     }
   }
   build.Value.Charm = row.Stone;
   int number = 0;
   if (!Canonical(row.Stone.StoneLevel, number) || !Canonical(row.SlotText, number) ||
       !Canonical(row.Points1Text, number) || !Canonical(row.Points2Text, number)) {
-    why = "守护石的数值不是整数";
-    return std::nullopt;
+    return Status::Invalid("守护石的数值不是整数");
   }
   if (AtoI(row.Stone.StoneLevel) == 0 && !(row.Stone == StoneSpec{})) {
-    why = "没有守护石，却有守护石的数值";
-    return std::nullopt;
+    return Status::Invalid("没有守护石，却有守护石的数值");
   }
   build.Value.WeaponSlots = row.WeaponSlotNum;
   build.Value.Sex = row.UseSex;
   build.Value.Occupation = row.UseOccupation;
   build.Value.Plan = ParseDecoProposal(row.DecoProposal);
   if (FormatDecoProposal(build.Value.Plan) != row.DecoProposal) {
-    why = "装饰品方案的写法不是配装器写的";
-    return std::nullopt;
+    return Status::Invalid("装饰品方案的写法不是配装器写的");
   }
   return build;
 }
@@ -222,17 +218,15 @@ int AddCodedBuild(CMatchDatabase& db, const CodedBuild& build) {
                        build.Value);
 }
 
-std::string EncodeShareCode(const CodedBuild& build, std::string& why) {
+Result<std::string> EncodeShareCode(const CodedBuild& build) {
   const StoneSpec& stone = build.Value.Charm;
   const int grade = AtoI(stone.StoneLevel);
   if (build.Name.size() > kMaxTextBytes || build.Remark.size() > kMaxTextBytes) {
-    why = "名称或说明太长";
-    return {};
+    return Status::Invalid("名称或说明太长");
   }
   for (int id : build.Value.PieceIds) {
     if (!InRange(id, 0, (1 << kIdBits) - 1)) {
-      why = "装备编号超出范围";
-      return {};
+      return Status::Invalid("装备编号超出范围");
     }
   }
   const bool charmFits = grade == 0 ? stone == StoneSpec{}
@@ -245,13 +239,11 @@ std::string EncodeShareCode(const CodedBuild& build, std::string& why) {
       !InRange(build.Value.Occupation, 0, 1) || !InRange(grade, 0, kLargest) ||
       std::to_string(grade) != stone.StoneLevel || !charmFits ||
       static_cast<int>(build.Value.Plan.size()) > kMaxPlanEntries) {
-    why = "配装的数值超出分享码能表示的范围";
-    return {};
+    return Status::Invalid("配装的数值超出分享码能表示的范围");
   }
   for (const DecoPlanEntry& entry : build.Value.Plan) {
     if (!InRange(entry.Key, 0, 999999) || !InRange(entry.Count, 0, kLargest)) {
-      why = "装饰品方案的数值超出分享码能表示的范围";
-      return {};
+      return Status::Invalid("装饰品方案的数值超出分享码能表示的范围");
     }
   }
   BitWriter out;
@@ -303,7 +295,7 @@ std::string FindShareCode(const std::string& text) {
   return text;
 }
 
-std::optional<CodedBuild> ReadShareCode(const std::string& code, std::string& why) {
+Result<CodedBuild> ReadShareCode(const std::string& code) {
   // Blanks are no part of a code: a chat or a forum may add some around it or break it across
   // lines. What is left must still pass the checksum.
   std::string compact;
@@ -313,21 +305,19 @@ std::optional<CodedBuild> ReadShareCode(const std::string& code, std::string& wh
   const std::string_view text(compact);
   const std::string damaged = "分享码不完整或被改动过，请重新复制完整的分享码";
   if (text.substr(0, kPrefix.size()) != kPrefix) {
-    why = text.substr(0, 2) == kPrefix.substr(0, 2) ? "这个分享码来自更新版本的配装器，请先升级"
-                                                    : "这不是配装器的分享码";
-    return std::nullopt;
+    return Status::Invalid(text.substr(0, 2) == kPrefix.substr(0, 2)
+                               ? "这个分享码来自更新版本的配装器，请先升级"
+                               : "这不是配装器的分享码");
   }
   std::vector<uint8_t> bytes;
   if (!FromBase64(text.substr(kPrefix.size()), bytes) || bytes.size() < 5) {
-    why = damaged;
-    return std::nullopt;
+    return Status::Invalid(damaged);
   }
   uint32_t crc = 0;
   for (size_t i = bytes.size() - 4; i < bytes.size(); ++i) crc = (crc << 8) | bytes[i];
   bytes.resize(bytes.size() - 4);
   if (Crc32(bytes) != crc) {
-    why = damaged;
-    return std::nullopt;
+    return Status::Invalid(damaged);
   }
   CodedBuild build;
   BitReader in(bytes);
@@ -364,36 +354,31 @@ std::optional<CodedBuild> ReadShareCode(const std::string& code, std::string& wh
         {static_cast<int>(multiplier * 1000 + deco), static_cast<int>(count)});
   }
   if (!ok || !in.AtEnd()) {
-    why = damaged;
-    return std::nullopt;
+    return Status::Invalid(damaged);
   }
   return build;
 }
 
-std::optional<CodedBuild> DecodeShareCode(const GameCatalogue& catalogue, const std::string& code,
-                                          std::string& why) {
-  std::optional<CodedBuild> read = ReadShareCode(code, why);
-  if (!read) return std::nullopt;
+Result<CodedBuild> DecodeShareCode(const GameCatalogue& catalogue, const std::string& code) {
+  Result<CodedBuild> read = ReadShareCode(code);
+  if (!read.IsOk()) return read;
   const CodedBuild& build = *read;
   const int grade = AtoI(build.Value.Charm.StoneLevel);
   // Made by a program whose catalogue this one does not share.
   for (int part = 0; part < kPartCount; ++part) {
     const int id = build.Value.PieceIds[part];
     if (id != 0 && !catalogue.FindPiece(part, id)) {
-      why = "分享码里的装备在当前的数据中不存在（部位" + std::to_string(part) + "，编号" +
-            std::to_string(id) + "），可能需要更新数据";
-      return std::nullopt;
+      return Status::Invalid("分享码里的装备在当前的数据中不存在（部位" + std::to_string(part) +
+                             "，编号" + std::to_string(id) + "），可能需要更新数据");
     }
   }
   if (grade != 0) {
     if (!catalogue.FindCharmGrade(grade)) {
-      why = "分享码里的守护石等级在当前的数据中不存在";
-      return std::nullopt;
+      return Status::Invalid("分享码里的守护石等级在当前的数据中不存在");
     }
     for (int system : {build.Value.Charm.SkillRankID1, build.Value.Charm.SkillRankID2}) {
       if (system != 0 && !catalogue.FindSkillSystem(system)) {
-        why = "分享码里守护石的技能系统在当前的数据中不存在";
-        return std::nullopt;
+        return Status::Invalid("分享码里守护石的技能系统在当前的数据中不存在");
       }
     }
   }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "store/build.h"
+#include "store/status.h"
 
 namespace vexa {
 
@@ -30,9 +31,9 @@ struct CodedBuild {
   bool operator==(const CodedBuild&) const = default;
 };
 
-// The build of a saved row; nothing when a value the program never writes (one edited by
-// hand) cannot be put in a code, with `why` (GBK) set.
-std::optional<CodedBuild> BuildOfSavedRow(const SavedBuildRow& row, std::string& why);
+// The build of a saved row; Invalid, saying why (GBK), when a value the program never writes
+// (one edited by hand) cannot be put in a code.
+Result<CodedBuild> BuildOfSavedRow(const SavedBuildRow& row);
 
 // The row `build` describes, with ID 0 (as it would be saved).
 SavedBuildRow SavedRowOf(const CodedBuild& build);
@@ -42,8 +43,8 @@ SavedBuildRow SavedRowOf(const CodedBuild& build);
 int AddCodedBuild(CMatchDatabase& db, const CodedBuild& build);
 std::string DefaultCodedBuildName();  // "分享码导入的配装"
 
-// The code of `build`; empty when a value is outside what a code holds (`why`, GBK, says which).
-std::string EncodeShareCode(const CodedBuild& build, std::string& why);
+// The code of `build`; Invalid, saying which (GBK), when a value is outside what a code holds.
+Result<std::string> EncodeShareCode(const CodedBuild& build);
 
 // The code in a text that carries words around it, as a chat passes it on
 // ("分享码：BT1…，快来试试"): from the first "BT" that starts a word (at the start, or after a
@@ -52,11 +53,10 @@ std::string EncodeShareCode(const CodedBuild& build, std::string& why);
 // and '_' are code.
 std::string FindShareCode(const std::string& text);
 
-// The build of `code` (blanks in or around it are ignored); nothing, with `why` (GBK) set, for a
+// The build of `code` (blanks in or around it are ignored); Invalid, saying why (GBK), for a
 // damaged code, one made elsewhere, or one whose pieces, charm grade or skill systems the
 // catalogue lacks. ReadShareCode does the same but for the catalogue.
-std::optional<CodedBuild> ReadShareCode(const std::string& code, std::string& why);
-std::optional<CodedBuild> DecodeShareCode(const GameCatalogue& catalogue, const std::string& code,
-                                          std::string& why);
+Result<CodedBuild> ReadShareCode(const std::string& code);
+Result<CodedBuild> DecodeShareCode(const GameCatalogue& catalogue, const std::string& code);
 
 }  // namespace vexa

@@ -58,14 +58,14 @@ class [[nodiscard]] Result {
   const Status& GetStatus() const { return status_; }
   const std::string& Message() const { return status_.Message(); }
 
-  // Only when IsOk().
-  const T& Value() const& { return *value_; }
-  T& Value() & { return *value_; }
-  T&& Value() && { return std::move(*value_); }
-  const T& operator*() const& { return *value_; }
-  T& operator*() & { return *value_; }
-  const T* operator->() const { return &*value_; }
-  T* operator->() { return &*value_; }
+  // The value; only when IsOk() (std::bad_optional_access otherwise: a fault of the caller).
+  const T& Value() const& { return value_.value(); }
+  T& Value() & { return value_.value(); }
+  T&& Value() && { return std::move(value_.value()); }
+  const T& operator*() const& { return Value(); }
+  T& operator*() & { return Value(); }
+  const T* operator->() const { return &Value(); }
+  T* operator->() { return &Value(); }
 
  private:
   std::optional<T> value_;

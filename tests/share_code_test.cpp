@@ -50,10 +50,9 @@ class ShareCodeTest : public ::testing::Test {
   std::string CodeOf(size_t index) {
     std::vector<SavedBuildRow> rows;
     EXPECT_EQ(db_->ReadFavorMatches(rows), 0);
-    std::string why;
-    const std::optional<CodedBuild> build = BuildOfSavedRow(rows.at(index), why);
-    EXPECT_TRUE(build) << why;
-    return build ? EncodeShareCode(*build, why) : std::string();
+    const Result<CodedBuild> build = BuildOfSavedRow(rows.at(index));
+    EXPECT_TRUE(build.IsOk()) << build.Message();
+    return build.IsOk() ? EncodeShareCode(*build).Value() : std::string();
   }
 
   TempDir dir_;
@@ -78,15 +77,13 @@ TEST_F(ShareCodeTest, ASavedBuildComesBackAsTheSameRowElsewhere) {
   for (size_t i = 0; i < 3; ++i) {
     const std::string code = CodeOf(i);
     ASSERT_EQ(code.rfind("BT1", 0), 0u) << code;
-    std::string why;
-    const std::optional<CodedBuild> decoded =
-        DecodeShareCode(elsewhere.Catalogue(), "  " + code + "\r\n", why);
-    ASSERT_TRUE(decoded) << ToUtf8(why);
+    const Result<CodedBuild> decoded = DecodeShareCode(elsewhere.Catalogue(), "  " + code + "\r\n");
+    ASSERT_TRUE(decoded.IsOk()) << ToUtf8(decoded.Message());
     // Broken across lines by a chat, with a blank after the mark: the same build.
     const std::string broken =
         code.substr(0, 3) + " " + code.substr(3, 17) + "\r\n\t" + code.substr(20);
-    const std::optional<CodedBuild> rejoined = DecodeShareCode(elsewhere.Catalogue(), broken, why);
-    ASSERT_TRUE(rejoined) << broken << ": " << ToUtf8(why);
+    const Result<CodedBuild> rejoined = DecodeShareCode(elsewhere.Catalogue(), broken);
+    ASSERT_TRUE(rejoined.IsOk()) << broken << ": " << ToUtf8(rejoined.Message());
     EXPECT_EQ(*rejoined, *decoded);
     ASSERT_EQ(AddCodedBuild(elsewhere, *decoded), 0);
   }
@@ -109,9 +106,8 @@ TEST_F(ShareCodeTest, EveryChangedDroppedOrAddedCharacterIsRefused) {
   int tried = 0;
   auto refused = [&](const std::string& changed) {
     ++tried;
-    std::string why;
-    if (DecodeShareCode(db_->Catalogue(), changed, why)) return false;
-    return !why.empty();
+    const Result<CodedBuild> decoded = DecodeShareCode(db_->Catalogue(), changed);
+    return !decoded.IsOk() && !decoded.Message().empty();
   };
   for (size_t at = 0; at <= code.size(); ++at) {
     if (at < code.size()) {
@@ -153,8 +149,9 @@ TEST_F(ShareCodeTest, TextMadeElsewhereIsRefusedWithAReason) {
       {code.substr(0, 3) + "." + code.substr(3), "分享码不完整或被改动过"},
   };
   for (const auto& c : cases) {
-    std::string why;
-    EXPECT_FALSE(DecodeShareCode(db_->Catalogue(), c.text, why)) << c.text;
+    const Result<CodedBuild> decoded = DecodeShareCode(db_->Catalogue(), c.text);
+    EXPECT_EQ(decoded.GetStatus().Code(), StatusCode::kInvalid) << c.text;
+    const std::string& why = decoded.Message();
     EXPECT_EQ(why.substr(0, c.reason.size()), c.reason) << c.text << ": " << ToUtf8(why);
   }
 
@@ -162,9 +159,10 @@ TEST_F(ShareCodeTest, TextMadeElsewhereIsRefusedWithAReason) {
   TempDir other;
   test::CatalogueBuilder(other.path()).AddPiece(kBody, 12, 0, {}).AddGrade(3, "王者护石");
   CMatchDatabase elsewhere(other.path());
-  std::string why;
-  EXPECT_FALSE(DecodeShareCode(elsewhere.Catalogue(), code, why));
-  EXPECT_EQ(why, "分享码里的装备在当前的数据中不存在（部位0，编号12），可能需要更新数据");
+  const Result<CodedBuild> unknown = DecodeShareCode(elsewhere.Catalogue(), code);
+  EXPECT_FALSE(unknown.IsOk());
+  EXPECT_EQ(unknown.Message(),
+            "分享码里的装备在当前的数据中不存在（部位0，编号12），可能需要更新数据");
   EXPECT_TRUE(RowsWithoutId(other.path()).empty());
 }
 
@@ -189,9 +187,8 @@ TEST_F(ShareCodeTest, TheCodeIsFoundAmongTheWordsAroundIt) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FindShareCode(c.text), c.found) << c.text;
-    std::string why;
     if (c.found.rfind("BT", 0) == 0) {
-      EXPECT_TRUE(DecodeShareCode(db_->Catalogue(), FindShareCode(c.text), why)) << c.text;
+      EXPECT_TRUE(DecodeShareCode(db_->Catalogue(), FindShareCode(c.text)).IsOk()) << c.text;
     }
   }
 }
@@ -205,20 +202,19 @@ TEST_F(ShareCodeTest, RowsEditedByHandThatNoCodeHoldsSaySo) {
   std::vector<SavedBuildRow> rows;
   ASSERT_EQ(db_->ReadFavorMatches(rows), 0);
   ASSERT_EQ(rows.size(), 4u);
-  std::string why;
-  EXPECT_TRUE(BuildOfSavedRow(rows[0], why));
+  EXPECT_TRUE(BuildOfSavedRow(rows[0]).IsOk());
   for (size_t i = 1; i < rows.size(); ++i) {
-    why.clear();
-    EXPECT_FALSE(BuildOfSavedRow(rows[i], why)) << i;
-    EXPECT_FALSE(why.empty()) << i;
+    const Result<CodedBuild> build = BuildOfSavedRow(rows[i]);
+    EXPECT_FALSE(build.IsOk()) << i;
+    EXPECT_FALSE(build.Message().empty()) << i;
   }
   // Out of what a code holds: an armour ID past 511, a weapon with four slots.
   CodedBuild build;
   build.Value.PieceIds[kHead] = 600;
-  EXPECT_EQ(EncodeShareCode(build, why), "");
+  EXPECT_EQ(EncodeShareCode(build).Message(), "装备编号超出范围");
   build.Value.PieceIds[kHead] = 1;
   build.Value.WeaponSlots = 4;
-  EXPECT_EQ(EncodeShareCode(build, why), "");
+  EXPECT_EQ(EncodeShareCode(build).Message(), "配装的数值超出分享码能表示的范围");
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ TEST_P(ShareServiceTest, MalformedFormsAreRefusedAndNothingIsStored) {
       {"a field over its bound", Form({{"deco_str", std::string(2001, 'a')}})},
   };
   for (const Case& c : cases) EXPECT_EQ(Post(c.body), "-1") << c.label;
-  EXPECT_TRUE(store_->Latest(10).empty());
+  EXPECT_TRUE(store_->Latest(10)->empty());
   // Past the form limit the request is not even read.
   EXPECT_EQ(Post(Form({{"deco_str", std::string(9 * 1024, 'a')}})), "<413>");
   EXPECT_EQ(Post(std::string(100 * 1024, 'a')), "<413>");
@@ -216,7 +216,7 @@ TEST_P(ShareServiceTest, TooManyHeadersAreRefused) {
       client_->Post("/talq/vexashare.php", headers, Form(), "application/x-www-form-urlencoded");
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 431);
-  EXPECT_TRUE(store_->Latest(10).empty());
+  EXPECT_TRUE(store_->Latest(10)->empty());
 }
 
 TEST_P(ShareServiceTest, OneSenderSharingTooOftenGetsMinusTwo) {
@@ -227,7 +227,7 @@ TEST_P(ShareServiceTest, OneSenderSharingTooOftenGetsMinusTwo) {
   EXPECT_EQ(Post(Form({}, "11-22-33-44-55-66")).rfind("http://", 0), 0u);
   // Hundreds of requests in a row: each is answered, none stored past the limit.
   for (int i = 0; i < 300; ++i) ASSERT_EQ(Post(Form()), "-2") << i;
-  EXPECT_EQ(store_->Latest(1000).size(), 4u);
+  EXPECT_EQ(store_->Latest(1000)->size(), 4u);
 }
 
 TEST_P(ShareServiceTest, ASlowClientTimesOutAndOthersAreServed) {
@@ -260,7 +260,7 @@ TEST_P(ShareServiceTest, SharesSurviveARestart) {
   server_.reset();
   store_.reset();
   Start();
-  EXPECT_EQ(store_->Latest(10).size(), 2u);
+  EXPECT_EQ(store_->Latest(10)->size(), 2u);
   EXPECT_NE(Get("/talq/index.php?r=peizhuang/view&id=2").find("x-y"), std::string::npos);
 }
 
@@ -317,7 +317,8 @@ TEST_P(ShareServerProgramTest, NothingAnsweredIsLostToAKill) {
   for (std::thread& t : posters) t.join();
   ASSERT_GE(acknowledged.size(), 60u);
   std::unique_ptr<ShareStore> store = OpenShareStore(db);
-  for (long long id : acknowledged) EXPECT_TRUE(store->Find(id)) << "share " << id << " is lost";
+  for (long long id : acknowledged)
+    EXPECT_TRUE(store->Find(id).IsOk()) << "share " << id << " is lost";
 }
 
 // ---- The service as an attacker meets it: a real instance, raw sockets ----
@@ -571,6 +572,38 @@ TEST_P(ShareServiceTest, AWriterHoldingTheStoreIsWaitedOut) {
   sqlite3_close(other);
 }
 
+// A read that fails is no "not found": the store says why, and the pages answer 503 (with a log
+// line) where a missing share answers 404.
+TEST_P(ShareServiceTest, AFailedReadIsNotNotFound) {
+  Start();
+  ASSERT_EQ(Post(Form()).rfind("http://", 0), 0u);
+  EXPECT_EQ(store_->Find(2).GetStatus().Code(), StatusCode::kNotFound);
+  if (GetParam() == kPostgres) {
+    PGconn* other = PQconnectdb(database_.c_str());
+    PQclear(PQexec(other, "ALTER TABLE shares RENAME TO gone"));
+    PQfinish(other);
+  } else {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_.path() + "shares.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "alter table Shares rename to Gone", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+  }
+  const Result<StoredShare> found = store_->Find(1);
+  ASSERT_FALSE(found.IsOk());
+  EXPECT_NE(found.GetStatus().Code(), StatusCode::kNotFound);
+  EXPECT_FALSE(found.Message().empty());
+  EXPECT_FALSE(store_->Latest(10).IsOk());
+  int status = 0;
+  Get("/talq/index.php?r=peizhuang/view&id=1", &status);
+  EXPECT_EQ(status, 503);
+  Get("/talq/index.php?r=peizhuang/mini", &status);
+  EXPECT_EQ(status, 503);
+  std::lock_guard<std::mutex> lock(logMutex_);
+  ASSERT_FALSE(log_.empty());
+  EXPECT_NE(log_.back().find("storage: "), std::string::npos) << log_.back();
+}
+
 // ---- Several instances on one PostgreSQL database ----
 
 // Two instances of the service on one database: a page stored through one answers at the same
@@ -649,7 +682,7 @@ TEST(ShareServicePostgresTest, ALostDatabaseGives503UntilItReturns) {
   ASSERT_TRUE(cluster.Started()) << cluster.Error();
   EXPECT_EQ(post(), 200);
   EXPECT_EQ(status("/talq/index.php?r=peizhuang/view&id=1"), 200);
-  EXPECT_EQ(store->Latest(10).size(), 2u);
+  EXPECT_EQ(store->Latest(10)->size(), 2u);
   server.Stop();
 }
 

@@ -29,30 +29,30 @@ constexpr const char* kColumns =
 struct ResultClearer {
   void operator()(PGresult* result) const { PQclear(result); }
 };
-using Result = std::unique_ptr<PGresult, ResultClearer>;
+using PgResult = std::unique_ptr<PGresult, ResultClearer>;
 
 // Runs `sql` with `values` bound as text parameters $1, $2, ...
-Result Run(PGconn* connection, const char* sql, const std::vector<std::string>& values = {}) {
+PgResult Run(PGconn* connection, const char* sql, const std::vector<std::string>& values = {}) {
   std::vector<const char*> pointers;
   for (const std::string& value : values) pointers.push_back(value.c_str());
-  return Result(PQexecParams(connection, sql, static_cast<int>(pointers.size()), nullptr,
-                             pointers.data(), nullptr, nullptr, 0));
+  return PgResult(PQexecParams(connection, sql, static_cast<int>(pointers.size()), nullptr,
+                               pointers.data(), nullptr, nullptr, 0));
 }
 
-bool Succeeded(const Result& result) {
+bool Succeeded(const PgResult& result) {
   const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
   return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
-long long Number(const Result& result, int row, int column) {
+long long Number(const PgResult& result, int row, int column) {
   return std::stoll(PQgetvalue(result.get(), row, column));
 }
 
-std::string Text(const Result& result, int row, int column) {
+std::string Text(const PgResult& result, int row, int column) {
   return PQgetvalue(result.get(), row, column);
 }
 
-StoredShare ReadShare(const Result& result, int row) {
+StoredShare ReadShare(const PgResult& result, int row) {
   StoredShare share;
   share.Id = Number(result, row, 0);
   share.Created = Number(result, row, 1);
@@ -98,7 +98,7 @@ PostgresShareStore::PostgresShareStore(std::string address) : address_(std::move
   PGconn* connection = Connection(error);
   if (!connection) throw std::runtime_error(RedactedAddress(address_) + ": " + error);
   // Several statements in one text: the simple protocol, no parameters.
-  Result schema(PQexec(connection, kSchema));
+  PgResult schema(PQexec(connection, kSchema));
   if (!Succeeded(schema)) {
     throw std::runtime_error(RedactedAddress(address_) + ": " + MessageOf(connection));
   }
@@ -148,13 +148,13 @@ ShareVerdict PostgresShareStore::Add(const SharedBuild& build, const std::string
     return failed();
   }
   const std::string since = std::to_string(now - 60);
-  const Result bySender =
+  const PgResult bySender =
       Run(connection, "SELECT count(*) FROM shares WHERE sender = $1 AND created > $2",
           {sender, since});
-  const Result byPeer = Run(
+  const PgResult byPeer = Run(
       connection, "SELECT count(*) FROM shares WHERE peer = $1 AND created > $2", {peer, since});
   // Shares are never deleted: the highest ID is at least how many there are, read at once.
-  const Result stored = Run(connection, "SELECT coalesce(max(id), 0) FROM shares");
+  const PgResult stored = Run(connection, "SELECT coalesce(max(id), 0) FROM shares");
   if (!Succeeded(bySender) || !Succeeded(byPeer) || !Succeeded(stored)) return failed();
   const long long senderCount = Number(bySender, 0, 0), peerCount = Number(byPeer, 0, 0);
   if (senderCount >= limits.PerSender || peerCount >= limits.PerAddress ||
@@ -182,7 +182,7 @@ ShareVerdict PostgresShareStore::Add(const SharedBuild& build, const std::string
         &build.Attributes, &build.HardwareAddress}) {
     values.push_back(*value);
   }
-  const Result inserted = Run(
+  const PgResult inserted = Run(
       connection,
       "INSERT INTO shares(created, sender, peer, remark, author, weapon_slots, head_id, head_name, "
       "body_id, body_name, arm_id, arm_name, wst_id, wst_name, leg_id, leg_name, charm, "
@@ -197,27 +197,28 @@ ShareVerdict PostgresShareStore::Add(const SharedBuild& build, const std::string
   return verdict;
 }
 
-std::vector<StoredShare> PostgresShareStore::Select(const std::string& rest,
-                                                    const std::vector<std::string>& values) {
+Result<std::vector<StoredShare>> PostgresShareStore::Select(
+    const std::string& rest, const std::vector<std::string>& values) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::string error;
   PGconn* connection = Connection(error);
-  if (!connection) throw StoreUnavailable(error);
+  if (!connection) return Status::IoError(error);
   const std::string sql = std::string("SELECT ") + kColumns + " FROM shares " + rest;
-  const Result rows = Run(connection, sql.c_str(), values);
-  if (!Succeeded(rows)) throw StoreUnavailable(MessageOf(connection));
+  const PgResult rows = Run(connection, sql.c_str(), values);
+  if (!Succeeded(rows)) return Status::IoError(MessageOf(connection));
   std::vector<StoredShare> shares;
   for (int row = 0; row < PQntuples(rows.get()); ++row) shares.push_back(ReadShare(rows, row));
   return shares;
 }
 
-std::optional<StoredShare> PostgresShareStore::Find(long long id) {
-  std::vector<StoredShare> found = Select("WHERE id = $1", {std::to_string(id)});
-  if (found.empty()) return std::nullopt;
-  return std::move(found.front());
+Result<StoredShare> PostgresShareStore::Find(long long id) {
+  Result<std::vector<StoredShare>> found = Select("WHERE id = $1", {std::to_string(id)});
+  if (!found.IsOk()) return found.GetStatus();
+  if (found->empty()) return Status::NotFound("no share " + std::to_string(id));
+  return std::move(found->front());
 }
 
-std::vector<StoredShare> PostgresShareStore::Latest(int count) {
+Result<std::vector<StoredShare>> PostgresShareStore::Latest(int count) {
   return Select("ORDER BY id DESC LIMIT $1", {std::to_string(count)});
 }
 

@@ -3,8 +3,8 @@
 // so instances that start together do not trip over each other. A share's rate check and insert
 // run in one transaction that locks the table against other writers, so the limits hold across
 // instances; the answer waits for the commit. A connection that breaks is made again with the
-// next request; until the database answers, Add says Unavailable and Find and Latest throw
-// StoreUnavailable.
+// next request; until the database answers, Add says Unavailable and Find and Latest fail
+// with the reason.
 #pragma once
 
 #include <mutex>
@@ -26,8 +26,8 @@ class PostgresShareStore : public ShareStore {
 
   ShareVerdict Add(const SharedBuild& build, const std::string& sender, const std::string& peer,
                    long long now, const StoreLimits& limits, std::string& error) override;
-  std::optional<StoredShare> Find(long long id) override;
-  std::vector<StoredShare> Latest(int count) override;
+  Result<StoredShare> Find(long long id) override;
+  Result<std::vector<StoredShare>> Latest(int count) override;
 
  private:
   struct Finisher {
@@ -36,7 +36,8 @@ class PostgresShareStore : public ShareStore {
   // A connection that answers, made again when the last one broke; nullptr while the database
   // cannot be reached (`error` says why).
   pg_conn* Connection(std::string& error);
-  std::vector<StoredShare> Select(const std::string& where, const std::vector<std::string>& values);
+  Result<std::vector<StoredShare>> Select(const std::string& where,
+                                          const std::vector<std::string>& values);
 
   std::mutex mutex_;
   std::string address_;

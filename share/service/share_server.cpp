@@ -295,41 +295,47 @@ class ShareServer::Impl {
     const bool post = std::strcmp(method, "POST") == 0;
     const bool get = std::strcmp(method, "GET") == 0 || std::strcmp(method, "HEAD") == 0;
     if (post && path == "/talq/vexashare.php") return Share(connection, url, method, state);
-    if (get && path == "/talq/index.php") {
-      try {
-        return Page(connection, url, method, state);
-      } catch (const StoreUnavailable& unavailable) {
-        return Reply(connection, url, method, MHD_HTTP_SERVICE_UNAVAILABLE, "text/html",
-                     UnavailablePage(), state.Body.size(),
-                     std::string("storage: ") + unavailable.what());
-      }
-    }
+    if (get && path == "/talq/index.php") return Page(connection, url, method, state);
     return Reply(connection, url, method, MHD_HTTP_NOT_FOUND, "text/html", NotFoundPage(),
                  state.Body.size(), {});
   }
 
-  // The overview and the build pages; throws StoreUnavailable while the database is away.
+  // The overview and the build pages; 503 while the database cannot be read.
   MHD_Result Page(MHD_Connection* connection, const char* url, const char* method,
                   const RequestState& state) {
     const char* route = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "r");
     const std::string r = route ? route : "";
     const std::string root = RootOf(connection);
     if (r == "peizhuang/mini") {
-      return Reply(connection, url, method, MHD_HTTP_OK, "text/html",
-                   OverviewPage(store_.Latest(kOverviewCount), root), 0, {});
+      const Result<std::vector<StoredShare>> latest = store_.Latest(kOverviewCount);
+      if (!latest.IsOk()) return Unavailable(connection, url, method, state, latest.GetStatus());
+      return Reply(connection, url, method, MHD_HTTP_OK, "text/html", OverviewPage(*latest, root),
+                   0, {});
     }
     if (r == "peizhuang/view") {
       const char* idValue = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "id");
       const std::string idText = idValue ? idValue : "";
       bool numeric = !idText.empty() && idText.size() <= 18;
       for (const char c : idText) numeric = numeric && c >= '0' && c <= '9';
-      if (const auto share = numeric ? store_.Find(std::stoll(idText)) : std::nullopt) {
-        return Reply(connection, url, method, MHD_HTTP_OK, "text/html", BuildPage(*share, root), 0,
-                     {});
+      if (numeric) {
+        const Result<StoredShare> share = store_.Find(std::stoll(idText));
+        if (share.IsOk()) {
+          return Reply(connection, url, method, MHD_HTTP_OK, "text/html", BuildPage(*share, root),
+                       0, {});
+        }
+        if (share.GetStatus().Code() != StatusCode::kNotFound) {
+          return Unavailable(connection, url, method, state, share.GetStatus());
+        }
       }
     }
     return Reply(connection, url, method, MHD_HTTP_NOT_FOUND, "text/html", NotFoundPage(),
                  state.Body.size(), {});
+  }
+
+  MHD_Result Unavailable(MHD_Connection* connection, const char* url, const char* method,
+                         const RequestState& state, const Status& why) {
+    return Reply(connection, url, method, MHD_HTTP_SERVICE_UNAVAILABLE, "text/html",
+                 UnavailablePage(), state.Body.size(), "storage: " + why.Message());
   }
 
   MHD_Result Share(MHD_Connection* connection, const char* url, const char* method,

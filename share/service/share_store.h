@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "share/service/shared_build.h"
+#include "store/status.h"
 
 namespace vexa::service {
 
@@ -36,12 +37,6 @@ struct StoredShare {
   SharedBuild Build;
 };
 
-// Thrown by Find and Latest while the database cannot be reached.
-class StoreUnavailable : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 class ShareStore {
  public:
   virtual ~ShareStore() = default;
@@ -53,9 +48,11 @@ class ShareStore {
                            const std::string& peer, long long now, const StoreLimits& limits,
                            std::string& error) = 0;
 
-  virtual std::optional<StoredShare> Find(long long id) = 0;
-  // The newest first.
-  virtual std::vector<StoredShare> Latest(int count) = 0;
+  // The share `id`: NotFound when there is none; another code (with the reason) when the
+  // database could not be read just now.
+  virtual Result<StoredShare> Find(long long id) = 0;
+  // The newest first; a failed read as for Find.
+  virtual Result<std::vector<StoredShare>> Latest(int count) = 0;
 };
 
 // The store `database` names: a postgresql:// (or postgres://) address, or else the path of an

@@ -144,21 +144,38 @@ ShareVerdict SqliteShareStore::Add(const SharedBuild& build, const std::string& 
   return verdict;
 }
 
-std::optional<StoredShare> SqliteShareStore::Find(long long id) {
+namespace {
+
+// A read that stopped short: the database is locked by another writer, or failed.
+Status ReadFailure(sqlite3* db, int rc) {
+  const std::string reason = sqlite3_errmsg(db);
+  return rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? Status::Busy(reason) : Status::IoError(reason);
+}
+
+}  // namespace
+
+Result<StoredShare> SqliteShareStore::Find(long long id) {
   std::lock_guard<std::mutex> lock(mutex_);
   sqlite::Statement select(db_.get(),
                            std::string("select ") + kColumns + " from Shares where ID = ?");
-  if (select.Bind(1, id) != SQLITE_OK || select.Step() != SQLITE_ROW) return std::nullopt;
-  return ReadShare(select);
+  int rc = select.Bind(1, id);
+  if (rc == SQLITE_OK) rc = select.Step();
+  if (rc == SQLITE_ROW) return ReadShare(select);
+  if (rc == SQLITE_DONE) return Status::NotFound("no share " + std::to_string(id));
+  return ReadFailure(db_.get(), rc);
 }
 
-std::vector<StoredShare> SqliteShareStore::Latest(int count) {
+Result<std::vector<StoredShare>> SqliteShareStore::Latest(int count) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::vector<StoredShare> shares;
   sqlite::Statement select(
       db_.get(), std::string("select ") + kColumns + " from Shares order by ID desc limit ?");
-  if (select.Bind(1, static_cast<long long>(count)) != SQLITE_OK) return shares;
-  while (select.Step() == SQLITE_ROW) shares.push_back(ReadShare(select));
+  int rc = select.Bind(1, static_cast<long long>(count));
+  while (rc == SQLITE_OK && (rc = select.Step()) == SQLITE_ROW) {
+    shares.push_back(ReadShare(select));
+    rc = SQLITE_OK;
+  }
+  if (rc != SQLITE_DONE) return ReadFailure(db_.get(), rc);
   return shares;
 }
 

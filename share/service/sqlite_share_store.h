@@ -19,8 +19,8 @@ class SqliteShareStore : public ShareStore {
 
   ShareVerdict Add(const SharedBuild& build, const std::string& sender, const std::string& peer,
                    long long now, const StoreLimits& limits, std::string& error) override;
-  std::optional<StoredShare> Find(long long id) override;
-  std::vector<StoredShare> Latest(int count) override;
+  Result<StoredShare> Find(long long id) override;
+  Result<std::vector<StoredShare>> Latest(int count) override;
 
  private:
   struct Closer {

@@ -34,15 +34,18 @@ class Bytes {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vexa;
-  std::string why;
+  // The code `code` holds exactly `build`.
+  auto holds = [](const std::string& code, const CodedBuild& build) {
+    const Result<CodedBuild> read = ReadShareCode(code);
+    return read.IsOk() && *read == build;
+  };
   const std::string text(reinterpret_cast<const char*>(data), size);
-  if (const std::optional<CodedBuild> read = ReadShareCode(text, why)) {
-    std::string again;
-    const std::string code = EncodeShareCode(*read, again);
-    fuzz::Check(!code.empty());
-    fuzz::Check(ReadShareCode(code, again) == read);
+  if (const Result<CodedBuild> read = ReadShareCode(text); read.IsOk()) {
+    const Result<std::string> code = EncodeShareCode(*read);
+    fuzz::Check(code.IsOk());
+    fuzz::Check(holds(*code, *read));
   } else {
-    fuzz::Check(!why.empty());
+    fuzz::Check(!read.Message().empty());
   }
 
   Bytes in(data, size);
@@ -61,15 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int n = in.Number(0, 8); n > 0; --n) {
     build.Value.Plan.push_back({in.Number(0, 5) * 1000 + in.Number(0, 229), in.Number(0, 30)});
   }
-  const std::string code = EncodeShareCode(build, why);
-  fuzz::Check(!code.empty());
-  fuzz::Check(ReadShareCode(code, why) == build);
+  const Result<std::string> encoded = EncodeShareCode(build);
+  fuzz::Check(encoded.IsOk());
+  const std::string& code = *encoded;
+  fuzz::Check(holds(code, build));
   const size_t at = in.Number(0, static_cast<int>(code.size()) - 1);
   const char other = "AZaz09-_"[in.Next() % 8];
   std::string changed = code;
   changed[at] = other;
-  fuzz::Check(changed == code || !ReadShareCode(changed, why));
-  fuzz::Check(!ReadShareCode(code.substr(0, at) + code.substr(at + 1), why));
-  fuzz::Check(!ReadShareCode(code.substr(0, at) + other + code.substr(at), why));
+  fuzz::Check(changed == code || !ReadShareCode(changed).IsOk());
+  fuzz::Check(!ReadShareCode(code.substr(0, at) + code.substr(at + 1)).IsOk());
+  fuzz::Check(!ReadShareCode(code.substr(0, at) + other + code.substr(at)).IsOk());
   return 0;
 }

@@ -690,10 +690,9 @@ class MatchingPageTest : public QObject {
     auto* copyCode = Find<QPushButton>(page.get(), "copyCode");
     QVERIFY(copyCode->isEnabled());
     QTest::mouseClick(copyCode, Qt::LeftButton);
-    std::string why;
-    const std::optional<CodedBuild> coded =
-        DecodeShareCode(f.db->Catalogue(), QApplication::clipboard()->text().toStdString(), why);
-    QVERIFY2(coded, why.c_str());
+    const Result<CodedBuild> coded =
+        DecodeShareCode(f.db->Catalogue(), QApplication::clipboard()->text().toStdString());
+    QVERIFY2(coded.IsOk(), coded.Message().c_str());
     for (int part = 0; part < kPartCount; ++part) {
       QCOMPARE(std::to_string(coded->Value.PieceIds[part]), page->Results()[0].EquipIDs[part]);
     }

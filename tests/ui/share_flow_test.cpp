@@ -133,7 +133,7 @@ class ShareFlowTest : public QObject {
     QVERIFY2(published.startsWith(prefix), qPrintable(published));
     QVERIFY(f.recorder.messages().empty());
 
-    const auto shares = service.store.Latest(10);
+    const auto shares = service.store.Latest(10).Value();
     QCOMPARE(shares.size(), size_t{1});
     const auto* table = Find<CCoolListCtrl>(page.get(), "results");
     QCOMPARE(QString::fromStdString(shares[0].Build.PieceNames[0]), table->item(0, 1)->text());
@@ -145,7 +145,7 @@ class ShareFlowTest : public QObject {
     // A dialog not confirmed sends nothing.
     page->SetShareDialogs([](std::string&, std::string&) { return false; }, {});
     page->ShareSelected();
-    QCOMPARE(service.store.Latest(10).size(), size_t{1});
+    QCOMPARE(service.store.Latest(10)->size(), size_t{1});
   }
 
   void answersOtherThanAnAddressAreSaid() {
@@ -208,9 +208,9 @@ class ShareFlowTest : public QObject {
         [&published](const QString& address) { published = address; });
     QVERIFY(ShareAndWait(page));
     QVERIFY(published.contains(QStringLiteral("r=peizhuang/view&id=1")));
-    QCOMPARE(service.store.Latest(10).size(), size_t{1});
-    QCOMPARE(service.store.Latest(10)[0].Build.PieceIds[1], 12);
-    QCOMPARE(service.store.Latest(10)[0].Build.WeaponSlots, 2);
+    QCOMPARE(service.store.Latest(10)->size(), size_t{1});
+    QCOMPARE(service.store.Latest(10)->at(0).Build.PieceIds[1], 12);
+    QCOMPARE(service.store.Latest(10)->at(0).Build.WeaponSlots, 2);
     // The overview loads again and shows the new share.
     auto* view = qobject_cast<CExplorer1*>(overview);
     QVERIFY(view);

@@ -232,10 +232,9 @@ int main(int argc, char** argv) {
   }
   // 导入分享码 with the code of the first saved build.
   std::vector<vexa::SavedBuildRow> saved;
-  std::string why;
   if (f.db->ReadFavorMatches(saved) == 0 && !saved.empty()) {
-    if (const auto build = vexa::BuildOfSavedRow(saved.front(), why)) {
-      const QString code = QString::fromStdString(vexa::EncodeShareCode(*build, why));
+    if (const auto build = vexa::BuildOfSavedRow(saved.front()); build.IsOk()) {
+      const QString code = QString::fromStdString(vexa::EncodeShareCode(*build).Value());
       vexa::CImportCodeDlg importDialog(*f.db, code, &window);
       importDialog.show();
       QTest::qWait(50);
