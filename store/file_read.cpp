@@ -9,14 +9,13 @@
 
 namespace vexa {
 
-bool ReadWholeFile(const std::string& path, size_t limit, std::string& content,
-                   std::string& error) {
-  content.clear();
+Result<std::string> ReadWholeFile(const std::string& path, size_t limit) {
+  std::string content, error;
   // Opened without blocking: a pipe would otherwise wait for a writer before fstat can tell.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
+    return errno == ENOENT ? Status::NotFound(std::strerror(errno))
+                           : Status::IoError(std::strerror(errno));
   }
   struct stat info {};
   bool ok = fstat(fd, &info) == 0;
@@ -46,8 +45,8 @@ bool ReadWholeFile(const std::string& path, size_t limit, std::string& content,
     }
   }
   close(fd);
-  if (!ok) content.clear();
-  return ok;
+  if (!ok) return Status::IoError(std::move(error));
+  return content;
 }
 
 }  // namespace vexa

@@ -6,10 +6,13 @@
 #include <cstddef>
 #include <string>
 
+#include "store/status.h"
+
 namespace vexa {
 
-// The content of the regular file `path` when it holds at most `limit` bytes. False, with
-// `error` (UTF-8 or the system's own text, as strerror gives it) set, otherwise.
-bool ReadWholeFile(const std::string& path, size_t limit, std::string& content, std::string& error);
+// The content of the regular file `path` when it holds at most `limit` bytes; otherwise an
+// IoError (NotFound for a missing file) whose message is UTF-8 or the system's own text, as
+// strerror gives it.
+Result<std::string> ReadWholeFile(const std::string& path, size_t limit);
 
 }  // namespace vexa

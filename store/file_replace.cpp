@@ -95,7 +95,9 @@ std::string ResolveLinks(const std::string& path) {
   return current.string();
 }
 
-bool ReplaceFile(const std::string& path, const std::string& content, std::string& error) {
+namespace {
+
+bool ReplaceFileWith(const std::string& path, const std::string& content, std::string& error) {
   const std::string target = ResolveLinks(path);
   std::string temporary;
   Descriptor fd(OpenNewTemporary(target, temporary));
@@ -121,6 +123,14 @@ bool ReplaceFile(const std::string& path, const std::string& content, std::strin
     return fail(ErrnoText("cannot replace", target));
   }
   return SyncDirectoryOf(target, error);
+}
+
+}  // namespace
+
+Status ReplaceFile(const std::string& path, const std::string& content) {
+  std::string error;
+  if (!ReplaceFileWith(path, content, error)) return Status::IoError(std::move(error));
+  return Status::Ok();
 }
 
 bool CreateTemporaryFor(const std::string& target, std::string& temporary, std::string& error) {

@@ -8,14 +8,16 @@
 
 #include <string>
 
+#include "store/status.h"
+
 namespace vexa {
 
 // The file `path` names after following symbolic links; `path` itself when it is none.
 std::string ResolveLinks(const std::string& path);
 
-// Replaces the file at `path` (created when missing) with `content`. False, with `error` set
+// Replaces the file at `path` (created when missing) with `content`. IoError, with the reason
 // and the old file untouched, when anything fails.
-bool ReplaceFile(const std::string& path, const std::string& content, std::string& error);
+Status ReplaceFile(const std::string& path, const std::string& content);
 
 // A new, empty temporary file beside `target` (already resolved), for content another library
 // writes; CommitReplacement then moves it over the target.

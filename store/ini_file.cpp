@@ -148,8 +148,7 @@ bool WriteIniString(const std::string& path, const std::string& section, const s
     if (crlf && (line.Text.empty() || line.Text.back() != '\r')) out << '\r';
     out << '\n';
   }
-  std::string error;
-  return ReplaceFile(path, out.str(), error);
+  return ReplaceFile(path, out.str()).IsOk();
 }
 
 }  // namespace vexa

@@ -120,11 +120,11 @@ BackupOutcome WriteBackup(CMatchDatabase& db, const std::string& file) {
   if (!userData) return Failed(what, "user.db没有打开");
   std::optional<std::string> config;
   {
-    std::string text, error;
-    if (ReadWholeFile(db.Paths().Config, kMaxConfigBytes, text, error)) {
-      config = std::move(text);
+    Result<std::string> text = ReadWholeFile(db.Paths().Config, kMaxConfigBytes);
+    if (text.IsOk()) {
+      config = std::move(text).Value();
     } else if (access(db.Paths().Config.c_str(), F_OK) == 0) {
-      return Failed(what, "无法读取config.ini：" + error);
+      return Failed(what, "无法读取config.ini：" + text.Message());
     }
   }
   const std::string target = ResolveLinks(file);
@@ -139,10 +139,9 @@ BackupOutcome WriteBackup(CMatchDatabase& db, const std::string& file) {
     OwnedConnection copy = OpenFile(temporary, SQLITE_OPEN_READWRITE, error);
     if (!copy) return fail(error);
     if (!CopyPages(userData, copy.get(), error)) return fail(error);
-    if (!sqlite::ExecScript(
-            copy.get(), "create table VexaBackup(Name text primary key, Content text)", error)) {
-      return fail(error);
-    }
+    const Status table = sqlite::ExecScript(
+        copy.get(), "create table VexaBackup(Name text primary key, Content text)");
+    if (!table.IsOk()) return fail(table.Message());
     char created[32] = {};
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
@@ -180,9 +179,10 @@ BackupOutcome RestoreBackup(CMatchDatabase& db, const std::string& file) {
   // The snapshot without its VexaBackup table, in memory, brought to this release's schema
   // version there, before user.db is touched.
   OwnedConnection snapshot = OpenFile(":memory:", SQLITE_OPEN_READWRITE, error);
-  if (!snapshot || !CopyPages(backup.get(), snapshot.get(), error) ||
-      !sqlite::ExecScript(snapshot.get(), "drop table VexaBackup", error)) {
-    return Failed(what, error);
+  if (!snapshot || !CopyPages(backup.get(), snapshot.get(), error)) return Failed(what, error);
+  if (const Status dropped = sqlite::ExecScript(snapshot.get(), "drop table VexaBackup");
+      !dropped.IsOk()) {
+    return Failed(what, dropped.Message());
   }
   backup.reset();
   const SchemaOutcome schema = MigrateUserSchema(snapshot.get(), UserSchemaSteps());

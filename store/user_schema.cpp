@@ -63,14 +63,17 @@ SchemaOutcome MigrateUserSchema(sqlite3* db, const std::vector<SchemaStep>& step
   for (const SchemaStep& step : steps) {
     if (step.Version <= outcome.Version) continue;
     sqlite::Transaction transaction(db, "BEGIN IMMEDIATE");
-    std::string error;
-    const bool stepped =
-        transaction.Began() == SQLITE_OK && sqlite::ExecScript(db, step.Sql, error) &&
-        sqlite::ExecScript(db, "PRAGMA user_version = " + std::to_string(step.Version), error) &&
-        transaction.Commit() == SQLITE_OK;
-    if (!stepped) {
-      outcome.Error = "数据版本" + std::to_string(step.Version) + "的更新失败：" +
-                      (error.empty() ? std::string(sqlite3_errmsg(db)) : error);
+    Status stepped = transaction.Began() == SQLITE_OK ? sqlite::ExecScript(db, step.Sql)
+                                                      : Status::Busy(sqlite3_errmsg(db));
+    if (stepped.IsOk()) {
+      stepped = sqlite::ExecScript(db, "PRAGMA user_version = " + std::to_string(step.Version));
+    }
+    if (stepped.IsOk() && transaction.Commit() != SQLITE_OK) {
+      stepped = Status::IoError(sqlite3_errmsg(db));
+    }
+    if (!stepped.IsOk()) {
+      outcome.Error =
+          "数据版本" + std::to_string(step.Version) + "的更新失败：" + stepped.Message();
       return outcome;  // the transaction rolls back: the file stays at the version before
     }
     outcome.Version = step.Version;

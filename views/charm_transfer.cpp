@@ -19,9 +19,8 @@ CharmTransfer ExportCharms(CMatchDatabase& db, const std::string& path) {
     return transfer;
   }
   const CharmFileExport file = WriteCharmFile(db.Catalogue(), charms);
-  std::string error;
-  if (!ReplaceFile(path, file.Text, error)) {
-    transfer.Message = "无法写入文件（" + error + "），没有导出";
+  if (const Status written = ReplaceFile(path, file.Text); !written.IsOk()) {
+    transfer.Message = "无法写入文件（" + written.Message() + "），没有导出";
     return transfer;
   }
   transfer.Done = true;
@@ -39,11 +38,12 @@ CharmTransfer ExportCharms(CMatchDatabase& db, const std::string& path) {
 
 CharmTransfer ImportCharms(CMatchDatabase& db, const std::string& path, bool dryRun) {
   CharmTransfer transfer;
-  std::string text, error;
-  if (!ReadWholeFile(path, kMaxCharmFileBytes, text, error)) {
-    transfer.Message = "无法读取文件（" + error + "），没有导入";
+  Result<std::string> read = ReadWholeFile(path, kMaxCharmFileBytes);
+  if (!read.IsOk()) {
+    transfer.Message = "无法读取文件（" + read.Message() + "），没有导入";
     return transfer;
   }
+  const std::string text = std::move(read).Value();
   std::vector<StoredCharm> owned;
   if (db.ReadCharms(owned) != 0) {
     transfer.Message = "读取守护石失败，没有导入";

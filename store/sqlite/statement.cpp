@@ -88,12 +88,14 @@ int Transaction::Commit() {
   return rc;
 }
 
-bool ExecScript(sqlite3* db, const std::string& sql, std::string& error) {
+Status ExecScript(sqlite3* db, const std::string& sql) {
   char* message = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
-  error = message ? message : sqlite3_errmsg(db);
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+  if (rc == SQLITE_OK) return Status::Ok();
+  std::string error = message ? message : sqlite3_errmsg(db);
   sqlite3_free(message);
-  return false;
+  return rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? Status::Busy(std::move(error))
+                                                  : Status::IoError(std::move(error));
 }
 
 }  // namespace vexa::sqlite

@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "store/status.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -79,6 +81,6 @@ class Transaction {
 
 // Runs every statement of `sql` (our own text, no parameters). False with SQLite's message in
 // `error` when one fails; those before it stay done.
-bool ExecScript(sqlite3* db, const std::string& sql, std::string& error);
+Status ExecScript(sqlite3* db, const std::string& sql);
 
 }  // namespace vexa::sqlite
