@@ -23,7 +23,7 @@
 #include "store/ini_file.h"
 #include "store/match_database.h"
 #include "store/report.h"
-#include "store/user_backup.h"
+#include "transfer/user_backup.h"
 #include "widgets/dialog_units.h"
 #include "widgets/explorer.h"
 #include "widgets/qt_text.h"

@@ -3,7 +3,7 @@
 #include "cli/cli_support.h"
 #include "cli/commands.h"
 #include "store/encoding.h"
-#include "store/user_backup.h"
+#include "transfer/user_backup.h"
 
 namespace vexa::cli {
 

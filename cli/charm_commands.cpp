@@ -8,8 +8,8 @@
 #include "store/charm_rules.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
+#include "transfer/charm_transfer.h"
 #include "views/charm_storage.h"
-#include "views/charm_transfer.h"
 
 namespace vexa::cli {
 namespace {

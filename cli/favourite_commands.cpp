@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "cli/cli_support.h"
-#include "share/share_code.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
+#include "transfer/share_code.h"
 #include "views/build_details.h"
 #include "views/saved_builds.h"
 

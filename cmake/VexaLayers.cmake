@@ -1,8 +1,8 @@
 # The folders are layers, and each layer sees only the layers below it:
 #
-#   store  <-  engine  <-  views  <-  share  <-  cli
-#     ^                                 ^
-#   widgets  <----------------------  pages  <-  app
+#   store  <-  engine  <-  views  <-  transfer  <-  share  <-  cli
+#     ^                                               ^
+#   widgets  <------------------------------------  pages  <-  app
 #
 # The project root is on no include path. A folder's library instead publishes an include root
 # of its own, holding a single link named after the folder ("store/..." and nothing else), so an

@@ -11,7 +11,7 @@
 #include "pages/charm_update_dialog.h"
 #include "store/match_database.h"
 #include "store/report.h"
-#include "views/charm_transfer.h"
+#include "transfer/charm_transfer.h"
 #include "widgets/cool_list_ctrl.h"
 #include "widgets/qt_text.h"
 

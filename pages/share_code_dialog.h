@@ -11,7 +11,7 @@
 #include <QDialog>
 #include <optional>
 
-#include "share/share_code.h"
+#include "transfer/share_code.h"
 #include "views/saved_builds.h"
 
 class QLabel;

@@ -13,7 +13,7 @@
 
 #include "pages/background_job.h"
 #include "share/share_client.h"
-#include "share/share_form.h"
+#include "transfer/share_form.h"
 
 class QPushButton;
 class QWidget;

@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <string>
 
-#include "share/share_form.h"
 #include "share/share_settings.h"
+#include "transfer/share_form.h"
 
 namespace vexa {
 

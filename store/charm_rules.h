@@ -16,6 +16,12 @@ struct CharmTexts {
   std::string Name, Grade, Slots, Skill1, Points1, Skill2, Points2;
 };
 
+// A charm to be stored with its mark of use, as a charm file or a backup brings it.
+struct ImportedCharm {
+  CharmTexts Texts;  // GBK, as the store takes them
+  bool InUse = false;
+};
+
 // The field of CharmTexts that a refusal is about.
 enum class CharmField { Name, Grade, Slots, Skill1, Points1, Skill2, Points2 };
 

@@ -3,7 +3,6 @@
 
 #include "store/atoi.h"
 #include "store/catalogue_columns.h"
-#include "store/charm_file.h"
 #include "store/charm_rules.h"
 #include "store/gbk_literals.h"
 #include "store/match_database.h"

@@ -1,6 +1,6 @@
 // Charm files: what is exported comes back the same in another folder; a broken file is refused
 // with its line and column and changes nothing.
-#include "store/charm_file.h"
+#include "transfer/charm_file.h"
 
 #include <gtest/gtest.h>
 

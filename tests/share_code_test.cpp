@@ -1,6 +1,6 @@
 // Share codes: a saved build comes back as the same row elsewhere; every changed, dropped or
 // added character, and text made elsewhere, is refused.
-#include "share/share_code.h"
+#include "transfer/share_code.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The share request: percent-encoding, the body byte for byte, the hardware address, the
 // settings and the meaning of an answer.
-#include "share/share_form.h"
+#include "transfer/share_form.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include "share/hardware_address.h"
 #include "share/share_client.h"
 #include "share/share_settings.h"
-#include "share/url_encode.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
 #include "test_support.h"
+#include "transfer/url_encode.h"
 #include "views/build_details.h"
 
 namespace vexa {

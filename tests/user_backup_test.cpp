@@ -1,6 +1,6 @@
 // Backups of user.db and config.ini: what is restored is what was backed up, also when another
 // program had the data open; what is not a backup is refused and changes nothing.
-#include "store/user_backup.h"
+#include "transfer/user_backup.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

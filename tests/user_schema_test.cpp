@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "store/match_database.h"
-#include "store/user_backup.h"
 #include "test_support.h"
+#include "transfer/user_backup.h"
 
 namespace vexa {
 namespace {

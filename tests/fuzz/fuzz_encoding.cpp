@@ -4,8 +4,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "share/url_encode.h"
 #include "store/encoding.h"
+#include "transfer/url_encode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vexa;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "share/share_code.h"
+#include "transfer/share_code.h"
 
 namespace {
 

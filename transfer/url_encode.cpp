@@ -1,4 +1,4 @@
-#include "share/url_encode.h"
+#include "transfer/url_encode.h"
 
 #include "store/encoding.h"
 

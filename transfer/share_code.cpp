@@ -1,4 +1,4 @@
-#include "share/share_code.h"
+#include "transfer/share_code.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "store/user_backup.h"
+#include "transfer/user_backup.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>

@@ -36,11 +36,6 @@ struct CharmFileExport {
 CharmFileExport WriteCharmFile(const GameCatalogue& catalogue,
                                const std::vector<StoredCharm>& charms);
 
-struct ImportedCharm {
-  CharmTexts Texts;  // GBK, as the store takes them
-  bool InUse = false;
-};
-
 struct CharmFileCheck {
   std::string Error;               // GBK, "第L行第C列（column）：why"; empty when importable
   std::vector<ImportedCharm> New;  // the charms to store, in file order

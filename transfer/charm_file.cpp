@@ -1,4 +1,4 @@
-#include "store/charm_file.h"
+#include "transfer/charm_file.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,12 +1,12 @@
-#include "views/charm_transfer.h"
+#include "transfer/charm_transfer.h"
 
 #include <algorithm>
 
-#include "store/charm_file.h"
 #include "store/file_read.h"
 #include "store/file_replace.h"
 #include "store/gbk_literals.h"
 #include "store/match_database.h"
+#include "transfer/charm_file.h"
 
 namespace vexa {
 

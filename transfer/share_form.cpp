@@ -1,10 +1,10 @@
-#include "share/share_form.h"
+#include "transfer/share_form.h"
 
 #include <cstdlib>
 
-#include "share/url_encode.h"
 #include "store/catalogue.h"
 #include "store/gbk_literals.h"
+#include "transfer/url_encode.h"
 #include "views/build_summary.h"
 #include "views/charm_text.h"
 
