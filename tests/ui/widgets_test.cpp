@@ -296,7 +296,11 @@ class WidgetsTest : public QObject {
       r.set_content("<script>for (;;) {}</script><p>never shown</p>", "text/html");
     });
     server.Get("/slowImage", [](const httplib::Request&, httplib::Response& r) {
-      r.set_content("<p>text shown</p><img src=\"/stalled\">", "text/html");
+      r.set_content("<p>text shown</p><img src=\"/stalledImage\">", "text/html");
+    });
+    server.Get("/stalledImage", [](const httplib::Request&, httplib::Response& r) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5000));
+      r.set_content("late", "text/plain");
     });
     server.Get("/stalled", [](const httplib::Request&, httplib::Response& r) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -352,7 +356,10 @@ class WidgetsTest : public QObject {
     view.SetLimits(limits);
     QVERIFY(load(base + QStringLiteral("/stalled")));
     QTRY_VERIFY_WITH_TIMEOUT(text().startsWith(QStringLiteral("页面暂时无法打开")), 10000);
-    // A page whose text is shown stays when one of its images never arrives.
+    // A page whose text is shown stays when one of its images never arrives. The deadline
+    // leaves the text time to show also on a machine as busy as a sanitizer build makes it.
+    limits.TotalMs = 2500;
+    view.SetLimits(limits);
     {
       QSignalSpy loaded(&view, &CExplorer1::PageLoaded);
       QVERIFY(load(base + QStringLiteral("/slowImage")));
