@@ -16,35 +16,29 @@ namespace {
 
 namespace col = catalogue_columns;
 
-int Number(const CQueryResult& row, const char* column) { return AtoI(row.GetField(column)); }
-
-int Number(const CQueryResult& row, const char* column, ValueRange range) {
-  return range.Clamp(Number(row, column));
-}
-
 }  // namespace
 
 ArmourPiece ArmourPieceOf(const CQueryResult& row, Utf8ToLocalConverter& toLocal) {
   ArmourPiece piece;
-  piece.Id = Number(row, col::kId);
+  piece.Id = row.GetInt(col::kId);
   piece.Name = row.GetField(col::kName);
   toLocal.Convert(piece.Name);
-  piece.RareLevel = Number(row, col::kRareLevel);
-  piece.SlotNum = Number(row, col::kSlotNum);
+  piece.RareLevel = row.GetInt(col::kRareLevel);
+  piece.SlotNum = row.GetInt(col::kSlotNum);
   for (size_t k = 0; k < piece.Skills.size(); ++k) {
-    piece.Skills[k] = {Number(row, col::kEquipSkillIds[k]),
-                       Number(row, col::kEquipSkillPoints[k], kPointsRange)};
+    piece.Skills[k] = {row.GetInt(col::kEquipSkillIds[k]),
+                       row.GetInt(col::kEquipSkillPoints[k], kPointsRange)};
   }
-  piece.OriginDef = Number(row, col::kOriginDef, kDefenceRange);
+  piece.OriginDef = row.GetInt(col::kOriginDef, kDefenceRange);
   for (int r = 0; r < kResistanceCount; ++r) {
-    piece.Resistances[r] = Number(row, col::kResistances[r], kResistanceRange);
+    piece.Resistances[r] = row.GetInt(col::kResistances[r], kResistanceRange);
   }
   for (size_t m = 0; m < piece.Materials.size(); ++m) {
-    piece.Materials[m] = {Number(row, col::kMaterialIds[m]),
-                          Number(row, col::kMaterialNums[m], kMaterialCountRange)};
+    piece.Materials[m] = {row.GetInt(col::kMaterialIds[m]),
+                          row.GetInt(col::kMaterialNums[m], kMaterialCountRange)};
   }
-  piece.Occupatant = Number(row, col::kOccupatant);
-  piece.UseSex = Number(row, col::kUseSex);
+  piece.Occupatant = row.GetInt(col::kOccupatant);
+  piece.UseSex = row.GetInt(col::kUseSex);
   return piece;
 }
 
@@ -52,12 +46,12 @@ namespace {
 
 Decoration ReadDecoration(const CQueryResult& row) {
   Decoration deco;
-  deco.Id = Number(row, col::kId);
+  deco.Id = row.GetInt(col::kId);
   deco.Name = row.GetField(col::kName);
-  deco.SlotNum = Number(row, col::kSlotNum);
+  deco.SlotNum = row.GetInt(col::kSlotNum);
   for (size_t k = 0; k < deco.Skills.size(); ++k) {
-    deco.Skills[k] = {Number(row, col::kDecoSkillIds[k]),
-                      Number(row, col::kDecoSkillPoints[k], kPointsRange)};
+    deco.Skills[k] = {row.GetInt(col::kDecoSkillIds[k]),
+                      row.GetInt(col::kDecoSkillPoints[k], kPointsRange)};
   }
   return deco;
 }
@@ -132,8 +126,8 @@ void GameCatalogue::Load(CMatchDatabase& db) {
   CQueryResult skills;
   if (db.GetAllSkills(skills) != 0) failed(CatalogueTable::Skills);
   while (skills.MoveNext()) {
-    skills_.push_back({skills.GetField(col::kName), Number(skills, col::kSkillRankId),
-                       Number(skills, col::kSkillRankPoint, kPointsRange),
+    skills_.push_back({skills.GetField(col::kName), skills.GetInt(col::kSkillRankId),
+                       skills.GetInt(col::kSkillRankPoint, kPointsRange),
                        skills.GetField(col::kKeyWord)});
   }
 
@@ -141,19 +135,19 @@ void GameCatalogue::Load(CMatchDatabase& db) {
   if (db.GetAllSkillRanks(systems) != 0) failed(CatalogueTable::SkillSystems);
   while (systems.MoveNext()) {
     systems_.push_back(
-        {Number(systems, col::kId), systems.GetField(col::kName), systems.GetField(col::kKeyWord)});
+        {systems.GetInt(col::kId), systems.GetField(col::kName), systems.GetField(col::kKeyWord)});
   }
 
   CQueryResult grades;
   if (db.GetAllDefStoneLevels(grades) != 0) failed(CatalogueTable::CharmGrades);
   while (grades.MoveNext()) {
-    grades_.push_back({Number(grades, col::kId), grades.GetField(col::kName)});
+    grades_.push_back({grades.GetInt(col::kId), grades.GetField(col::kName)});
   }
 
   CQueryResult materials;
   if (db.GetAllMaterials(materials) != 0) failed(CatalogueTable::Materials);
   while (materials.MoveNext()) {
-    materials_.push_back({Number(materials, col::kId), materials.GetField(col::kName)});
+    materials_.push_back({materials.GetInt(col::kId), materials.GetField(col::kName)});
   }
 }
 

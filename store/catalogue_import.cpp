@@ -219,15 +219,11 @@ bool LoadTable(const std::filesystem::path& dir, const TableLayout& layout, Load
   return true;
 }
 
-struct DbCloser {
-  void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
-
 bool WriteDatabase(const std::string& path, const std::vector<LoadedTable>& tables,
                    std::string& error) {
   sqlite3* raw = nullptr;
   const int opened = sqlite3_open(path.c_str(), &raw);
-  std::unique_ptr<sqlite3, DbCloser> db(raw);
+  sqlite::Handle db(raw);
   auto fail = [&](const std::string& what) {
     error = path + ": " + what + ": " + (db ? sqlite3_errmsg(db.get()) : "cannot open");
     return false;
@@ -274,14 +270,20 @@ bool BuildCatalogue(const std::string& sourceDir, const std::string& outPath, st
   // failed or cut-off build never leaves a half-written catalogue behind.
   const std::string target = ResolveLinks(outPath);
   RemoveLeftoverTemporaries(target);
-  std::string temporary;
-  if (!CreateTemporaryFor(target, temporary, error)) return false;
-  if (!WriteDatabase(temporary, loaded, error)) {
-    std::error_code ec;
-    std::filesystem::remove(temporary, ec);
+  const Result<std::string> temporary = CreateTemporaryFor(target);
+  if (!temporary.IsOk()) {
+    error = temporary.Message();
     return false;
   }
-  if (!CommitReplacement(temporary, target, error)) return false;
+  if (!WriteDatabase(*temporary, loaded, error)) {
+    std::error_code ec;
+    std::filesystem::remove(*temporary, ec);
+    return false;
+  }
+  if (const Status committed = CommitReplacement(*temporary, target); !committed.IsOk()) {
+    error = committed.Message();
+    return false;
+  }
   return true;
 }
 

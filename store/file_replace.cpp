@@ -133,17 +133,19 @@ Status ReplaceFile(const std::string& path, const std::string& content) {
   return Status::Ok();
 }
 
-bool CreateTemporaryFor(const std::string& target, std::string& temporary, std::string& error) {
+Result<std::string> CreateTemporaryFor(const std::string& target) {
+  std::string temporary;
   Descriptor fd(OpenNewTemporary(target, temporary));
   if (fd.get() < 0) {
-    error = ErrnoText("cannot create a temporary file", target + kTemporaryMark);
-    return false;
+    return Status::IoError(ErrnoText("cannot create a temporary file", target + kTemporaryMark));
   }
-  return true;
+  return temporary;
 }
 
-bool CommitReplacement(const std::string& temporary, const std::string& target,
-                       std::string& error) {
+namespace {
+
+bool CommitReplacementWith(const std::string& temporary, const std::string& target,
+                           std::string& error) {
   auto fail = [&](const std::string& message) {
     error = message;
     unlink(temporary.c_str());
@@ -158,6 +160,14 @@ bool CommitReplacement(const std::string& temporary, const std::string& target,
     return fail(ErrnoText("cannot replace", target));
   }
   return SyncDirectoryOf(target, error);
+}
+
+}  // namespace
+
+Status CommitReplacement(const std::string& temporary, const std::string& target) {
+  std::string error;
+  if (!CommitReplacementWith(temporary, target, error)) return Status::IoError(std::move(error));
+  return Status::Ok();
 }
 
 void RemoveLeftoverTemporaries(const std::string& path) {

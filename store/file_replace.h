@@ -20,9 +20,10 @@ std::string ResolveLinks(const std::string& path);
 Status ReplaceFile(const std::string& path, const std::string& content);
 
 // A new, empty temporary file beside `target` (already resolved), for content another library
-// writes; CommitReplacement then moves it over the target.
-bool CreateTemporaryFor(const std::string& target, std::string& temporary, std::string& error);
-bool CommitReplacement(const std::string& temporary, const std::string& target, std::string& error);
+// writes: its path. CommitReplacement then moves it over the target (and removes it when that
+// fails).
+Result<std::string> CreateTemporaryFor(const std::string& target);
+Status CommitReplacement(const std::string& temporary, const std::string& target);
 
 // Removes the temporaries of `path` that a replacement cut off by a crash left behind.
 void RemoveLeftoverTemporaries(const std::string& path);

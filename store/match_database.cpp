@@ -111,8 +111,6 @@ int CollectRow(void* context, int columnCount, char** values, char** names) {
 
 }  // namespace
 
-void CMatchDatabase::ConnectionCloser::operator()(sqlite3* db) const { sqlite3_close(db); }
-
 CMatchDatabase::CMatchDatabase(const std::string& programDir)
     : CMatchDatabase(DataPathsIn(programDir)) {}
 
@@ -215,10 +213,9 @@ std::string CMatchDatabase::CatalogueFault(sqlite3* db) {
 
 void CMatchDatabase::CreateUserDatabase() {
   // A file that is no database or cannot be read is left as it is: each operation reports it.
-  std::string error;
-  const int version = UserSchemaVersionOf(userData_.get(), error);
-  if (version < 0) return;
-  if (version == NewestUserSchemaVersion()) return;  // read-only files stay silent
+  const Result<int> version = UserSchemaVersionOf(userData_.get());
+  if (!version.IsOk()) return;
+  if (*version == NewestUserSchemaVersion()) return;  // read-only files stay silent
   const SchemaOutcome outcome = MigrateUserSchema(userData_.get(), UserSchemaSteps());
   if (outcome.Done) return;
   ++failures_;

@@ -172,10 +172,7 @@ class CMatchDatabase {
  private:
   friend struct UserBackupAccess;  // the online backup of user.db (user_backup.h)
 
-  struct ConnectionCloser {
-    void operator()(sqlite3* db) const;
-  };
-  using ConnectionHandle = std::unique_ptr<sqlite3, ConnectionCloser>;
+  using ConnectionHandle = sqlite::Handle;
 
   enum class OpenMode { ReadOnly, CreateIfMissing };
 

@@ -1,5 +1,7 @@
 #include "store/query_result.h"
 
+#include "store/atoi.h"
+
 namespace vexa {
 
 bool CQueryResult::MoveNext() {
@@ -18,6 +20,8 @@ const std::string& CQueryResult::GetField(std::string_view column) const {
   auto it = row.find(column);
   return it == row.end() ? kEmpty : it->second;
 }
+
+int CQueryResult::GetInt(std::string_view column) const { return AtoI(GetField(column)); }
 
 void CQueryResult::AppendRows(std::vector<QueryRow>&& rows) {
   // Appending may move the vector; current_ is an index, so it stays valid.

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/value_ranges.h"
+
 namespace vexa {
 
 // A row maps column names to value texts; SQL NULL is stored as the text "NULL". Column names
@@ -26,6 +28,12 @@ class CQueryResult {
   // The value of `column` in the current row; the empty text when there is no current row or
   // the row has no such column.
   const std::string& GetField(std::string_view column) const;
+  // The same value read as a number, as the program reads every number it stores (AtoI: 0 for
+  // no value, clamped to the int range); `range` clamps it further.
+  int GetInt(std::string_view column) const;
+  int GetInt(std::string_view column, ValueRange range) const {
+    return range.Clamp(GetInt(column));
+  }
 
   // The next MoveNext starts again at the first row.
   void Rewind() { cursor_ = 0; }

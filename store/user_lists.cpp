@@ -89,7 +89,7 @@ bool CMatchDatabase::CharmValues(const std::string& name, const std::string& gra
                   &rows)) {
       return false;
     }
-    id = rows.MoveNext() ? AtoI(rows.GetField(catalogue_columns::kId)) : 0;
+    id = rows.MoveNext() ? rows.GetInt(catalogue_columns::kId) : 0;
     return true;
   };
   long long skill1 = 0, skill2 = 0;

@@ -8,11 +8,11 @@ namespace vexa {
 StoneSpec StoneSpecOf(const CQueryResult& charmRow) {
   StoneSpec stone;
   stone.StoneLevel = charmRow.GetField("StoneLevel");
-  stone.SlotNum = AtoI(charmRow.GetField("SlotNum"));
-  stone.SkillRankID1 = AtoI(charmRow.GetField("SkillRankID1"));
-  stone.SkillRankPoint1 = kPointsRange.Clamp(AtoI(charmRow.GetField("SkillRankPoint1")));
-  stone.SkillRankID2 = AtoI(charmRow.GetField("SkillRankID2"));
-  stone.SkillRankPoint2 = kPointsRange.Clamp(AtoI(charmRow.GetField("SkillRankPoint2")));
+  stone.SlotNum = charmRow.GetInt("SlotNum");
+  stone.SkillRankID1 = charmRow.GetInt("SkillRankID1");
+  stone.SkillRankPoint1 = charmRow.GetInt("SkillRankPoint1", kPointsRange);
+  stone.SkillRankID2 = charmRow.GetInt("SkillRankID2");
+  stone.SkillRankPoint2 = charmRow.GetInt("SkillRankPoint2", kPointsRange);
   return stone;
 }
 
@@ -21,7 +21,7 @@ std::vector<StoredCharm> StoredCharmsOf(CQueryResult& charmRows) {
   charmRows.Rewind();
   while (charmRows.MoveNext()) {
     StoredCharm charm;
-    charm.Id = AtoI(charmRows.GetField("ID"));
+    charm.Id = charmRows.GetInt("ID");
     charm.Name = charmRows.GetField("Name");
     charm.InUse = charmRows.GetField("isUsed") == "1";
     charm.Stone = StoneSpecOf(charmRows);
@@ -39,7 +39,7 @@ std::vector<ListedPiece> ListedPiecesOf(CQueryResult& listRows) {
   std::vector<ListedPiece> pieces;
   listRows.Rewind();
   while (listRows.MoveNext()) {
-    pieces.push_back({AtoI(listRows.GetField("EquipPart")), AtoI(listRows.GetField("EquipID"))});
+    pieces.push_back({listRows.GetInt("EquipPart"), listRows.GetInt("EquipID")});
   }
   return pieces;
 }
@@ -51,7 +51,7 @@ std::vector<SavedBuildRow> SavedBuildRowsOf(CQueryResult& buildRows) {
   buildRows.Rewind();
   while (buildRows.MoveNext()) {
     SavedBuildRow build;
-    build.Id = AtoI(buildRows.GetField("ID"));
+    build.Id = buildRows.GetInt("ID");
     build.Name = buildRows.GetField("Name");
     build.Remark = buildRows.GetField("Remark");
     for (int part = 0; part < kPartCount; ++part) {
@@ -62,13 +62,13 @@ std::vector<SavedBuildRow> SavedBuildRowsOf(CQueryResult& buildRows) {
     build.Points1Text = buildRows.GetField("StoneSkillRank1Point");
     build.Points2Text = buildRows.GetField("StoneSkillRank2Point");
     build.Stone.SlotNum = AtoI(build.SlotText);
-    build.Stone.SkillRankID1 = AtoI(buildRows.GetField("StoneSkillRank1ID"));
+    build.Stone.SkillRankID1 = buildRows.GetInt("StoneSkillRank1ID");
     build.Stone.SkillRankPoint1 = kPointsRange.Clamp(AtoI(build.Points1Text));
-    build.Stone.SkillRankID2 = AtoI(buildRows.GetField("StoneSkillRank2ID"));
+    build.Stone.SkillRankID2 = buildRows.GetInt("StoneSkillRank2ID");
     build.Stone.SkillRankPoint2 = kPointsRange.Clamp(AtoI(build.Points2Text));
-    build.WeaponSlotNum = AtoI(buildRows.GetField("WeaponSlotNum"));
-    build.UseSex = AtoI(buildRows.GetField("UseSex"));
-    build.UseOccupation = AtoI(buildRows.GetField("UseOccupation"));
+    build.WeaponSlotNum = buildRows.GetInt("WeaponSlotNum");
+    build.UseSex = buildRows.GetInt("UseSex");
+    build.UseOccupation = buildRows.GetInt("UseOccupation");
     build.DecoProposal = buildRows.GetField("DecoProposal");
     builds.push_back(std::move(build));
   }

@@ -39,12 +39,9 @@ const std::vector<SchemaStep>& UserSchemaSteps() {
 
 int NewestUserSchemaVersion() { return UserSchemaSteps().back().Version; }
 
-int UserSchemaVersionOf(sqlite3* db, std::string& error) {
+Result<int> UserSchemaVersionOf(sqlite3* db) {
   sqlite::Statement read(db, "PRAGMA user_version");
-  if (read.Step() != SQLITE_ROW) {
-    error = db ? sqlite3_errmsg(db) : "no database";
-    return -1;
-  }
+  if (read.Step() != SQLITE_ROW) return Status::IoError(db ? sqlite3_errmsg(db) : "no database");
   const int version = read.Int(0);
   if (version == 0 && HoldsTheFirstTables(db)) return 1;
   return version;
@@ -52,8 +49,13 @@ int UserSchemaVersionOf(sqlite3* db, std::string& error) {
 
 SchemaOutcome MigrateUserSchema(sqlite3* db, const std::vector<SchemaStep>& steps) {
   SchemaOutcome outcome;
-  outcome.Version = UserSchemaVersionOf(db, outcome.Error);
-  if (outcome.Version < 0) return outcome;
+  const Result<int> version = UserSchemaVersionOf(db);
+  if (!version.IsOk()) {
+    outcome.Version = -1;
+    outcome.Error = version.Message();
+    return outcome;
+  }
+  outcome.Version = *version;
   const int newest = steps.empty() ? 0 : steps.back().Version;
   if (outcome.Version > newest) {
     outcome.Newer = true;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "store/status.h"
+
 struct sqlite3;
 
 namespace vexa {
@@ -36,8 +38,8 @@ struct SchemaOutcome {
 };
 
 // The version `db` is at: its user_version, or 1 for a file of version 0 that holds the four
-// tables. -1 when it cannot be read (`error` says why).
-int UserSchemaVersionOf(sqlite3* db, std::string& error);
+// tables. IoError with SQLite's reason when it cannot be read.
+Result<int> UserSchemaVersionOf(sqlite3* db);
 
 // Brings `db` to the last version of `steps`, one step at a time, each in a transaction begun
 // with BEGIN IMMEDIATE. A step that fails is rolled back and ends the run: the file stays at the

@@ -30,21 +30,15 @@ namespace {
 constexpr const char* kFormat = "vexa-equip-matcher user data backup 1";
 constexpr size_t kMaxConfigBytes = 1 << 20;
 
-struct ConnectionCloser {
-  void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
-using OwnedConnection = std::unique_ptr<sqlite3, ConnectionCloser>;
+using OwnedConnection = sqlite::Handle;
 
 OwnedConnection OpenFile(const std::string& path, int flags, std::string& error) {
-  sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
-  OwnedConnection db(raw);
-  if (rc != SQLITE_OK) {
-    error = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
+  Result<sqlite::Handle> opened = sqlite::Open(path, flags);
+  if (!opened.IsOk()) {
+    error = opened.Message();
     return nullptr;
   }
-  sqlite3_busy_timeout(db.get(), 5000);
-  return db;
+  return std::move(opened).Value();
 }
 
 // Copies every page of `from` into `to` in one step, trying again a few times while another
@@ -128,8 +122,10 @@ BackupOutcome WriteBackup(CMatchDatabase& db, const std::string& file) {
     }
   }
   const std::string target = ResolveLinks(file);
-  std::string temporary, error;
-  if (!CreateTemporaryFor(target, temporary, error)) return Failed(what, error);
+  const Result<std::string> made = CreateTemporaryFor(target);
+  if (!made.IsOk()) return Failed(what, made.Message());
+  const std::string& temporary = *made;
+  std::string error;
   auto fail = [&](const std::string& why) {
     unlink(temporary.c_str());
     return Failed(what, why);
@@ -160,7 +156,9 @@ BackupOutcome WriteBackup(CMatchDatabase& db, const std::string& file) {
     contents = Contents(copy.get());
     if (sqlite3_close(copy.release()) != SQLITE_OK) return fail("cannot close the backup");
   }
-  if (!CommitReplacement(temporary, target, error)) return Failed(what, error);
+  if (const Status committed = CommitReplacement(temporary, target); !committed.IsOk()) {
+    return Failed(what, committed.Message());
+  }
   return {true, "备份完成：" + contents + (config ? "，以及config.ini" : "")};
 }
 
@@ -196,7 +194,9 @@ BackupOutcome RestoreBackup(CMatchDatabase& db, const std::string& file) {
   std::string configTarget, configTemporary;
   if (config) {
     configTarget = ResolveLinks(db.Paths().Config);
-    if (!CreateTemporaryFor(configTarget, configTemporary, error)) return Failed(what, error);
+    Result<std::string> created = CreateTemporaryFor(configTarget);
+    if (!created.IsOk()) return Failed(what, created.Message());
+    configTemporary = std::move(created).Value();
     std::FILE* out = std::fopen(configTemporary.c_str(), "wb");
     bool written = out && std::fwrite(config->data(), 1, config->size(), out) == config->size();
     // What stdio still buffered is written by fclose: its failure is a failed write too.
@@ -211,8 +211,12 @@ BackupOutcome RestoreBackup(CMatchDatabase& db, const std::string& file) {
     return Failed(what, error);
   }
   const std::string contents = Contents(userData);
-  if (config && !CommitReplacement(configTemporary, configTarget, error)) {
-    return {false, "user.db已恢复（" + contents + "），但config.ini没有恢复（" + error + "）"};
+  if (config) {
+    if (const Status committed = CommitReplacement(configTemporary, configTarget);
+        !committed.IsOk()) {
+      return {false, "user.db已恢复（" + contents + "），但config.ini没有恢复（" +
+                         committed.Message() + "）"};
+    }
   }
   return {true, "恢复完成：" + contents + (config ? "，以及config.ini" : "")};
 }

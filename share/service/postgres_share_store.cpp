@@ -126,9 +126,10 @@ pg_conn* PostgresShareStore::Connection(std::string& error) {
 
 ShareVerdict PostgresShareStore::Add(const SharedBuild& build, const std::string& sender,
                                      const std::string& peer, long long now,
-                                     const StoreLimits& limits, std::string& error) {
+                                     const StoreLimits& limits) {
   std::lock_guard<std::mutex> lock(mutex_);
   ShareVerdict verdict;
+  std::string& error = verdict.Reason;
   PGconn* connection = Connection(error);
   if (!connection) {
     verdict.Kind = ShareVerdict::Unavailable;

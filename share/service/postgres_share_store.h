@@ -25,7 +25,7 @@ class PostgresShareStore : public ShareStore {
   ~PostgresShareStore() override;
 
   ShareVerdict Add(const SharedBuild& build, const std::string& sender, const std::string& peer,
-                   long long now, const StoreLimits& limits, std::string& error) override;
+                   long long now, const StoreLimits& limits) override;
   Result<StoredShare> Find(long long id) override;
   Result<std::vector<StoredShare>> Latest(int count) override;
 

@@ -340,16 +340,16 @@ class ShareServer::Impl {
 
   MHD_Result Share(MHD_Connection* connection, const char* url, const char* method,
                    const RequestState& state) {
-    std::string error;
-    const auto build = ParseShareForm(state.Body, error);
-    if (!build) {
+    const Result<SharedBuild> build = ParseShareForm(state.Body);
+    if (!build.IsOk()) {
       return Reply(connection, url, method, MHD_HTTP_OK, "text/plain", "-1", state.Body.size(),
-                   error);
+                   build.Message());
     }
     const std::string peer = PeerOf(connection);
     const StoreLimits limits{options_.Rate, options_.AddressRate, options_.MaxShares};
     const ShareVerdict verdict =
-        store_.Add(*build, SenderOf(build->HardwareAddress, peer), peer, Now(), limits, error);
+        store_.Add(*build, SenderOf(build->HardwareAddress, peer), peer, Now(), limits);
+    const std::string& error = verdict.Reason;
     switch (verdict.Kind) {
       case ShareVerdict::Stored:
         return Reply(connection, url, method, MHD_HTTP_OK, "text/plain",

@@ -28,7 +28,8 @@ struct ShareVerdict {
   // Unavailable: the database cannot be reached just now (nothing was stored; the service
   // answers 503 and tries again with the next request).
   enum Kind { Stored, TooOften, Full, Failed, Unavailable } Kind = Failed;
-  long long Id = 0;  // of the share Stored
+  long long Id = 0;    // of the share Stored
+  std::string Reason;  // why it was not Stored, for the log
 };
 
 struct StoredShare {
@@ -43,10 +44,9 @@ class ShareStore {
 
   // Stores the build unless `sender` or `peer` (its address) already shared as many builds as
   // the limits allow in the 60 seconds before `now`, or the store holds MaxShares already;
-  // `error` then says which.
+  // the verdict's Reason then says which.
   virtual ShareVerdict Add(const SharedBuild& build, const std::string& sender,
-                           const std::string& peer, long long now, const StoreLimits& limits,
-                           std::string& error) = 0;
+                           const std::string& peer, long long now, const StoreLimits& limits) = 0;
 
   // The share `id`: NotFound when there is none; another code (with the reason) when the
   // database could not be read just now.

@@ -120,7 +120,9 @@ bool IsValidUtf8(const std::string& text) {
   return true;
 }
 
-std::optional<SharedBuild> ParseShareForm(const std::string& body, std::string& error) {
+namespace {
+
+std::optional<SharedBuild> ReadForm(const std::string& body, std::string& error) {
   if (body.size() > kMaxFormBytes) {
     error = "the form is longer than " + std::to_string(kMaxFormBytes) + " bytes";
     return std::nullopt;
@@ -199,6 +201,15 @@ std::optional<SharedBuild> ParseShareForm(const std::string& body, std::string& 
     return std::nullopt;
   }
   return build;
+}
+
+}  // namespace
+
+Result<SharedBuild> ParseShareForm(const std::string& body) {
+  std::string error;
+  std::optional<SharedBuild> build = ReadForm(body, error);
+  if (!build) return Status::Invalid(std::move(error));
+  return std::move(*build);
 }
 
 }  // namespace vexa::service

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "store/status.h"
+
 namespace vexa::service {
 
 struct SharedBuild {
@@ -30,8 +32,8 @@ constexpr size_t kMaxFormBytes = 8 * 1024;
 // Reads a form body as the client sends it (one trailing "\r\n" allowed): every field present
 // once, no other field, numbers in range, texts valid UTF-8 without control characters and
 // within their bounds, the author and the remark not empty, the mac six hexadecimal pairs. On
-// a refusal `error` says why.
-std::optional<SharedBuild> ParseShareForm(const std::string& body, std::string& error);
+// a refusal, Invalid says why.
+Result<SharedBuild> ParseShareForm(const std::string& body);
 
 // `text` is UTF-8 without overlong forms, surrogates or code points past U+10FFFF.
 bool IsValidUtf8(const std::string& text);

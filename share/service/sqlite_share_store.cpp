@@ -53,16 +53,10 @@ StoredShare ReadShare(const sqlite::Statement& s) {
 
 }  // namespace
 
-void SqliteShareStore::Closer::operator()(sqlite3* db) const { sqlite3_close(db); }
-
 SqliteShareStore::SqliteShareStore(const std::string& path) {
-  sqlite3* raw = nullptr;
-  const int rc = sqlite3_open(path.c_str(), &raw);
-  db_.reset(raw);
-  if (rc != SQLITE_OK) {
-    throw std::runtime_error(path + ": " + (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
-  }
-  sqlite3_busy_timeout(db_.get(), 5000);
+  Result<sqlite::Handle> opened = sqlite::Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (!opened.IsOk()) throw std::runtime_error(path + ": " + opened.Message());
+  db_ = std::move(opened).Value();
   auto run = [this, &path](const char* sql) {
     char* message = nullptr;
     if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, &message) != SQLITE_OK) {
@@ -85,10 +79,11 @@ SqliteShareStore::~SqliteShareStore() = default;
 
 ShareVerdict SqliteShareStore::Add(const SharedBuild& build, const std::string& sender,
                                    const std::string& peer, long long now,
-                                   const StoreLimits& limits, std::string& error) {
+                                   const StoreLimits& limits) {
   std::lock_guard<std::mutex> lock(mutex_);
   sqlite3* db = db_.get();
   ShareVerdict verdict;
+  std::string& error = verdict.Reason;
   auto failed = [&error, &verdict, db] {
     error = sqlite3_errmsg(db);
     verdict.Kind = ShareVerdict::Failed;

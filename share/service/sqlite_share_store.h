@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "share/service/share_store.h"
+#include "store/sqlite/statement.h"
 
 struct sqlite3;
 
@@ -18,16 +19,13 @@ class SqliteShareStore : public ShareStore {
   ~SqliteShareStore() override;
 
   ShareVerdict Add(const SharedBuild& build, const std::string& sender, const std::string& peer,
-                   long long now, const StoreLimits& limits, std::string& error) override;
+                   long long now, const StoreLimits& limits) override;
   Result<StoredShare> Find(long long id) override;
   Result<std::vector<StoredShare>> Latest(int count) override;
 
  private:
-  struct Closer {
-    void operator()(sqlite3* db) const;
-  };
   std::mutex mutex_;
-  std::unique_ptr<sqlite3, Closer> db_;
+  sqlite::Handle db_;
 };
 
 }  // namespace vexa::service

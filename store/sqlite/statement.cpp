@@ -4,6 +4,17 @@
 
 namespace vexa::sqlite {
 
+void Closer::operator()(sqlite3* db) const { sqlite3_close(db); }
+
+Result<Handle> Open(const std::string& path, int flags, int busyMs) {
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  Handle db(raw);
+  if (rc != SQLITE_OK) return Status::IoError(db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
+  sqlite3_busy_timeout(db.get(), busyMs);
+  return db;
+}
+
 void Statement::Finalizer::operator()(sqlite3_stmt* statement) const {
   sqlite3_finalize(statement);
 }

@@ -16,6 +16,18 @@ struct sqlite3_stmt;
 
 namespace vexa::sqlite {
 
+// Closes a connection when its owner lets it go (sqlite3_close; a connection with statements
+// still open is then closed by SQLite when the last of them is finalized).
+struct Closer {
+  void operator()(sqlite3* db) const;
+};
+// The owner of an SQLite connection: every connection the program opens is held by one.
+using Handle = std::unique_ptr<sqlite3, Closer>;
+
+// Opens `path` with `flags` (SQLITE_OPEN_...), waiting up to `busyMs` for another writer's
+// lock at each statement. IoError with SQLite's reason when it cannot be opened.
+Result<Handle> Open(const std::string& path, int flags, int busyMs = 5000);
+
 // A value bound to a statement parameter.
 using Value = std::variant<long long, std::string>;
 
