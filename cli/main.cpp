@@ -51,9 +51,8 @@ int main(int argc, char** argv) {
   });
 
   if (*build) {
-    std::string error;
-    if (!vexa::BuildCatalogue(from, out, error)) {
-      std::fprintf(stderr, "catalogue build: %s\n", error.c_str());
+    if (const vexa::Status built = vexa::BuildCatalogue(from, out); !built.IsOk()) {
+      std::fprintf(stderr, "catalogue build: %s\n", built.Message().c_str());
       return 1;
     }
     return 0;

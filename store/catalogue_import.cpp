@@ -124,12 +124,12 @@ bool LoadTable(const std::filesystem::path& dir, const TableLayout& layout, Load
     return false;
   }
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-  std::vector<CsvRecord> records;
-  std::string csvError;
-  if (!ParseCsv(text, records, csvError)) {
-    error = where + ":" + csvError;
+  Result<std::vector<CsvRecord>> parsed = ParseCsv(text);
+  if (!parsed.IsOk()) {
+    error = where + ":" + parsed.Message();
     return false;
   }
+  std::vector<CsvRecord> records = std::move(parsed).Value();
   if (records.empty()) {
     error = where + ":1: the header row is missing";
     return false;
@@ -260,7 +260,9 @@ bool WriteDatabase(const std::string& path, const std::vector<LoadedTable>& tabl
 
 }  // namespace
 
-bool BuildCatalogue(const std::string& sourceDir, const std::string& outPath, std::string& error) {
+namespace {
+
+bool WriteCatalogue(const std::string& sourceDir, const std::string& outPath, std::string& error) {
   static const std::vector<TableLayout> kTables = CatalogueTables();
   std::vector<LoadedTable> loaded(kTables.size());
   for (size_t t = 0; t < kTables.size(); ++t) {
@@ -285,6 +287,14 @@ bool BuildCatalogue(const std::string& sourceDir, const std::string& outPath, st
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+Status BuildCatalogue(const std::string& sourceDir, const std::string& outPath) {
+  std::string error;
+  if (!WriteCatalogue(sourceDir, outPath, error)) return Status::Invalid(std::move(error));
+  return Status::Ok();
 }
 
 }  // namespace vexa

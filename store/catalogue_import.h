@@ -9,10 +9,13 @@
 
 #include <string>
 
+#include "store/status.h"
+
 namespace vexa {
 
 // Reads every table's CSV from `sourceDir` and writes `outPath`, replacing an older file.
-// Returns true on success; otherwise false with a UTF-8 message in `error`.
-bool BuildCatalogue(const std::string& sourceDir, const std::string& outPath, std::string& error);
+// Invalid (a source that is not a catalogue) or IoError, with a UTF-8 message, when it cannot;
+// the older file then stays as it was.
+Status BuildCatalogue(const std::string& sourceDir, const std::string& outPath);
 
 }  // namespace vexa

@@ -2,14 +2,14 @@
 
 namespace vexa {
 
-bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, std::string& error) {
+Result<std::vector<CsvRecord>> ParseCsv(std::string_view text) {
+  std::vector<CsvRecord> records;
   CsvError fault;
-  if (ParseCsv(text, records, fault)) return true;
+  if (ParseCsv(text, records, fault)) return records;
   static const char* const kWhat[] = {"a quoted field is not closed", "text after a closing quote",
                                       "a quote inside an unquoted field", "a NUL byte"};
-  error = std::to_string(fault.Line) + ": field " + std::to_string(fault.Field) + ": " +
-          kWhat[static_cast<int>(fault.Fault)];
-  return false;
+  return Status::Invalid(std::to_string(fault.Line) + ": field " + std::to_string(fault.Field) +
+                         ": " + kWhat[static_cast<int>(fault.Fault)]);
 }
 
 bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, CsvError& error) {

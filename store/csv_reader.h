@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/status.h"
+
 namespace vexa {
 
 struct CsvRecord {
@@ -25,9 +27,8 @@ struct CsvError {
 bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, CsvError& error);
 
 // Splits `text` into records. A line break at the end adds no record; an empty line is a
-// record of one empty field. Returns false and sets `error` to "LINE: field F: what" for a
-// quote inside an unquoted field, text after a closing quote, a quoted field left open, or a
-// NUL byte anywhere.
-bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, std::string& error);
+// record of one empty field. Invalid, saying "LINE: field F: what", for a quote inside an
+// unquoted field, text after a closing quote, a quoted field left open, or a NUL byte anywhere.
+Result<std::vector<CsvRecord>> ParseCsv(std::string_view text);
 
 }  // namespace vexa

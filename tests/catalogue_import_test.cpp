@@ -20,6 +20,13 @@ using test::MessageRecorder;
 using test::SelectRows;
 using test::TempDir;
 
+// Builds the catalogue of `source` into `out`; a failure carries its message.
+::testing::AssertionResult Built(const std::string& source, const std::string& out) {
+  const Status built = BuildCatalogue(source, out);
+  if (built.IsOk()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << built.Message();
+}
+
 const char* const kEquipHeader =
     "ID,Name,RareLevel,SlotNum,SkillRankID1,SkillRankID2,SkillRankID3,SkillRankID4,SkillRankID5,"
     "SkillRankPoint1,SkillRankPoint2,SkillRankPoint3,SkillRankPoint4,SkillRankPoint5,OriginDef,"
@@ -52,8 +59,7 @@ void WriteSource(const std::string& dir, const std::map<std::string, std::string
 TEST(CatalogueImportTest, BuildsACatalogueTheProgramReads) {
   TempDir source, out;
   WriteSource(source.path(), ValidSource());
-  std::string error;
-  ASSERT_TRUE(BuildCatalogue(source.path(), out.path() + "test.db", error)) << error;
+  ASSERT_TRUE(Built(source.path(), out.path() + "test.db"));
 
   MessageRecorder recorder;
   CMatchDatabase db(out.path());
@@ -76,7 +82,7 @@ TEST(CatalogueImportTest, BuildsACatalogueTheProgramReads) {
             (std::vector<std::string>{"ID INTEGER", "Name TEXT", "SlotNum INTEGER"}));
 
   // Building again replaces the file.
-  ASSERT_TRUE(BuildCatalogue(source.path(), out.path() + "test.db", error)) << error;
+  ASSERT_TRUE(Built(source.path(), out.path() + "test.db"));
 }
 
 TEST(CatalogueImportTest, MalformedSourceIsRefusedWithItsPlaceAndWritesNothing) {
@@ -147,8 +153,9 @@ TEST(CatalogueImportTest, MalformedSourceIsRefusedWithItsPlaceAndWritesNothing) 
     auto files = ValidSource();
     files[c.table] = c.text;
     WriteSource(source.path(), files);
-    std::string error;
-    EXPECT_FALSE(BuildCatalogue(source.path(), out.path() + "test.db", error)) << c.expected;
+    const Status built = BuildCatalogue(source.path(), out.path() + "test.db");
+    EXPECT_FALSE(built.IsOk()) << c.expected;
+    const std::string& error = built.Message();
     EXPECT_NE(error.find(c.expected), std::string::npos) << "message: " << error;
     EXPECT_NE(error.find(c.table + ".csv"), std::string::npos) << error;
     EXPECT_TRUE(std::filesystem::is_empty(out.path())) << c.expected;
@@ -171,22 +178,20 @@ TEST(CsvReaderTest, ReadsFieldsAsRfc4180WritesThem) {
       {"a\rb,c\n", {{"a\rb", "c"}}, {1}},
   };
   for (const Case& c : cases) {
-    std::vector<CsvRecord> records;
-    std::string error;
-    ASSERT_TRUE(ParseCsv(c.text, records, error)) << c.text << ": " << error;
+    const Result<std::vector<CsvRecord>> records = ParseCsv(c.text);
+    ASSERT_TRUE(records.IsOk()) << c.text << ": " << records.Message();
     std::vector<std::vector<std::string>> fields;
     std::vector<int> lines;
-    for (const CsvRecord& r : records) {
+    for (const CsvRecord& r : *records) {
       fields.push_back(r.Fields);
       lines.push_back(r.Line);
     }
     EXPECT_EQ(fields, c.fields) << c.text;
     EXPECT_EQ(lines, c.lines) << c.text;
   }
-  std::vector<CsvRecord> records;
-  std::string error;
-  EXPECT_FALSE(ParseCsv("a\n\"open\nstill open", records, error));
-  EXPECT_EQ(error, "2: field 1: a quoted field is not closed");  // where it opened
+  const Result<std::vector<CsvRecord>> open = ParseCsv("a\n\"open\nstill open");
+  EXPECT_FALSE(open.IsOk());
+  EXPECT_EQ(open.Message(), "2: field 1: a quoted field is not closed");  // where it opened
 }
 
 // A name holding a comma comes as a quoted field and is stored without its quotes.
@@ -195,8 +200,7 @@ TEST(CatalogueImportTest, QuotedFieldsAreStoredWithoutTheirQuotes) {
   auto files = ValidSource();
   files["Material"] = U8(u8"ID,Name\n1,\"铁矿石,上等\"\n2,\"说\"\"好\"\"\"\n");
   WriteSource(source.path(), files);
-  std::string error;
-  ASSERT_TRUE(BuildCatalogue(source.path(), out.path() + "test.db", error)) << error;
+  ASSERT_TRUE(Built(source.path(), out.path() + "test.db"));
   EXPECT_EQ(SelectRows(out.path() + "test.db", "select Name from Material order by ID"),
             (std::vector<std::string>{"铁矿石,上等", "说\"好\""}));
 }
@@ -204,11 +208,11 @@ TEST(CatalogueImportTest, QuotedFieldsAreStoredWithoutTheirQuotes) {
 TEST(CatalogueImportTest, FailedBuildKeepsThePreviousCatalogue) {
   TempDir source, out;
   WriteSource(source.path(), ValidSource());
-  std::string error;
-  ASSERT_TRUE(BuildCatalogue(source.path(), out.path() + "test.db", error)) << error;
+  ASSERT_TRUE(Built(source.path(), out.path() + "test.db"));
   std::filesystem::remove(source.path() + "Material.csv");
-  EXPECT_FALSE(BuildCatalogue(source.path(), out.path() + "test.db", error));
-  EXPECT_NE(error.find("Material.csv"), std::string::npos);
+  const Status failed = BuildCatalogue(source.path(), out.path() + "test.db");
+  EXPECT_FALSE(failed.IsOk());
+  EXPECT_NE(failed.Message().find("Material.csv"), std::string::npos);
   EXPECT_EQ(SelectRows(out.path() + "test.db", "select count(*) from Material"),
             (std::vector<std::string>{"1"}));
 }
@@ -219,17 +223,16 @@ TEST(CatalogueImportTest, RebuildKeepsModeAndLinkAndClearsLeftovers) {
   namespace fs = std::filesystem;
   TempDir source, out;
   WriteSource(source.path(), ValidSource());
-  std::string error;
   const std::string real = out.path() + "catalogue-v2.db";
   const std::string link = out.path() + "test.db";
-  ASSERT_TRUE(BuildCatalogue(source.path(), real, error)) << error;
+  ASSERT_TRUE(Built(source.path(), real));
   fs::permissions(real, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   fs::create_symlink("catalogue-v2.db", link);
   for (const char* leftover : {"catalogue-v2.db.partial-9-0", "catalogue-v2.db.partial-9-0-journal",
                                "catalogue-v2.db.bak"}) {
     std::ofstream(out.path() + leftover) << "left";
   }
-  ASSERT_TRUE(BuildCatalogue(source.path(), link, error)) << error;
+  ASSERT_TRUE(Built(source.path(), link));
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);

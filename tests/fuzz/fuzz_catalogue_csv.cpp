@@ -36,9 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::SilenceReports();
   if (size < 1) return 0;
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  std::vector<CsvRecord> records;
-  std::string csvError;
-  ParseCsv(text, records, csvError);
+  const Result<std::vector<CsvRecord>> records = ParseCsv(text);
+  fuzz::Check(records.IsOk() || !records.Message().empty());
 
   const std::string source = fuzz::ScratchDir() + "source/";
   const std::string out = fuzz::ScratchDir() + "out/";
@@ -49,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WriteFile(source + table + ".csv", table == damaged ? text : ValidText(table));
   }
   std::filesystem::remove(out + "test.db");
-  std::string error;
-  if (BuildCatalogue(source, out + "test.db", error)) {
-    fuzz::Check(error.empty());
+  const Status built = BuildCatalogue(source, out + "test.db");
+  if (built.IsOk()) {
+    fuzz::Check(built.Message().empty());
     int messages = 0;
     const ReportFunction previous = InstallReporter([&messages](const Message&) {
       ++messages;
@@ -61,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InstallReporter(previous);
     fuzz::Check(messages == 0);
   } else {
-    fuzz::Check(!error.empty());
+    fuzz::Check(!built.Message().empty());
   }
   return 0;
 }

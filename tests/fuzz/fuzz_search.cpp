@@ -36,8 +36,7 @@ const std::string& BaseCatalogue() {
     fuzz::WriteFile(source + "DefStoneLevel.csv", "ID,Name\n1,grade\n");
     fuzz::WriteFile(source + "Material.csv", "ID,Name\n1,ore\n");
     const std::string out = fuzz::ScratchDir() + "base.db";
-    std::string error;
-    if (!BuildCatalogue(source, out, error)) abort();
+    if (!BuildCatalogue(source, out).IsOk()) abort();
     return out;
   }();
   return path;
