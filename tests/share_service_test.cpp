@@ -94,7 +94,7 @@ class ShareServiceTest : public ::testing::TestWithParam<std::string> {
  protected:
   void Start(int rate = 10) {
     if (database_.empty()) database_ = FreshDatabase(GetParam(), dir_);
-    store_ = OpenShareStore(database_);
+    store_ = OpenShareStore(database_).Value();
     ServerOptions options;
     options.Port = 0;
     options.Rate = rate;
@@ -316,7 +316,7 @@ TEST_P(ShareServerProgramTest, NothingAnsweredIsLostToAKill) {
   killed = true;
   for (std::thread& t : posters) t.join();
   ASSERT_GE(acknowledged.size(), 60u);
-  std::unique_ptr<ShareStore> store = OpenShareStore(db);
+  std::unique_ptr<ShareStore> store = OpenShareStore(db).Value();
   for (long long id : acknowledged)
     EXPECT_TRUE(store->Find(id).IsOk()) << "share " << id << " is lost";
 }
@@ -604,6 +604,17 @@ TEST_P(ShareServiceTest, AFailedReadIsNotNotFound) {
   EXPECT_NE(log_.back().find("storage: "), std::string::npos) << log_.back();
 }
 
+// A store that cannot be opened says why, for the service to print at start.
+TEST(ShareStoreTest, AStoreThatCannotBeOpenedSaysWhy) {
+  TempDir dir;
+  const Result<std::unique_ptr<ShareStore>> opened =
+      OpenShareStore(dir.path() + "missing-folder/shares.db");
+  ASSERT_FALSE(opened.IsOk());
+  EXPECT_EQ(opened.GetStatus().Code(), StatusCode::kIoError);
+  EXPECT_NE(opened.Message().find("missing-folder/shares.db"), std::string::npos)
+      << opened.Message();
+}
+
 // ---- Several instances on one PostgreSQL database ----
 
 // Two instances of the service on one database: a page stored through one answers at the same
@@ -611,7 +622,8 @@ TEST_P(ShareServiceTest, AFailedReadIsNotNotFound) {
 TEST(ShareServicePostgresTest, TwoInstancesShareThePagesAndTheRateLimit) {
   const std::string database = test::PostgresCluster::Shared().NewDatabase();
   ASSERT_FALSE(database.empty()) << test::PostgresCluster::Shared().Error();
-  std::unique_ptr<ShareStore> stores[2] = {OpenShareStore(database), OpenShareStore(database)};
+  std::unique_ptr<ShareStore> stores[2] = {OpenShareStore(database).Value(),
+                                           OpenShareStore(database).Value()};
   std::unique_ptr<ShareServer> servers[2];
   std::unique_ptr<httplib::Client> clients[2];
   for (int i = 0; i < 2; ++i) {
@@ -656,7 +668,7 @@ TEST(ShareServicePostgresTest, TwoInstancesShareThePagesAndTheRateLimit) {
 TEST(ShareServicePostgresTest, ALostDatabaseGives503UntilItReturns) {
   test::PostgresCluster cluster;
   ASSERT_TRUE(cluster.Started()) << cluster.Error();
-  std::unique_ptr<ShareStore> store = OpenShareStore(cluster.NewDatabase());
+  std::unique_ptr<ShareStore> store = OpenShareStore(cluster.NewDatabase()).Value();
   ServerOptions options;
   options.Port = 0;
   ShareServer server(*store, options, [](const std::string&) {});

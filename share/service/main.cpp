@@ -57,13 +57,13 @@ int main(int argc, char** argv) {
                  "(default: the address each request arrived at; never the Host header)");
   CLI11_PARSE(app, argc, argv);
 
-  std::unique_ptr<vexa::service::ShareStore> store;
-  try {
-    store = vexa::service::OpenShareStore(dbPath);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "vexa-share-server: %s\n", e.what());
+  vexa::Result<std::unique_ptr<vexa::service::ShareStore>> opened =
+      vexa::service::OpenShareStore(dbPath);
+  if (!opened.IsOk()) {
+    std::fprintf(stderr, "vexa-share-server: %s\n", opened.Message().c_str());
     return 1;
   }
+  std::unique_ptr<vexa::service::ShareStore> store = std::move(opened).Value();
   vexa::service::ShareServer server(*store, options, [](const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);

@@ -57,8 +57,8 @@ class ShareStore {
 
 // The store `database` names: a postgresql:// (or postgres://) address, or else the path of an
 // SQLite file (created when missing). The schema is created, or brought up to date, at once.
-// Throws std::runtime_error with the reason when the store cannot be opened.
-std::unique_ptr<ShareStore> OpenShareStore(const std::string& database);
+// IoError with the reason when the store cannot be opened.
+Result<std::unique_ptr<ShareStore>> OpenShareStore(const std::string& database);
 
 // Whether `database` names a PostgreSQL database rather than an SQLite file.
 bool IsPostgresAddress(const std::string& database);
