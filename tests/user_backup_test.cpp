@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -95,6 +97,30 @@ TEST_F(UserBackupTest, ARestoreGivesBackWhatWasBackedUp) {
                          "select name from sqlite_master where name = 'VexaBackup'")
                   .empty());
   EXPECT_TRUE(recorder_.messages().empty());
+}
+
+// A backup cut off by a kill leaves its temporary file (and its journal) beside the target; the
+// next backup to that file removes them, and nothing else.
+TEST_F(UserBackupTest, TheNextBackupRemovesWhatAKilledOneLeft) {
+  const std::string backup = dir_.path() + "backup.vexa";
+  const std::vector<std::string> leftovers = {"backup.vexa.partial-4242-0",
+                                              "backup.vexa.partial-4242-0-journal"};
+  const std::vector<std::string> others = {"backup.vexa.bak", "other.vexa.partial-4242-0",
+                                           "backup.vexa2"};
+  for (const std::string& name : leftovers) WriteText(dir_.path() + name, "cut off");
+  for (const std::string& name : others) WriteText(dir_.path() + name, "kept");
+  const BackupOutcome written = WriteBackup(*db_, backup);
+  ASSERT_TRUE(written.Done) << written.Message;
+  for (const std::string& name : leftovers) {
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() + name)) << name;
+  }
+  for (const std::string& name : others) EXPECT_EQ(ReadText(dir_.path() + name), "kept") << name;
+  // And the backup itself leaves none of its own.
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".partial-" + std::to_string(getpid())),
+              std::string::npos)
+        << entry.path();
+  }
 }
 
 TEST_F(UserBackupTest, ABackupWhileAnotherProgramWritesTakesTheCommittedData) {

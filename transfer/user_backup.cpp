@@ -122,6 +122,8 @@ BackupOutcome WriteBackup(CMatchDatabase& db, const std::string& file) {
     }
   }
   const std::string target = ResolveLinks(file);
+  // What a backup to this file cut off by a kill left beside it goes now.
+  RemoveLeftoverTemporaries(target);
   const Result<std::string> made = CreateTemporaryFor(target);
   if (!made.IsOk()) return Failed(what, made.Message());
   const std::string& temporary = *made;
