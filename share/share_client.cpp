@@ -192,7 +192,7 @@ std::string ShareFailureReason(const ShareResult& result, const ShareSettings& s
     case ShareFailure::None:
       break;
   }
-  if (result.Status == 503) return "分享服务暂时不可用（它的数据库连不上），请稍后再试";
+  if (result.Status == 503) return "分享服务繁忙或暂时不可用，请稍后再试";
   if (result.Status != 200) return "分享服务回应了错误 " + std::to_string(result.Status);
   if (result.Answer == "-1") return "分享服务不接受这个配装（回应 -1）";
   if (result.Answer.empty()) return "分享服务的回应是空的";

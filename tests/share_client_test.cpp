@@ -247,8 +247,7 @@ TEST(ShareClientTest, AFailedShareSaysWhy) {
       {result(ShareFailure::BadAnswer, 200, ""), "分享失败\r\n分享服务的回应无法读取"},
       {result(ShareFailure::None, 200, "-1"), "分享失败\r\n分享服务不接受这个配装（回应 -1）"},
       {result(ShareFailure::None, 200, ""), "分享失败\r\n分享服务的回应是空的"},
-      {result(ShareFailure::None, 503, "-1"),
-       "分享失败\r\n分享服务暂时不可用（它的数据库连不上），请稍后再试"},
+      {result(ShareFailure::None, 503, "-1"), "分享失败\r\n分享服务繁忙或暂时不可用，请稍后再试"},
       {result(ShareFailure::None, 500, ""), "分享失败\r\n分享服务回应了错误 500"},
   };
   for (const Case& c : cases) EXPECT_EQ(ShareFailedMessage(c.result, settings), c.message);

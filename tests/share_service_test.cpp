@@ -572,6 +572,26 @@ TEST_P(ShareServiceTest, AWriterHoldingTheStoreIsWaitedOut) {
   sqlite3_close(other);
 }
 
+// Another writer holding the SQLite file past the store's wait: the post is answered 503 with
+// Retry-After and "-1", nothing is stored, and once the writer has let go a post goes through.
+TEST_P(ShareServiceTest, AWriterHoldingTheStoreTooLongGivesBusy) {
+  if (GetParam() == kPostgres) GTEST_SKIP() << "PostgreSQL's lock waits have no bound yet";
+  Start();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_.path() + "shares.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  auto result = client_->Post("/talq/vexashare.php", Form(), "application/x-www-form-urlencoded");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 503);
+  EXPECT_EQ(result->body, "-1");
+  EXPECT_EQ(result->get_header_value("Retry-After"), "5");
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_TRUE(store_->Latest(10)->empty());
+  EXPECT_EQ(Post(Form()).rfind("http://", 0), 0u);
+  EXPECT_EQ(store_->Latest(10)->size(), 1u);
+}
+
 // A read that fails is no "not found": the store says why, and the pages answer 503 (with a log
 // line) where a missing share answers 404.
 TEST_P(ShareServiceTest, AFailedReadIsNotNotFound) {

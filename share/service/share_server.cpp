@@ -21,6 +21,9 @@
 namespace vexa::service {
 namespace {
 
+// What a 503 answer asks the client to wait before it tries again.
+constexpr const char* kRetryAfterSeconds = "5";
+
 constexpr int kOverviewCount = 50;
 constexpr unsigned kThreads = 4;
 
@@ -393,6 +396,10 @@ class ShareServer::Impl {
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE,
                             (std::string(type) + "; charset=utf-8").c_str());
     if (!refusal.empty()) MHD_add_response_header(response, "X-Share-Refusal", refusal.c_str());
+    // The store is away or busy for a moment: the client may try again soon.
+    if (status == MHD_HTTP_SERVICE_UNAVAILABLE) {
+      MHD_add_response_header(response, MHD_HTTP_HEADER_RETRY_AFTER, kRetryAfterSeconds);
+    }
     const MHD_Result queued = MHD_queue_response(connection, status, response);
     MHD_destroy_response(response);
     Log(connection, url, method, status, bodyBytes, refusal);

@@ -54,7 +54,11 @@ StoredShare ReadShare(const sqlite::Statement& s) {
 }  // namespace
 
 SqliteShareStore::SqliteShareStore(const std::string& path) {
-  Result<sqlite::Handle> opened = sqlite::Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  // Another writer's lock is waited for this long; then the request is answered busy (503),
+  // well within what a client waits for its answer.
+  constexpr int kBusyMs = 3000;
+  Result<sqlite::Handle> opened =
+      sqlite::Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, kBusyMs);
   if (!opened.IsOk()) throw std::runtime_error(path + ": " + opened.Message());
   db_ = std::move(opened).Value();
   auto run = [this, &path](const char* sql) {
@@ -86,7 +90,11 @@ ShareVerdict SqliteShareStore::Add(const SharedBuild& build, const std::string& 
   std::string& error = verdict.Reason;
   auto failed = [&error, &verdict, db] {
     error = sqlite3_errmsg(db);
-    verdict.Kind = ShareVerdict::Failed;
+    // Another writer held the file past the wait: nothing was stored, and trying again later
+    // may work.
+    const int code = sqlite3_errcode(db);
+    verdict.Kind = code == SQLITE_BUSY || code == SQLITE_LOCKED ? ShareVerdict::Unavailable
+                                                                : ShareVerdict::Failed;
     return verdict;
   };
   sqlite::Transaction transaction(db, "BEGIN IMMEDIATE");
