@@ -67,8 +67,7 @@ CEquipMatcherDlg::CEquipMatcherDlg(CMatchDatabase& db, Settings settings, QWidge
   });
   details_ = new BuildDetailsPanel(
       db.Catalogue(),
-      {true, false, kLowerListRows, DetailsWording::MatchingPage, QStringLiteral("配装信息一览")},
-      this);
+      {.Plans = true, .MinRows = kLowerListRows, .BoxTitle = QStringLiteral("配装信息一览")}, this);
   connect(details_, &BuildDetailsPanel::PlanSelected, this, &CEquipMatcherDlg::OnPlanSelected);
   actions_ = new BuildActions(
       db, this, details_, settings_.ConfigPath, [this] { return Selected(); },

@@ -62,9 +62,11 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, Q
   importCode->setAutoDefault(false);
   connect(importCode, &QPushButton::clicked, this, &CHistoryMatchDlg::ImportCode);
 
-  details_ = new BuildDetailsPanel(
-      db.Catalogue(), {false, true, 0, DetailsWording::FavouritesPage, QStringLiteral("详细信息")},
-      this);
+  details_ = new BuildDetailsPanel(db.Catalogue(),
+                                   {.Needs = true,
+                                    .Wording = DetailsWording::FavouritesPage,
+                                    .BoxTitle = QStringLiteral("详细信息")},
+                                   this);
   copy_ = new QPushButton(QStringLiteral("复制配装"), this);
   copy_->setObjectName(QStringLiteral("copy"));
   copy_->setAutoDefault(false);

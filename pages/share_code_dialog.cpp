@@ -32,9 +32,11 @@ CImportCodeDlg::CImportCodeDlg(CMatchDatabase& db, const QString& initial, QWidg
   state_->setObjectName(QStringLiteral("codeState"));
   state_->setWordWrap(true);
   column->addWidget(state_);
-  details_ = new BuildDetailsPanel(
-      db.Catalogue(), {false, true, 0, DetailsWording::FavouritesPage, QStringLiteral("详细信息")},
-      this);
+  details_ = new BuildDetailsPanel(db.Catalogue(),
+                                   {.Needs = true,
+                                    .Wording = DetailsWording::FavouritesPage,
+                                    .BoxTitle = QStringLiteral("详细信息")},
+                                   this);
   details_->Totals()->setMinimumWidth(details_->Totals()->WidthForColumns());
   details_->Description()->setReadOnly(true);
   column->addWidget(details_, 1);
