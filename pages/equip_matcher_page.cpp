@@ -267,7 +267,7 @@ std::unique_ptr<QMenu> CEquipMatcherDlg::PieceMenuAt(int row, int column) {
     return nullptr;
   }
   popupPart_ = ColumnPart(column);
-  popupId_ = session_.BuildOf(row, {}).PieceIds[popupPart_];
+  popupId_ = PieceIdsOf(session_.Results()[row].EquipIDs)[popupPart_];
   const PieceDetails piece = DescribePiece(db_.Catalogue(), popupPart_, popupId_);
   const bool known = db_.Catalogue().FindPiece(popupPart_, popupId_) != nullptr;
   return MakePieceMenu(
