@@ -14,6 +14,7 @@
 #include "store/encoding.h"
 #include "store/file_replace.h"
 #include "store/gbk_literals.h"
+#include "store/pending_config.h"
 #include "store/report.h"
 #include "store/sqlite/statement.h"
 #include "store/user_schema.h"
@@ -131,6 +132,8 @@ CMatchDatabase::CMatchDatabase(DataPaths paths) : paths_(std::move(paths)) {
   RemoveLeftoverTemporaries(paths_.Config);
   userData_ = Open(paths_.UserData, OpenMode::CreateIfMissing);
   if (userData_) CreateUserDatabase();
+  if (userData_) FinishRestore();
+  if (userData_) ClearStaleJournal();
   catalogueFile_ = Open(paths_.Catalogue, OpenMode::ReadOnly);
   if (catalogueFile_) {
     const std::string fault = CatalogueFault(catalogueFile_.get());
@@ -216,6 +219,12 @@ void CMatchDatabase::CreateUserDatabase() {
   const Result<int> version = UserSchemaVersionOf(userData_.get());
   if (!version.IsOk()) return;
   if (*version == NewestUserSchemaVersion()) return;  // read-only files stay silent
+  // A read-only file of an older version that has the player's tables is read as it is: what
+  // later versions add only serves changes, which that file refuses anyway.
+  if (*version >= 1 && *version < NewestUserSchemaVersion() &&
+      sqlite3_db_readonly(userData_.get(), "main") == 1) {
+    return;
+  }
   const SchemaOutcome outcome = MigrateUserSchema(userData_.get(), UserSchemaSteps());
   if (outcome.Done) return;
   ++failures_;
@@ -226,6 +235,39 @@ void CMatchDatabase::CreateUserDatabase() {
   // left closed, so that every later operation says nothing was stored, not "no such table",
   // and nothing of this release writes into it.
   userData_.reset();
+}
+
+void CMatchDatabase::FinishRestore() {
+  if (sqlite3_db_readonly(userData_.get(), "main") == 1) return;
+  const Result<int> version = UserSchemaVersionOf(userData_.get());
+  if (!version.IsOk() || *version != NewestUserSchemaVersion()) return;
+  if (const Status finished = FinishPendingConfig(userData_.get(), paths_.Config);
+      !finished.IsOk()) {
+    ShowError("上次恢复备份时的config.ini还没有写成，下次启动时再试：" + finished.Message());
+  }
+}
+
+void CMatchDatabase::ClearStaleJournal() {
+  // Opening rolled back a journal that a kill left in the middle of a change. One left before
+  // its first flush (its header still blank: nothing of the change reached the file) is not
+  // "hot" to SQLite and would stay until the next change; a change that writes nothing new
+  // lets SQLite remove it now. When another program is in the middle of a change, it is its
+  // own journal: left alone, without waiting.
+  const char* journal = sqlite3_filename_journal(sqlite3_db_filename(userData_.get(), "main"));
+  if (!journal || access(journal, F_OK) != 0) return;
+  if (sqlite3_db_readonly(userData_.get(), "main") == 1) return;
+  const Result<int> version = UserSchemaVersionOf(userData_.get());
+  if (!version.IsOk()) return;
+  sqlite3_busy_timeout(userData_.get(), 0);
+  {
+    sqlite::Transaction touch(userData_.get(), "BEGIN IMMEDIATE");
+    if (touch.Began() == SQLITE_OK &&
+        sqlite::ExecScript(userData_.get(), "PRAGMA user_version = " + std::to_string(*version))
+            .IsOk()) {
+      (void)touch.Commit();  // failing, it leaves what was there: the next start tries again
+    }
+  }
+  sqlite3_busy_timeout(userData_.get(), kBusyTimeoutMs);
 }
 
 sqlite::Transaction CMatchDatabase::BeginChange() {

@@ -185,6 +185,11 @@ class CMatchDatabase {
   // Brings user.db to this release's schema version (user_schema.h); a file of a newer release
   // is reported and left closed, unchanged.
   void CreateUserDatabase();
+  // Puts in place the config.ini of a restore that was cut off after user.db was restored
+  // (store/pending_config.h).
+  void FinishRestore();
+  // Removes a journal of user.db that a kill left before it held anything.
+  void ClearStaleJournal();
   // A transaction on user.db (BEGIN IMMEDIATE): a change of several statements is stored whole
   // or, when the transaction goes without a commit, not at all. Check Began and Commit with
   // Checked.

@@ -33,6 +33,10 @@ const std::vector<SchemaStep>& UserSchemaSteps() {
        "LegEquipID int, DefStoneLevel int, DefStoneSlotNum int, StoneSkillRank1ID int, "
        "StoneSkillRank1Point int, StoneSkillRank2ID int, StoneSkillRank2Point int, "
        "WeaponSlotNum int, UseSex int, UseOccupation int, DecoProposal varchar(50));"},
+      // config.ini's text while a restore puts it in place: stored in the same transaction as
+      // the restored rows, so that a restore cut off between user.db and config.ini is
+      // completed at the next start instead of leaving one file old and the other new.
+      {2, "CREATE TABLE IF NOT EXISTS PendingConfig(Content text NOT NULL);"},
   };
   return kSteps;
 }

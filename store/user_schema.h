@@ -1,6 +1,7 @@
 // user.db's shape by number (SQLite's PRAGMA user_version) and the steps between the numbers.
 //
-// Version 1 is the first release's four tables (DefStone, FixedList, ExceptList, FavorMatch).
+// Version 1 is the first release's four tables (DefStone, FixedList, ExceptList, FavorMatch);
+// version 2 adds PendingConfig.
 // Each later version is one step from the one before: SQL run in one transaction together with
 // the new number, so that a file is always at one version or the next, never between. A file
 // at version 0 is one written before versions were kept (or a new, empty one): when it holds
@@ -20,6 +21,9 @@ namespace vexa {
 
 // The first release's four tables, which every version keeps.
 inline constexpr const char* kUserTables[] = {"DefStone", "FixedList", "ExceptList", "FavorMatch"};
+// Version 2's bookkeeping table (see store/pending_config.h): not the player's data, so never
+// backed up as such nor restored.
+inline constexpr const char* kPendingConfigTable = "PendingConfig";
 
 struct SchemaStep {
   int Version = 0;  // what the step brings the file to: the one before plus one

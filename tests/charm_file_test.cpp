@@ -66,6 +66,9 @@ TEST_F(CharmFileTest, ExportedCharmsComeBackTheSameInAnotherFolder) {
   ASSERT_EQ(db.AddDefStone("甲", "王者护石", "3", "攻击", "15", "会心", "-10"), 0);
   ASSERT_EQ(db.AddDefStone("带,逗号和\"引号\"", "兵士护石", "0", "无", "0", "无", "0"), 0);
   ASSERT_EQ(db.AddDefStone("两行\r\n名字", "兵士护石", "1", "会心", "+7", "无", "0"), 0);
+  // A name that reads as SQL is a name: it comes back as it is and runs nowhere.
+  ASSERT_EQ(db.AddDefStone("x'); delete from DefStone; --", "兵士护石", "0", "无", "0", "无", "0"),
+            0);
   // Names a spreadsheet would take for a formula, and one that already begins like an escape.
   const std::vector<std::string> formulas = {"=1+1",   "+攻击",      "-会心",    "@SUM(A1)",
                                              "\t制表", "'=已有撇号", "'普通撇号"};
@@ -76,7 +79,7 @@ TEST_F(CharmFileTest, ExportedCharmsComeBackTheSameInAnotherFolder) {
   std::vector<StoredCharm> charms;
   ASSERT_EQ(db.ReadCharms(charms), 0);
   const CharmFileExport file = WriteCharmFile(db.Catalogue(), charms);
-  EXPECT_EQ(file.Written, 3 + static_cast<int>(formulas.size()));
+  EXPECT_EQ(file.Written, 4 + static_cast<int>(formulas.size()));
   EXPECT_TRUE(file.Unnamed.empty());
   // UTF-8 with a byte-order mark, which spreadsheet programs on Chinese Windows go by.
   EXPECT_EQ(file.Text.substr(0, 3), "\xEF\xBB\xBF");
@@ -93,7 +96,7 @@ TEST_F(CharmFileTest, ExportedCharmsComeBackTheSameInAnotherFolder) {
   CMatchDatabase copy(other.path());
   const CharmFileCheck check = CheckCharmFile(copy.Catalogue(), file.Text, {});
   ASSERT_EQ(check.Error, "");
-  ASSERT_EQ(check.New.size(), 3u + formulas.size());
+  ASSERT_EQ(check.New.size(), 4u + formulas.size());
   ASSERT_EQ(copy.AddDefStones(check.New), 0);
   EXPECT_EQ(Rows(copy), Rows(db));
 
@@ -103,7 +106,7 @@ TEST_F(CharmFileTest, ExportedCharmsComeBackTheSameInAnotherFolder) {
   const CharmFileCheck again = CheckCharmFile(copy.Catalogue(), file.Text, owned);
   EXPECT_EQ(again.Error, "");
   EXPECT_TRUE(again.New.empty());
-  EXPECT_EQ(again.AlreadyOwned, 3 + static_cast<int>(formulas.size()));
+  EXPECT_EQ(again.AlreadyOwned, 4 + static_cast<int>(formulas.size()));
   EXPECT_TRUE(recorder_.messages().empty());
 }
 

@@ -320,7 +320,7 @@ TEST_F(FaultInjectionTest, EveryUserDataChangeIsStoredWholeOrNotAtAll) {
   EXPECT_GT(figures.faults, static_cast<int>(Operations().size()));
 }
 
-// The first start creates user.db; cut anywhere, the next start has all four tables.
+// The first start creates user.db; cut anywhere, the next start has all its tables.
 TEST_F(FaultInjectionTest, FirstStartCutAnywhereHealsAtTheNextStart) {
   int cuts = 0;
   for (long long n = 0;; ++n) {
@@ -339,7 +339,8 @@ TEST_F(FaultInjectionTest, FirstStartCutAnywhereHealsAtTheNextStart) {
     EXPECT_TRUE(recorder.messages().empty()) << "cut after " << n << " writes";
     EXPECT_EQ(SelectRows(path + "user.db",
                          "select name from sqlite_master where type='table' order by name"),
-              (std::vector<std::string>{"DefStone", "ExceptList", "FavorMatch", "FixedList"}))
+              (std::vector<std::string>{"DefStone", "ExceptList", "FavorMatch", "FixedList",
+                                        "PendingConfig"}))
         << "cut after " << n << " writes";
     if (!reached) break;
     ++cuts;

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,26 +13,16 @@
 namespace vexa {
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteAll(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 TEST(IniFileTest, ReadsValuesAsStored) {
   test::TempDir dir;
   const std::string path = dir.path() + "config.ini";
   EXPECT_EQ(ReadIniString(path, "Config", "First", "notExist", 8), "notExist");  // no file
 
   // "作者" in GBK, a CRLF file, an empty value, a comment and another section.
-  WriteAll(path,
-           "; settings\r\n[Other]\r\nFirst=1\r\n[config]\r\n  AuthorName = \xd7\xf7\xd5\xdf \r\n"
-           "First=\r\nLong=abcdefghijkl\r\n");
+  test::WriteFileBytes(
+      path,
+      "; settings\r\n[Other]\r\nFirst=1\r\n[config]\r\n  AuthorName = \xd7\xf7\xd5\xdf \r\n"
+      "First=\r\nLong=abcdefghijkl\r\n");
   struct Case {
     const char* section;
     const char* key;
@@ -60,13 +48,14 @@ TEST(IniFileTest, WritesOneKeyAndKeepsTheRest) {
   test::TempDir dir;
   const std::string path = dir.path() + "config.ini";
   ASSERT_TRUE(WriteIniString(path, "Config", "First", "0"));  // creates the file
-  EXPECT_EQ(ReadAll(path), "[Config]\nFirst=0\n");
+  EXPECT_EQ(test::ReadFileBytes(path), "[Config]\nFirst=0\n");
 
-  WriteAll(path, "; keep me\r\n[Config]\r\nAuthorName=\xd7\xf7\r\n\r\n[Other]\r\nX=1\r\n");
+  test::WriteFileBytes(path,
+                       "; keep me\r\n[Config]\r\nAuthorName=\xd7\xf7\r\n\r\n[Other]\r\nX=1\r\n");
   ASSERT_TRUE(WriteIniString(path, "config", "First", "0"));  // added to the existing section
   ASSERT_TRUE(WriteIniString(path, "Config", "AuthorName", "\xd5\xdf"));  // replaced
   ASSERT_TRUE(WriteIniString(path, "New", "Key", "v"));  // a new section at the end
-  EXPECT_EQ(ReadAll(path),
+  EXPECT_EQ(test::ReadFileBytes(path),
             "; keep me\r\n[Config]\r\nAuthorName=\xd5\xdf\r\nFirst=0\r\n\r\n[Other]\r\nX=1\r\n"
             "[New]\r\nKey=v\r\n");
   EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
@@ -88,13 +77,13 @@ TEST(IniFileTest, WritesKeepModeAndLinksAndLeaveNoTemporary) {
   test::TempDir dir;
   const std::string shared = dir.path() + "shared.ini";
   const std::string config = dir.path() + "config.ini";
-  WriteAll(shared, "[Config]\r\nFirst=1\r\n");
+  test::WriteFileBytes(shared, "[Config]\r\nFirst=1\r\n");
   fs::permissions(shared, fs::perms::owner_read | fs::perms::group_read);
   fs::create_symlink("shared.ini", config);  // relative, as links usually are
 
   ASSERT_TRUE(WriteIniString(config, "Config", "First", "0"));
   EXPECT_TRUE(fs::is_symlink(config));
-  EXPECT_EQ(ReadAll(shared), "[Config]\r\nFirst=0\r\n");
+  EXPECT_EQ(test::ReadFileBytes(shared), "[Config]\r\nFirst=0\r\n");
   EXPECT_EQ(fs::status(shared).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::group_read);
   std::vector<std::string> names;
@@ -108,13 +97,13 @@ TEST(IniFileTest, WritesKeepModeAndLinksAndLeaveNoTemporary) {
   fs::create_symlink("later.ini", dir.path() + "other.ini");
   ASSERT_TRUE(WriteIniString(dir.path() + "other.ini", "Config", "First", "0"));
   EXPECT_TRUE(fs::is_symlink(dir.path() + "other.ini"));
-  EXPECT_EQ(ReadAll(dir.path() + "later.ini"), "[Config]\nFirst=0\n");
+  EXPECT_EQ(test::ReadFileBytes(dir.path() + "later.ini"), "[Config]\nFirst=0\n");
 }
 
 TEST(IniFileTest, OneReadServesEveryKey) {
   test::TempDir dir;
   const std::string path = dir.path() + "config.ini";
-  WriteAll(path, "Loose=1\n[Config]\nA = 1 \n[Other]\nA=2\n[config]\nB=3\nA=4\n");
+  test::WriteFileBytes(path, "Loose=1\n[Config]\nA = 1 \n[Other]\nA=2\n[config]\nB=3\nA=4\n");
   const IniFile config = IniFile::Read(path);
   std::filesystem::remove(path);  // everything below comes from the one read
   EXPECT_EQ(config.Get("Config", "A", "-"), "1");

@@ -26,7 +26,7 @@ using test::TempDir;
 // A minimal catalogue so that loading the tables reports nothing.
 void MakeCatalogue(const std::string& dir) { CatalogueBuilder builder(dir); }
 
-TEST(MatchDatabaseTest, FirstStartCreatesUserDatabaseWithItsFourTables) {
+TEST(MatchDatabaseTest, FirstStartCreatesUserDatabaseWithItsTables) {
   TempDir dir;
   MakeCatalogue(dir.path());
   MessageRecorder recorder;
@@ -34,7 +34,8 @@ TEST(MatchDatabaseTest, FirstStartCreatesUserDatabaseWithItsFourTables) {
   EXPECT_TRUE(recorder.messages().empty());
   const std::string user = dir.path() + "user.db";
   EXPECT_EQ(SelectRows(user, "select name from sqlite_master where type='table' order by rowid"),
-            (std::vector<std::string>{"DefStone", "FixedList", "ExceptList", "FavorMatch"}));
+            (std::vector<std::string>{"DefStone", "FixedList", "ExceptList", "FavorMatch",
+                                      "PendingConfig"}));
   EXPECT_EQ(SelectRows(user, "select name || ' ' || type from pragma_table_info('DefStone')"),
             (std::vector<std::string>{"ID INTEGER", "Name varchar(50)", "StoneLevel INT",
                                       "SlotNum INT", "SkillRankID1 INT", "SkillRankPoint1 INT",
@@ -347,7 +348,8 @@ TEST(MatchDatabaseTest, HalfMadeUserDatabaseHealsKeepingItsRows) {
     EXPECT_EQ(db.GetAllDefStones(charms), 0);
     EXPECT_EQ(charms.RowCount(), withCharm ? 1u : 0u);
     EXPECT_EQ(SelectRows(user, "select name from sqlite_master where type='table' order by name"),
-              (std::vector<std::string>{"DefStone", "ExceptList", "FavorMatch", "FixedList"}));
+              (std::vector<std::string>{"DefStone", "ExceptList", "FavorMatch", "FixedList",
+                                        "PendingConfig"}));
     EXPECT_TRUE(recorder.messages().empty());
   }
 }

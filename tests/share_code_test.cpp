@@ -65,7 +65,8 @@ TEST_F(ShareCodeTest, ASavedBuildComesBackAsTheSameRowElsewhere) {
   ASSERT_EQ(db_->AddFavorMatch("雷狼攻击", "", {"12", "230", "12", "0", "230"}, charm, 2, 0, 1,
                                {{5, 2}, {17, 1}, DecoPlanEntry::InBody(5, 1, 1), {17, 3}}),
             0);
-  ASSERT_EQ(db_->AddFavorMatch("长说明", "带,逗号;分号*星号的说明，很长很长",
+  // A remark that reads as SQL is a remark: it comes back as it is and runs nowhere.
+  ASSERT_EQ(db_->AddFavorMatch("长说明", "带,逗号;分号*星号'); delete from FavorMatch; --",
                                {"0", "0", "0", "0", "0"}, StoneSpec{}, 0, 1, 0, {}),
             0);
   ASSERT_EQ(

@@ -5,7 +5,9 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "store/catalogue.h"
 #include "store/encoding.h"
@@ -49,6 +51,17 @@ MessageRecorder::MessageRecorder()
 }
 
 MessageRecorder::~MessageRecorder() { InstallReporter(std::move(previous_)); }
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
 
 void RunSql(const std::string& dbPath, const std::string& sql) {
   sqlite3* db = nullptr;

@@ -50,6 +50,10 @@ class MessageRecorder {
   ReportFunction previous_;
 };
 
+// A whole file's bytes (empty when it cannot be read), and a file written whole.
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
 // Runs SQL on a database file directly, outside the system; fails the test on error.
 void RunSql(const std::string& dbPath, const std::string& sql);
 // The rows of a query as "a|b|c" texts, straight from SQLite.

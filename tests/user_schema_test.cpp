@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <memory>
 
 #include "store/match_database.h"
@@ -22,11 +23,6 @@ using test::RunSql;
 using test::SelectRows;
 using test::TempDir;
 
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string UserVersion(const std::string& path) {
   return SelectRows(path, "PRAGMA user_version").front();
 }
@@ -40,39 +36,48 @@ void WriteFirstReleaseFile(const std::string& path) {
                    "2, 1, 0, '5*2;');");
 }
 
-TEST(UserSchemaTest, NewFilesCarryTheNewestVersionAndFirstReleaseFilesStayAsTheyAre) {
+TEST(UserSchemaTest, NewFilesCarryTheNewestVersionAndFirstReleaseFilesKeepTheirRows) {
   TempDir fresh;
   CatalogueBuilder{fresh.path()};
   MessageRecorder recorder;
   { CMatchDatabase db(fresh.path()); }
   EXPECT_EQ(UserVersion(fresh.path() + "user.db"), std::to_string(NewestUserSchemaVersion()));
 
-  // A first release's file opens, reads as before, and is not written to.
-  TempDir old;
-  CatalogueBuilder{old.path()};
-  const std::string user = old.path() + "user.db";
-  WriteFirstReleaseFile(user);
-  const std::string before = Bytes(user);
-  {
-    CMatchDatabase db(old.path());
-    std::vector<StoredCharm> charms;
-    ASSERT_EQ(db.ReadCharms(charms), 0);
-    ASSERT_EQ(charms.size(), 1u);
-    EXPECT_EQ(charms[0].Stone, (StoneSpec{"3", 2, 1, 4, 2, 3}));
-    std::vector<SavedBuildRow> saved;
-    ASSERT_EQ(db.ReadFavorMatches(saved), 0);
-    ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(saved[0].DecoProposal, "5*2;");
+  // A first release's file opens, reads as before and is brought to the newest version; the
+  // same file read-only opens silently at its version and is not written to.
+  for (const bool readOnly : {false, true}) {
+    if (readOnly && geteuid() == 0) continue;  // root ignores file permissions
+    TempDir old;
+    CatalogueBuilder{old.path()};
+    const std::string user = old.path() + "user.db";
+    WriteFirstReleaseFile(user);
+    if (readOnly) chmod(user.c_str(), 0444);
+    const std::string before = test::ReadFileBytes(user);
+    {
+      CMatchDatabase db(old.path());
+      std::vector<StoredCharm> charms;
+      ASSERT_EQ(db.ReadCharms(charms), 0);
+      ASSERT_EQ(charms.size(), 1u);
+      EXPECT_EQ(charms[0].Stone, (StoneSpec{"3", 2, 1, 4, 2, 3}));
+      std::vector<SavedBuildRow> saved;
+      ASSERT_EQ(db.ReadFavorMatches(saved), 0);
+      ASSERT_EQ(saved.size(), 1u);
+      EXPECT_EQ(saved[0].DecoProposal, "5*2;");
+    }
+    if (readOnly) {
+      EXPECT_EQ(test::ReadFileBytes(user), before);
+    } else {
+      EXPECT_EQ(UserVersion(user), std::to_string(NewestUserSchemaVersion()));
+    }
+    EXPECT_TRUE(recorder.messages().empty()) << readOnly;
   }
-  EXPECT_EQ(Bytes(user), before);
-  EXPECT_TRUE(recorder.messages().empty());
 }
 
-// A backup of a first release's file restores, and reads, as it always did.
-TEST(UserSchemaTest, ABackupOfAFirstReleaseFileRestoresTheSame) {
-  TempDir old, other;
+// Backups that earlier releases wrote restore, and read, as they always did: one of a first
+// release's file (version 0) and one of version 1.
+TEST(UserSchemaTest, BackupsOfEarlierVersionsRestoreTheSame) {
+  TempDir old;
   CatalogueBuilder{old.path()};
-  CatalogueBuilder{other.path()};
   WriteFirstReleaseFile(old.path() + "user.db");
   MessageRecorder recorder;
   const std::string backup = old.path() + "backup.vexa";
@@ -80,18 +85,24 @@ TEST(UserSchemaTest, ABackupOfAFirstReleaseFileRestoresTheSame) {
     CMatchDatabase db(old.path());
     ASSERT_TRUE(WriteBackup(db, backup).Done);
   }
-  EXPECT_EQ(UserVersion(backup), "0");
-  CMatchDatabase db(other.path());
-  const BackupOutcome restored = RestoreBackup(db, backup);
-  ASSERT_TRUE(restored.Done) << restored.Message;
-  for (const char* table : {"DefStone", "FixedList", "ExceptList", "FavorMatch"}) {
-    const std::string all = std::string("select * from ") + table;
-    EXPECT_EQ(SelectRows(other.path() + "user.db", all), SelectRows(old.path() + "user.db", all))
-        << table;
+  for (const char* version : {"0", "1"}) {
+    const std::string earlier = old.path() + "backup-" + version + ".vexa";
+    std::filesystem::copy_file(backup, earlier);
+    RunSql(earlier, std::string("DROP TABLE PendingConfig; PRAGMA user_version = ") + version);
+    TempDir other;
+    CatalogueBuilder{other.path()};
+    CMatchDatabase db(other.path());
+    const BackupOutcome restored = RestoreBackup(db, earlier);
+    ASSERT_TRUE(restored.Done) << version << ": " << restored.Message;
+    for (const char* table : {"DefStone", "FixedList", "ExceptList", "FavorMatch"}) {
+      const std::string all = std::string("select * from ") + table;
+      EXPECT_EQ(SelectRows(other.path() + "user.db", all), SelectRows(old.path() + "user.db", all))
+          << table;
+    }
+    std::vector<SavedBuildRow> saved;
+    ASSERT_EQ(db.ReadFavorMatches(saved), 0);
+    EXPECT_EQ(saved.size(), 1u);
   }
-  std::vector<SavedBuildRow> saved;
-  ASSERT_EQ(db.ReadFavorMatches(saved), 0);
-  EXPECT_EQ(saved.size(), 1u);
   EXPECT_TRUE(recorder.messages().empty());
 }
 
@@ -103,7 +114,7 @@ TEST(UserSchemaTest, AFileOfANewerReleaseIsRefusedAndLeftAlone) {
   const std::string user = dir.path() + "user.db";
   WriteFirstReleaseFile(user);
   RunSql(user, "PRAGMA user_version = 99");
-  const std::string before = Bytes(user);
+  const std::string before = test::ReadFileBytes(user);
   MessageRecorder recorder;
   CMatchDatabase db(dir.path());
   ASSERT_EQ(recorder.messages().size(), 1u);
@@ -113,7 +124,7 @@ TEST(UserSchemaTest, AFileOfANewerReleaseIsRefusedAndLeftAlone) {
                                         std::to_string(NewestUserSchemaVersion()) +
                                         "），为免损坏数据，没有改动它；请使用更新版本的配装器");
   EXPECT_EQ(db.AddToFixedList(0, 1), 1);
-  EXPECT_EQ(Bytes(user), before);
+  EXPECT_EQ(test::ReadFileBytes(user), before);
 }
 
 // Steps run in order, each with its version in one transaction; a failing step is rolled back
@@ -122,7 +133,8 @@ TEST(UserSchemaTest, StepsRunInOrderAndAFailingOneChangesNothing) {
   TempDir dir;
   const std::string path = dir.path() + "user.db";
   WriteFirstReleaseFile(path);
-  std::vector<SchemaStep> steps = UserSchemaSteps();
+  const std::vector<SchemaStep> first = {UserSchemaSteps().front()};
+  std::vector<SchemaStep> steps = first;
   steps.push_back({2,
                    "ALTER TABLE FavorMatch ADD COLUMN Note text DEFAULT '';"
                    "UPDATE FavorMatch SET Note = 'two';"});
@@ -144,8 +156,8 @@ TEST(UserSchemaTest, StepsRunInOrderAndAFailingOneChangesNothing) {
   ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
   db.reset(raw);
   EXPECT_TRUE(MigrateUserSchema(db.get(), steps).Done);
-  const SchemaOutcome newer = MigrateUserSchema(db.get(), UserSchemaSteps());
-  EXPECT_TRUE(newer.Newer);  // version 2 is newer than this release's steps
+  const SchemaOutcome newer = MigrateUserSchema(db.get(), first);
+  EXPECT_TRUE(newer.Newer);  // version 2 is newer than the first step alone
   EXPECT_EQ(newer.Version, 2);
 }
 

@@ -3,9 +3,12 @@
 // A backup is an SQLite database: a copy of user.db taken with SQLite's online backup (one
 // consistent snapshot, also while the desktop program has the file open), plus a table
 // VexaBackup holding a format mark, the text of config.ini and when the backup was made.
-// Restoring checks all of that first, then copies the snapshot's pages into user.db through
-// the same online backup (a program that has user.db open sees the restored data at its next
-// read) and replaces config.ini whole; when anything fails, the current data stays.
+// Restoring treats the file as data from outside: it takes the rows of the player's tables
+// only, after the file has shown exactly the shape of a backup (backup_shape.h), and puts them
+// into user.db in one transaction together with config.ini's text, which then replaces
+// config.ini whole (pending_config.h). A program that has user.db open sees the restored data at
+// its next read. When anything fails before that transaction, the current data stay; after
+// it, a kill leaves nothing in between: the next start finishes config.ini.
 #pragma once
 
 #include <string>

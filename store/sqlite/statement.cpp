@@ -40,6 +40,13 @@ int Statement::Bind(int index, std::string_view text) {
                            SQLITE_TRANSIENT);
 }
 
+int Statement::BindColumn(int index, const Statement& row, int column) {
+  if (!statement_) return prepared_;
+  if (!row.statement_) return row.prepared_;
+  return sqlite3_bind_value(statement_.get(), index,
+                            sqlite3_column_value(row.statement_.get(), column));
+}
+
 int Statement::BindAll(const std::vector<Value>& values) {
   int rc = prepared_;
   for (size_t i = 0; rc == SQLITE_OK && i < values.size(); ++i) {

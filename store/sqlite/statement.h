@@ -46,6 +46,9 @@ class Statement {
   // Bind the parameter at `index` (from 1); text is copied.
   [[nodiscard]] int Bind(int index, long long value);
   [[nodiscard]] int Bind(int index, std::string_view text);
+  // Binds the value in `column` of `row`'s current row as it is (any type, NULL too): how a row
+  // goes from one connection to another.
+  [[nodiscard]] int BindColumn(int index, const Statement& row, int column);
   // Binds `values` to parameters 1, 2, ... in order; stops at the first failure.
   [[nodiscard]] int BindAll(const std::vector<Value>& values);
 
