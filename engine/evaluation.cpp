@@ -141,10 +141,13 @@ void BuildEvaluator::ComputeBounds() {
 
 void BuildEvaluator::CopyArmour(const SkillPointTables& tables) {
   for (int part = 0; part < kPartCount; ++part) {
-    equipPoints_[part].resize(kEquipIdLimit);
-    equipSlots_[part].resize(kEquipIdLimit);
-    doubler_[part].resize(kEquipIdLimit);
-    for (int id = 0; id < kEquipIdLimit; ++id) {
+    // The rows past the highest loaded ID are all zero: a piece there counts as none (ShapeOf),
+    // which sums, slots and doubles exactly what a zero row would.
+    const int end = std::clamp(tables.EquipIdEnd[part], 0, kEquipIdLimit);
+    equipPoints_[part].resize(end);
+    equipSlots_[part].resize(end);
+    doubler_[part].resize(end);
+    for (int id = 0; id < end; ++id) {
       for (int k = 0; k < count_; ++k) {
         equipPoints_[part][id][k] = tables.EquipPoints[part][id][skills_[k].System];
       }
@@ -175,12 +178,14 @@ bool BuildEvaluator::AsksForDecorations(int position, int need) const {
 BuildShape BuildEvaluator::ShapeOf(const std::array<int, kPartCount>& equipIds) const {
   static constexpr std::array<int, kMaxRequestedSkills> kNoPoints{};
   BuildShape shape;
-  auto valid = [](int id) { return id >= 0 && id < kEquipIdLimit; };
+  auto valid = [this](int part, int id) {
+    return id >= 0 && static_cast<size_t>(id) < equipSlots_[part].size();
+  };
   const int body = equipIds[kBody];
-  const auto& bodyPoints = valid(body) ? equipPoints_[kBody][body] : kNoPoints;
+  const auto& bodyPoints = valid(kBody, body) ? equipPoints_[kBody][body] : kNoPoints;
   for (int part = 0; part < kPartCount; ++part) {
     const int id = equipIds[part];
-    const bool present = valid(id);
+    const bool present = valid(part, id);
     const int slots = present ? equipSlots_[part][id] : 0;
     if (part == kBody) {
       shape.BodySlots = slots;

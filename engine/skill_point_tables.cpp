@@ -1,5 +1,7 @@
 #include "engine/skill_point_tables.h"
 
+#include <algorithm>
+
 #include "store/catalogue.h"
 
 namespace vexa {
@@ -21,6 +23,7 @@ void LoadArmour(const GameCatalogue& catalogue, int part, SkillPointTables& tabl
     }
     tables.EquipSlotNum[part][piece.Id] = piece.SlotNum;
     tables.BodyDoubler[part][piece.Id] = piece.IsBodyDoubler();
+    tables.EquipIdEnd[part] = std::max(tables.EquipIdEnd[part], piece.Id + 1);
   }
 }
 

@@ -26,6 +26,9 @@ struct SkillPointTables {
   int EquipPoints[5][kEquipIdLimit][kSkillSystemLimit] = {};
   int EquipSlotNum[5][kEquipIdLimit] = {};
   bool BodyDoubler[5][kEquipIdLimit] = {};
+  // Per part, one past the highest ID loaded: the rows from there on are all zero, so copies of
+  // the tables may stop there.
+  int EquipIdEnd[5] = {};
   DecoInfo Decos[kDecoIdLimit] = {};
   int DecoPoints[kDecoIdLimit][kSkillSystemLimit] = {};
 

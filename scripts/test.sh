@@ -29,7 +29,7 @@ fuzz_seconds=${VEXA_FUZZ_SECONDS:-20}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_FUZZ=ON
 cmake --build build-fuzz -j "$jobs"
 mkdir -p build-fuzz/findings
-for target in fuzz_catalogue_csv fuzz_deco_proposal fuzz_encoding fuzz_ini fuzz_search fuzz_share_code; do
+for target in fuzz_catalogue_csv fuzz_deco_proposal fuzz_encoding fuzz_ini fuzz_search fuzz_share_code fuzz_restore; do
   # New inputs go to a scratch corpus; the seeds in the tree are only read.
   scratch=$(mktemp -d)
   echo "-- $target for ${fuzz_seconds}s"

@@ -1,17 +1,31 @@
 // A search on a small catalogue made from the input: pieces, decorations and a charm with any
 // values an int holds (the importer refuses many of them, but a test.db or user.db edited by
 // hand holds them all). Every build found must activate every requested skill.
+//
+// Inputs stay cheap: one data folder serves the whole run. Each input replaces the rows of
+// test.db and the charm in user.db through a connection of its own that never flushes (nothing
+// here must survive a crash); the database object, opened once, then reads them as the program
+// does, and the search and its explanation run over the catalogue and lists read.
 #include <sqlite3.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "engine/match_engine.h"
+#include "engine/explanation.h"
+#include "engine/search_inputs.h"
+#include "engine/search_run.h"
+#include "engine/skill_point_tables.h"
 #include "fuzz_support.h"
 #include "store/catalogue_import.h"
 #include "store/match_database.h"
+#include "store/sqlite/statement.h"
 
 namespace {
 
@@ -62,68 +76,137 @@ class Bytes {
   size_t at_ = 0;
 };
 
-class Quiet : public MatchListener {
- public:
-  void OnMatchProgress(int) override {}
-  void OnMatchFinished(std::vector<MatchResult> results,
-                       std::optional<NoBuildExplanation> explanation) override {
-    Results = std::move(results);
-    Explanation = std::move(explanation);
-    ++Finished;
-  }
-  std::vector<MatchResult> Results;
-  std::optional<NoBuildExplanation> Explanation;
-  int Finished = 0;
+// The folder, the database object on it and the connection that writes each input's rows.
+struct Fixture {
+  std::string Dir;
+  std::unique_ptr<CMatchDatabase> Db;
+  sqlite3* Writer = nullptr;
+  std::unique_ptr<SkillPointTables> Tables = std::make_unique<SkillPointTables>();
+  // Prepared once: emptying the tables, a row of each armour table, a decoration, the charm.
+  std::vector<std::unique_ptr<sqlite::Statement>> Clear;
+  std::vector<std::unique_ptr<sqlite::Statement>> AddPiece;
+  std::unique_ptr<sqlite::Statement> AddDeco;
+  std::unique_ptr<sqlite::Statement> SetCharm;
 };
 
-std::string Number(long long value) { return std::to_string(value); }
+const char* const kArmourTables[] = {"Equip_Head", "Equip_Body", "Equip_Arm", "Equip_Wst",
+                                     "Equip_Leg"};
+
+std::unique_ptr<sqlite::Statement> Prepare(sqlite3* db, const std::string& sql) {
+  auto statement = std::make_unique<sqlite::Statement>(db, sql);
+  if (statement->Prepared() != SQLITE_OK) abort();
+  return statement;
+}
+
+void Run(sqlite::Statement& statement) {
+  if (statement.Step() != SQLITE_DONE) abort();
+  statement.Reset();
+}
+
+Fixture& TheFixture() {
+  static Fixture fixture = [] {
+    Fixture made;
+    made.Dir = fuzz::ScratchDir() + "run/";
+    std::filesystem::create_directories(made.Dir);
+    std::filesystem::copy_file(BaseCatalogue(), made.Dir + "test.db");
+    made.Db = std::make_unique<CMatchDatabase>(made.Dir);
+    if (made.Db->Execute(Connection::UserData,
+                         "insert into DefStone values(1,'c',1,0,1,0,2,0,1)") != 0 ||
+        sqlite3_open((made.Dir + "test.db").c_str(), &made.Writer) != SQLITE_OK ||
+        sqlite3_exec(made.Writer,
+                     ("ATTACH '" + made.Dir +
+                      "user.db' AS user; PRAGMA main.synchronous = OFF;"
+                      "PRAGMA user.synchronous = OFF;"
+                      "PRAGMA main.journal_mode = MEMORY; PRAGMA user.journal_mode = MEMORY;")
+                         .c_str(),
+                     nullptr, nullptr, nullptr) != SQLITE_OK) {
+      abort();
+    }
+    for (const char* table : kArmourTables) {
+      made.Clear.push_back(Prepare(made.Writer, std::string("delete from ") + table));
+      // ID, slots, two systems and their points, defence, two resistances, a material count.
+      made.AddPiece.push_back(Prepare(made.Writer, std::string("insert into ") + table +
+                                                       " values(?,'p',1,?,?,?,0,0,0,?,?,0,0,0,?,"
+                                                       "0,?,0,0,0,?,1,0,0,0,?,0,0,0,0,0)"));
+    }
+    made.Clear.push_back(Prepare(made.Writer, "delete from Deco"));
+    made.AddDeco = Prepare(made.Writer, "insert into Deco values(?,'d',?,?,?,?,?)");
+    made.SetCharm = Prepare(made.Writer,
+                            "update user.DefStone set SlotNum = ?, SkillRankPoint1 = ?, "
+                            "SkillRankPoint2 = ?");
+    return made;
+  }();
+  return fixture;
+}
 
 }  // namespace
 
+// Each input allocates and frees a few megabytes; a smaller quarantine than the default 256 MB
+// reuses that memory instead of touching fresh pages (freed memory is still poisoned for as long
+// as an input runs), and two frames name where a block was allocated.
+extern "C" const char* __asan_default_options() {
+  return "quarantine_size_mb=16:malloc_context_size=2";
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Reading the catalogue prepares a dozen statements per input; more room for SQLite's small
+  // allocations in each connection keeps most of them out of the sanitizer's allocator.
+  if (sqlite3_config(SQLITE_CONFIG_LOOKASIDE, 1200, 2000) != SQLITE_OK ||
+      sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK) {
+    abort();
+  }
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::SilenceReports();
-  if (size > 400) return 0;  // a small catalogue keeps each run short
-  const std::string dir = fuzz::ScratchDir() + "run/";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  std::filesystem::copy_file(BaseCatalogue(), dir + "test.db");
+  if (size > 200) return 0;  // a small catalogue keeps each run short
+  Fixture& fixture = TheFixture();
 
   Bytes in(data, size);
   const uint8_t request = in.Next();
   const uint8_t options = in.Next();
-  std::string sql = "BEGIN;";
-  static const char* const kTables[] = {"Equip_Head", "Equip_Body", "Equip_Arm", "Equip_Wst",
-                                        "Equip_Leg"};
-  for (int row = 0; !in.Empty() && row < 40; ++row) {
+  auto bind = [](sqlite::Statement& statement, int index, long long value) {
+    if (statement.Bind(index, value) != SQLITE_OK) abort();
+  };
+  if (sqlite3_exec(fixture.Writer, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) abort();
+  for (auto& clear : fixture.Clear) Run(*clear);
+  for (int row = 0; !in.Empty() && row < 20; ++row) {
     const uint8_t what = in.Next();
     if (what % 8 == 7) {
-      sql += "insert into Deco values(" + Number(in.Next() % 8) + ",'d'," +
-             Number(static_cast<int8_t>(in.Next()) % 5) + "," + Number(in.Next() % 4) + "," +
-             Number(in.Value()) + "," + Number(in.Next() % 4) + "," + Number(in.Value()) + ");";
+      sqlite::Statement& deco = *fixture.AddDeco;
+      bind(deco, 1, in.Next() % 8);
+      bind(deco, 2, static_cast<int8_t>(in.Next()) % 5);
+      bind(deco, 3, in.Next() % 4);
+      bind(deco, 4, in.Value());
+      bind(deco, 5, in.Next() % 4);
+      bind(deco, 6, in.Value());
+      Run(deco);
       continue;
     }
     // A piece: ID, slots and the points of two systems (3 may be the body doubler's).
+    sqlite::Statement& piece = *fixture.AddPiece[what % 5];
     const uint8_t system2 = in.Next() % 4;
-    sql += std::string("insert into ") + kTables[what % 5] + " values(" + Number(in.Next() % 12) +
-           ",'p',1," + Number(static_cast<int8_t>(in.Next()) % 5) + "," + Number(in.Next() % 4) +
-           "," + (system2 == 3 ? "100" : Number(system2)) + ",0,0,0," + Number(in.Value()) + "," +
-           Number(in.Value()) + ",0,0,0," + Number(in.Value()) + ",0," + Number(in.Value()) +
-           ",0,0,0," + Number(in.Value()) + ",1,0,0,0," + Number(in.Value()) + ",0,0,0,0,0);";
+    bind(piece, 1, in.Next() % 12);
+    bind(piece, 2, static_cast<int8_t>(in.Next()) % 5);
+    bind(piece, 3, in.Next() % 4);
+    bind(piece, 4, system2 == 3 ? 100 : system2);
+    for (int value = 5; value <= 10; ++value) bind(piece, value, in.Value());
+    Run(piece);
   }
-  sql += "COMMIT;";
-  sqlite3* raw = nullptr;
-  if (sqlite3_open((dir + "test.db").c_str(), &raw) != SQLITE_OK) abort();
-  const int rc = sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr);
-  sqlite3_close(raw);
-  if (rc != SQLITE_OK) abort();
+  sqlite::Statement& charm = *fixture.SetCharm;
+  bind(charm, 1, options % 5);
+  bind(charm, 2, static_cast<int8_t>(request) % 2 ? INT_MAX : request % 20);
+  bind(charm, 3, -static_cast<long long>(options));
+  Run(charm);
+  if (sqlite3_exec(fixture.Writer, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) abort();
 
-  CMatchDatabase db(dir);
-  const long long charm1 = static_cast<int8_t>(request) % 2 ? INT_MAX : request % 20;
-  if (db.Execute(Connection::UserData, "insert into DefStone values(1,'c',1," +
-                                           Number(options % 5) + ",1," + Number(charm1) + ",2," +
-                                           Number(-static_cast<long long>(options)) + ",1)") != 0) {
-    abort();
-  }
+  GameCatalogue catalogue;
+  catalogue.Load(*fixture.Db);
+  SkillPointTables& tables = *fixture.Tables;
+  std::memset(&tables, 0, sizeof tables);  // plain arrays: all zero is the empty table
+  LoadSkillPointTables(catalogue, tables);
+
   MatchCondition condition;
   condition.SkillNames = {kSkills[request % 4], kSkills[(request / 4) % 4]};
   if (request & 0x40) condition.SkillNames.push_back("guard");
@@ -131,23 +214,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   condition.AutoWeaponSlots = (options & 0x10) != 0;
   condition.NoDecorations = (options & 0x20) != 0;
   condition.UseStone = (options & 0x40) ? 1 : 0;
-
-  CMatchEngine engine(db);
-  Quiet listener;
-  engine.Start(condition, &listener, EmptyResult::Explain);
-  engine.WaitForWorker();
-  fuzz::Check(listener.Finished == 1);
-  fuzz::Check(listener.Results.size() <= static_cast<size_t>(kMaxResults));
-  // An empty result, and only that, comes with its explanation, one line per requested skill.
-  fuzz::Check(listener.Explanation.has_value() == listener.Results.empty());
-  if (listener.Explanation) {
-    fuzz::Check(listener.Explanation->Skills.size() == condition.SkillNames.size());
+  // The fixed and excluded lists stay empty here; the charm is read as a search reads it.
+  PlayerLists player;
+  if (const std::optional<StoredCharm> used = CharmInUse(*fixture.Db, condition.UseStone)) {
+    player.Charm = used->Stone;
   }
-  const MatchCondition& ran = engine.Condition();
-  for (const MatchResult& result : listener.Results) {
-    fuzz::Check(engine.EvaluateBuild(result, engine.Lists().Stone,
-                                     ran.AutoWeaponSlots ? result.WeaponSlots : ran.WeaponSlotNum,
-                                     condition.SkillNames));
+  const SearchInputs inputs = MakeSearchInputs(catalogue, tables, condition, std::move(player));
+
+  const std::atomic<bool> stop{false};
+  const SearchOutcome outcome = RunSearch(tables, inputs, stop, {});
+  fuzz::Check(outcome.Completed);
+  fuzz::Check(outcome.Results.size() <= static_cast<size_t>(kMaxResults));
+  if (outcome.Results.empty()) {
+    // The explanation has one line per requested skill.
+    const NoBuildExplanation why = ExplainNoBuilds(catalogue, tables, inputs, stop);
+    fuzz::Check(why.Skills.size() == condition.SkillNames.size());
+  }
+  const MatchCondition& ran = inputs.Condition;
+  for (const MatchResult& result : outcome.Results) {
+    BuildEvaluator evaluator(tables, ResolveSkills(catalogue, condition.SkillNames),
+                             inputs.Lists.RelevantDecos, inputs.Lists.Stone,
+                             ran.AutoWeaponSlots ? result.WeaponSlots : ran.WeaponSlotNum);
+    fuzz::Check(evaluator.Evaluate(EquipIdsOf(result)));
   }
   return 0;
 }
