@@ -32,9 +32,13 @@ mkdir -p build-fuzz/findings
 for target in fuzz_catalogue_csv fuzz_deco_proposal fuzz_encoding fuzz_ini fuzz_search fuzz_share_code fuzz_restore; do
   # New inputs go to a scratch corpus; the seeds in the tree are only read.
   scratch=$(mktemp -d)
-  echo "-- $target for ${fuzz_seconds}s"
+  # A search with its explanation and a restore cost milliseconds per input where the other
+  # targets cost microseconds: they get three times the time, to go as deep.
+  seconds=$fuzz_seconds
+  case $target in fuzz_search | fuzz_restore) seconds=$((fuzz_seconds * 3)) ;; esac
+  echo "-- $target for ${seconds}s"
   status=0
-  build-fuzz/bin/$target -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+  build-fuzz/bin/$target -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix=build-fuzz/findings/ "$scratch" "tests/fuzz/corpus/$target" \
     > "build-fuzz/$target.log" 2>&1 || status=$?
   grep -E '^(stat::number_of_executed_units|Done )|ERROR|SUMMARY|runtime error' "build-fuzz/$target.log" || true

@@ -3,7 +3,7 @@
 // and no journal or temporary file stays beside them.
 //
 // Each run is a child process: it opens the data as the program does and restores (or backs
-// up); the parent kills it after a delay from 0 to a little more than a whole run takes, then
+// up); the parent kills it after a delay from 0 to 1.3 times what a whole run takes, then
 // runs the next command itself and looks at the files.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -126,14 +126,19 @@ class BackupKillTest : public ::testing::Test {
     return dir.path();
   }
 
-  // How long a whole run of `work` takes, from the fork to its end.
+  // How long a whole run of `work` takes, from the fork to its end: the longest of three, so
+  // that the later kills of a loop come after the run's end even on a busy machine.
   // (<chrono> has a literal GBK cannot hold.)
   long long Measure(const Work& work) {
-    TempDir dir;
-    const std::string path = Prepare(dir);
-    const long long start = NowUs();
-    RunAndKill(path, work, -1);
-    return NowUs() - start;
+    long long longest = 0;
+    for (int run = 0; run < 3; ++run) {
+      TempDir dir;
+      const std::string path = Prepare(dir);
+      const long long start = NowUs();
+      RunAndKill(path, work, -1);
+      longest = std::max(longest, NowUs() - start);
+    }
+    return longest;
   }
 
   static constexpr const char* kFiles[] = {"test.db", "user.db", "config.ini", "backup.vexa"};
@@ -150,7 +155,7 @@ TEST_F(BackupKillTest, ARestoreKilledAnywhereLeavesBothFilesOldOrBothNew) {
   for (int i = 0; i < kKills; ++i) {
     TempDir dir;
     const std::string path = Prepare(dir);
-    if (RunAndKill(path, restore, whole * 11 / 10 * i / kKills)) ++killed;
+    if (RunAndKill(path, restore, whole * 13 / 10 * i / kKills)) ++killed;
     {
       MessageRecorder recorder;
       CMatchDatabase next(path);  // the next command
@@ -187,7 +192,7 @@ TEST_F(BackupKillTest, ABackupKilledAnywhereLeavesNothingOnceTheNextOneRan) {
   for (int i = 0; i < kKills; ++i) {
     TempDir dir;
     const std::string path = Prepare(dir);
-    if (RunAndKill(path, backup, whole * 11 / 10 * i / kKills)) ++killed;
+    if (RunAndKill(path, backup, whole * 13 / 10 * i / kKills)) ++killed;
     const std::vector<std::string> files = {"test.db", "user.db", "config.ini", "backup.vexa",
                                             "out.vexa"};
     leftByKills += static_cast<int>(Strays(path, files).size());
