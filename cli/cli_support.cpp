@@ -1,6 +1,12 @@
 #include "cli/cli_support.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "store/encoding.h"
 #include "store/shared_types.h"
@@ -36,5 +42,14 @@ void AddDataDir(CLI::App* command, std::string& dataDir) {
 }
 
 void PrintJson(const nlohmann::json& value) { std::printf("%s\n", value.dump().c_str()); }
+
+bool StderrIsTerminal() {
+#ifdef __EMSCRIPTEN__
+  // node's streams belong to its main thread; this one may be a worker.
+  return MAIN_THREAD_EM_ASM_INT({ return process.stderr.isTTY ? 1 : 0; }) != 0;
+#else
+  return isatty(STDERR_FILENO) != 0;
+#endif
+}
 
 }  // namespace vexa::cli

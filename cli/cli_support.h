@@ -30,4 +30,8 @@ void AddDataDir(CLI::App* command, std::string& dataDir);
 // Prints `value` as one line of JSON.
 void PrintJson(const nlohmann::json& value);
 
+// Whether standard error is a terminal, where progress lines are shown. (Under node, the C
+// library's answer is always yes; node's own is asked instead.)
+bool StderrIsTerminal();
+
 }  // namespace vexa::cli

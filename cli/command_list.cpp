@@ -5,7 +5,9 @@
 #include "cli/commands.h"
 #include "cli/favourite_commands.h"
 #include "cli/list_commands.h"
+#ifndef VEXA_WITHOUT_SHARE_EXCHANGE
 #include "cli/share_command.h"
+#endif
 
 namespace vexa::cli {
 namespace {
@@ -125,7 +127,10 @@ std::vector<std::unique_ptr<Command>> MakeCommands(CLI::App& app, std::string& d
   commands.push_back(std::make_unique<FamilyCommand<ListCommands>>(app, dataDir));
   commands.push_back(std::make_unique<FamilyCommand<CharmCommands>>(app, dataDir));
   commands.push_back(std::make_unique<FamilyCommand<FavouriteCommands>>(app, dataDir));
+#ifndef VEXA_WITHOUT_SHARE_EXCHANGE
+  // The build for node has no network library: the web planner posts its share from the page.
   commands.push_back(std::make_unique<FamilyCommand<ShareCommand>>(app, dataDir));
+#endif
   return commands;
 }
 

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -58,7 +56,7 @@ int RunExtraSkills(CMatchDatabase& db, const ExtraSkillsOptions& options) {
   // that owns the database, and the trials run on a worker.
   CMatchEngine engine(db);
   const SearchInputs prepared = PrepareSearch(db, engine.Tables(), *condition);
-  const bool showProgress = isatty(STDERR_FILENO) != 0 && !options.json;
+  const bool showProgress = StderrIsTerminal() && !options.json;
   std::atomic<bool> stop{false}, finished{false};
   ExtraSkillsOutcome outcome;
   CatchInterrupt();

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -8,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "cli/cli_support.h"
 #include "cli/commands.h"
 #include "cli/interrupt.h"
 #include "cli/terminal_text.h"
@@ -219,7 +218,7 @@ int RunSearch(CMatchDatabase& db, const SearchOptions& options) {
   if (!condition) return 2;
 
   CMatchEngine engine(db);
-  CliListener listener(isatty(STDERR_FILENO) != 0 && !options.json);
+  CliListener listener(StderrIsTerminal() && !options.json);
   CatchInterrupt();
   SearchMode mode;
   if (options.rank == "defence") {

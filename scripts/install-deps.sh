@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-webengine-dev
   fonts-noto-cjk xvfb xauth chromium
-  python3 clang clang-format libclang-rt-14-dev
+  python3 clang clang-format libclang-rt-14-dev emscripten
   librsvg2-bin desktop-file-utils appstream dpkg-dev file help2man lintian
 )
 

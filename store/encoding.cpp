@@ -3,7 +3,9 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace vexa {
@@ -57,6 +59,69 @@ bool Convert(const IconvHandle& cd, const std::string& in, std::string& out, boo
 constexpr char kReplacementChar[] = {static_cast<char>(0xFD), static_cast<char>(0xFF)};
 constexpr char kQuestionMark[] = {'?', 0};
 
+#ifndef __EMSCRIPTEN__
+// UTF-16LE to GBK.
+class GbkEncoder {
+ public:
+  bool Encode(const std::string& utf16, std::string& gbk, bool lenient) const {
+    // Leniently, unconvertible UTF-16 units become '?' in GBK.
+    return lenient ? Convert(cd_, utf16, gbk, true, "?", 1, 2)
+                   : Convert(cd_, utf16, gbk, false, "", 0, 2);
+  }
+
+ private:
+  IconvHandle cd_{"GBK", "UTF-16LE"};
+};
+#else
+// UTF-16LE to GBK where the C library's iconv decodes GBK but cannot encode it (musl, under
+// WebAssembly): the inverse of its decoder, made once from every double-byte code.
+class GbkEncoder {
+ public:
+  bool Encode(const std::string& utf16, std::string& gbk, bool lenient) const {
+    const std::unordered_map<char16_t, uint16_t>& codes = Codes();
+    gbk.clear();
+    for (size_t i = 0; i + 1 < utf16.size(); i += 2) {
+      const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(utf16[i]) |
+                                                  static_cast<unsigned char>(utf16[i + 1]) << 8);
+      if (unit < 0x80) {
+        gbk += static_cast<char>(unit);
+        continue;
+      }
+      const auto found = codes.find(unit);
+      if (found == codes.end()) {
+        if (!lenient) return false;
+        gbk += '?';
+        continue;
+      }
+      gbk += static_cast<char>(found->second >> 8);
+      gbk += static_cast<char>(found->second & 0xFF);
+    }
+    return utf16.size() % 2 == 0 || lenient;
+  }
+
+ private:
+  static const std::unordered_map<char16_t, uint16_t>& Codes() {
+    static const std::unordered_map<char16_t, uint16_t> codes = [] {
+      std::unordered_map<char16_t, uint16_t> made;
+      const IconvHandle decoder("UTF-16LE", "GBK");
+      for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+          if (trail == 0x7F) continue;
+          const std::string code = {static_cast<char>(lead), static_cast<char>(trail)};
+          std::string unit;
+          if (!Convert(decoder, code, unit, false, "", 0, 1) || unit.size() != 2) continue;
+          const char16_t c = static_cast<char16_t>(static_cast<unsigned char>(unit[0]) |
+                                                   static_cast<unsigned char>(unit[1]) << 8);
+          made.emplace(c, static_cast<uint16_t>(lead << 8 | trail));  // the first code wins
+        }
+      }
+      return made;
+    }();
+    return codes;
+  }
+};
+#endif
+
 bool GbkToUtf8(const std::string& gbk, std::string& utf8, bool lenient) {
   std::string utf16;
   if (!Convert(IconvHandle("UTF-16LE", "GBK"), gbk, utf16, lenient, kReplacementChar, 2, 1)) {
@@ -66,18 +131,15 @@ bool GbkToUtf8(const std::string& gbk, std::string& utf8, bool lenient) {
 }
 
 // Through UTF-16 with the two converters given (UTF-8 to UTF-16LE, UTF-16LE to GBK).
-bool Utf8ToGbk(const IconvHandle& toUtf16, const IconvHandle& toGbk, const std::string& utf8,
+bool Utf8ToGbk(const IconvHandle& toUtf16, const GbkEncoder& toGbk, const std::string& utf8,
                std::string& gbk, bool lenient) {
   std::string utf16;
   if (!Convert(toUtf16, utf8, utf16, lenient, kQuestionMark, 2, 1)) return false;
-  // Leniently, unconvertible UTF-16 units become '?' in GBK.
-  return lenient ? Convert(toGbk, utf16, gbk, true, "?", 1, 2)
-                 : Convert(toGbk, utf16, gbk, false, "", 0, 2);
+  return toGbk.Encode(utf16, gbk, lenient);
 }
 
 bool Utf8ToGbk(const std::string& utf8, std::string& gbk, bool lenient) {
-  return Utf8ToGbk(IconvHandle("UTF-16LE", "UTF-8"), IconvHandle("GBK", "UTF-16LE"), utf8, gbk,
-                   lenient);
+  return Utf8ToGbk(IconvHandle("UTF-16LE", "UTF-8"), GbkEncoder(), utf8, gbk, lenient);
 }
 
 }  // namespace
@@ -98,7 +160,7 @@ void Utf8ToLocal(std::string& text) {
 
 struct Utf8ToLocalConverter::Converters {
   IconvHandle ToUtf16{"UTF-16LE", "UTF-8"};
-  IconvHandle ToGbk{"GBK", "UTF-16LE"};
+  GbkEncoder ToGbk;
 };
 
 Utf8ToLocalConverter::Utf8ToLocalConverter() : converters_(std::make_unique<Converters>()) {}

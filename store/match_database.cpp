@@ -3,9 +3,14 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -152,12 +157,26 @@ CMatchDatabase::~CMatchDatabase() {
 }
 
 std::string CMatchDatabase::ExecutableDir() {
+#ifdef __EMSCRIPTEN__
+  // Under node the program is the script node runs, not node itself.
+  char* script = reinterpret_cast<char*>(static_cast<intptr_t>(MAIN_THREAD_EM_ASM_INT({
+    const dir = require('path').dirname(process.argv[1]) + '/';
+    const size = lengthBytesUTF8(dir) + 1;
+    const copy = _malloc(size);
+    stringToUTF8(dir, copy, size);
+    return copy;
+  })));
+  std::string dir = script ? script : "./";
+  free(script);
+  return dir;
+#else
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return "./";
   std::string dir = exe.parent_path().string();
   if (dir.empty() || dir.back() != '/') dir += '/';
   return dir;
+#endif
 }
 
 CMatchDatabase::ConnectionHandle CMatchDatabase::Open(const std::string& path, OpenMode mode) {

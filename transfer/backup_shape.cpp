@@ -17,8 +17,8 @@ struct SchemaObject {
   std::string Type;  // "table", "virtual table", "index", "view" or "trigger"
   std::string Name;
   std::string ShownName;  // as the file spells it
-  auto operator<=>(const SchemaObject& other) const {
-    return std::tie(Type, Name) <=> std::tie(other.Type, other.Name);
+  bool operator<(const SchemaObject& other) const {
+    return Type != other.Type ? Type < other.Type : Name < other.Name;
   }
   bool operator==(const SchemaObject& other) const {
     return Type == other.Type && Name == other.Name;
