@@ -16,6 +16,10 @@ one of four data folders: no charm, a charm in use, an excluded list, and a fixe
 A first entry holds what the commands on the player's lists print in each folder, and saved
 builds that no search makes (pieces and decorations the catalogue lacks, body entries, counts
 near the limits of an int).
+
+--all-searches also records 最高防御 (`--rank defence --json`) and 追加技能 (`extra-skills --json`)
+for each request. The same tool on the WebAssembly core is recorded through a wrapper that runs
+`node build-web/bin/vexa-match.js "$@"`, with --without-share (it has no share command).
 """
 import argparse
 import json
@@ -81,6 +85,10 @@ def run(vexa, args):
             "stderr": done.stderr.decode("utf-8", "surrogateescape")}
 
 
+# Set by --without-share: the share command's dry run is left out (a tool built without it).
+WITH_SHARE = True
+
+
 def saved_build_outputs(vexa, data_dir):
     """What the commands on saved builds print for every favourite of the folder, which are then
     deleted (so the next ones get the same IDs again)."""
@@ -92,9 +100,10 @@ def saved_build_outputs(vexa, data_dir):
         outputs[f"show {i}"] = run(vexa, ["favourites", "show", str(i), "--data-dir", data_dir])
         outputs[f"show-json {i}"] = run(
             vexa, ["favourites", "show", str(i), "--json", "--data-dir", data_dir])
-        outputs[f"share {i}"] = run(vexa, ["share", "--favourite", str(i), "--author", "作者-1",
-                                           "--remark", "攻会 a+b", "--dry-run",
-                                           "--data-dir", data_dir])
+        if WITH_SHARE:
+            outputs[f"share {i}"] = run(vexa, ["share", "--favourite", str(i), "--author",
+                                               "作者-1", "--remark", "攻会 a+b", "--dry-run",
+                                               "--data-dir", data_dir])
     with sqlite3.connect(os.path.join(data_dir, "user.db")) as db:
         db.execute("delete from FavorMatch")
     return outputs
@@ -159,6 +168,11 @@ def record(args):
             for mode, extra in (("json", ["--json"]), ("text", [])):
                 entry[mode] = run(vexa, ["search", "--data-dir", dirs[where], "--plans",
                                          "--details", "--explain"] + extra + request)
+            if args.all_searches:
+                entry["defence"] = run(vexa, ["search", "--rank", "defence", "--json",
+                                              "--data-dir", dirs[where]] + request)
+                entry["extra"] = run(vexa, ["extra-skills", "--json", "--data-dir",
+                                            dirs[where]] + request)
             entry["saved"] = save_found_builds(vexa, dirs[where], where, request, entry["json"])
             out.write(json.dumps(entry, ensure_ascii=False) + "\n")
             if (i + 1) % 50 == 0:
@@ -194,10 +208,17 @@ def main():
     rec.add_argument("--catalogue", help="test.db to use (default: the one beside vexa)")
     rec.add_argument("--count", type=int, default=400)
     rec.add_argument("--seed", type=int, default=20261215)
+    rec.add_argument("--all-searches", action="store_true",
+                     help="also record 最高防御 (--rank defence) and 追加技能 (extra-skills)")
+    rec.add_argument("--without-share", action="store_true",
+                     help="leave out the share command's dry run")
     cmp = sub.add_parser("compare", help="compare two recordings")
     cmp.add_argument("a")
     cmp.add_argument("b")
     args = parser.parse_args()
+    if args.command == "record" and args.without_share:
+        global WITH_SHARE
+        WITH_SHARE = False
     return record(args) if args.command == "record" else compare(args)
 
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: a normal build, then the same suite under
-# AddressSanitizer + UndefinedBehaviorSanitizer, the thread tests under ThreadSanitizer, and
-# each fuzz target for a short fixed time on its seed corpus.
+# Sets up, builds and runs every test: a normal build, the WebAssembly core's command-line tool
+# against the native one, then the same suite under AddressSanitizer +
+# UndefinedBehaviorSanitizer, the thread tests under ThreadSanitizer, and each fuzz target for a
+# short fixed time on its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -12,6 +13,20 @@ echo "== Build and test =="
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== The WebAssembly core: the same tool for node answers as the native one =="
+bash scripts/build-web.sh build-web
+web_check=$(mktemp -d)
+printf '#!/bin/sh\nexec node "%s" "$@"\n' "$PWD/build-web/bin/vexa-match.js" \
+  > "$web_check/vexa-match-node"
+chmod +x "$web_check/vexa-match-node"
+for tool in build/bin/vexa-match "$web_check/vexa-match-node"; do
+  python3 scripts/search-outputs.py record "$tool" "$web_check/$(basename "$tool").jsonl" \
+    --catalogue build/bin/test.db --count 60 --all-searches --without-share
+done
+python3 scripts/search-outputs.py compare "$web_check/vexa-match.jsonl" \
+  "$web_check/vexa-match-node.jsonl"
+rm -rf "$web_check"
 
 echo "== Build and test with AddressSanitizer + UndefinedBehaviorSanitizer =="
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON
