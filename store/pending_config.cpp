@@ -24,6 +24,13 @@ Status FinishPendingConfig(sqlite3* userData, const std::string& configPath,
   auto dropWritten = [&written] {
     if (!written.empty()) unlink(written.c_str());
   };
+  if (written.empty()) {
+    // Nearly every start finds nothing recorded: that is read without taking the write lock.
+    sqlite::Statement any(userData, "select 1 from PendingConfig limit 1");
+    const int found = any.Step();
+    if (found == SQLITE_DONE) return Status::Ok();
+    if (found != SQLITE_ROW) return Status::IoError(sqlite3_errmsg(userData));
+  }
   sqlite::Transaction transaction(userData, "BEGIN IMMEDIATE");
   if (transaction.Began() != SQLITE_OK) {
     dropWritten();

@@ -36,6 +36,10 @@ Status CopyPages(sqlite3* from, sqlite3* to) {
   return Status::Ok();
 }
 
+BackupOutcome Failed(const std::string& what, const std::string& why) {
+  return {false, what + "（" + why + "）"};
+}
+
 std::string Contents(sqlite3* db) {
   return "守护石" + std::to_string(Count(db, "DefStone")) + "个，固定装备" +
          std::to_string(Count(db, "FixedList")) + "件，排除装备" +

@@ -8,6 +8,7 @@
 
 #include "store/sqlite/statement.h"
 #include "store/status.h"
+#include "transfer/user_backup.h"
 
 namespace vexa {
 
@@ -28,6 +29,9 @@ inline constexpr const char* kOwnTable = "VexaBackup";
 // connection holds a lock. The destination is written in one transaction: when the copy fails
 // it keeps what it had.
 Status CopyPages(sqlite3* from, sqlite3* to);
+
+// A failure: `what` (GBK) with the reason in brackets.
+BackupOutcome Failed(const std::string& what, const std::string& why);
 
 // "守护石N个，固定装备M件，排除装备K件，收藏配装J个"
 std::string Contents(sqlite3* db);

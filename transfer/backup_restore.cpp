@@ -25,10 +25,6 @@ namespace {
 const char* const kUnchanged = "恢复失败，现有的数据没有改变";
 const char* const kRefused = "这不是配装器的备份文件，没有恢复";
 
-BackupOutcome Failed(const std::string& what, const std::string& why) {
-  return {false, what + "（" + why + "）"};
-}
-
 bool IsRegularFile(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -46,15 +42,16 @@ struct TakenBackup {
 std::variant<TakenBackup, BackupOutcome> Take(sqlite3* backup) {
   sqlite::Statement check(backup, "pragma quick_check");
   if (check.Step() != SQLITE_ROW || check.Text(0) != "ok") {
-    return Failed(kRefused, "文件已损坏或不是数据库");
+    return backup_file::Failed(kRefused, "文件已损坏或不是数据库");
   }
-  if (!backup_shape::HasBackupTable(backup)) return Failed(kRefused, "没有配装器备份的标记");
+  if (!backup_shape::HasBackupTable(backup))
+    return backup_file::Failed(kRefused, "没有配装器备份的标记");
   sqlite::Statement mark(backup, "select Content from VexaBackup where Name = 'format'");
   if (mark.Step() != SQLITE_ROW || mark.Text(0) != backup_file::kFormat) {
-    return Failed(kRefused, "没有配装器备份的标记");
+    return backup_file::Failed(kRefused, "没有配装器备份的标记");
   }
   const Result<int> version = UserSchemaVersionOf(backup);
-  if (!version.IsOk()) return Failed(kUnchanged, version.Message());
+  if (!version.IsOk()) return backup_file::Failed(kUnchanged, version.Message());
   if (*version > NewestUserSchemaVersion()) {
     return BackupOutcome{
         false, "没有恢复，现有的数据没有改变：" + NewerSchemaMessage("这个备份", *version)};
@@ -62,19 +59,19 @@ std::variant<TakenBackup, BackupOutcome> Take(sqlite3* backup) {
   // A file of version 0 without the player's tables (any version below 1) is no user data.
   const int shapeVersion = std::max(*version, 1);
   if (const std::string fault = backup_shape::ShapeFault(backup, shapeVersion); !fault.empty()) {
-    return Failed(kRefused, fault);
+    return backup_file::Failed(kRefused, fault);
   }
 
   Result<sqlite::Handle> rows = backup_shape::EmptyUserData(shapeVersion);
-  if (!rows.IsOk()) return Failed(kUnchanged, rows.Message());
+  if (!rows.IsOk()) return backup_file::Failed(kUnchanged, rows.Message());
   for (const backup_shape::Table& table : backup_shape::PlayerTables(rows->get())) {
     if (const Status copied = backup_shape::CopyRows(backup, rows->get(), table); !copied.IsOk()) {
-      return Failed(copied.Code() == StatusCode::kCorrupt ? kRefused : kUnchanged,
-                    copied.Message());
+      return backup_file::Failed(copied.Code() == StatusCode::kCorrupt ? kRefused : kUnchanged,
+                                 copied.Message());
     }
   }
   const SchemaOutcome schema = MigrateUserSchema(rows->get(), UserSchemaSteps());
-  if (!schema.Done) return Failed(kUnchanged, schema.Error);
+  if (!schema.Done) return backup_file::Failed(kUnchanged, schema.Error);
 
   TakenBackup taken{std::move(rows).Value(), std::nullopt};
   sqlite::Statement read(backup, "select Content from VexaBackup where Name = 'config.ini'");
@@ -122,23 +119,24 @@ Status PutRows(sqlite3* rows, sqlite3* userData, const std::optional<std::string
 
 BackupOutcome RestoreBackup(CMatchDatabase& db, const std::string& file) {
   sqlite3* userData = UserBackupAccess::UserData(db);
-  if (!userData) return Failed(kUnchanged, "user.db没有打开");
+  if (!userData) return backup_file::Failed(kUnchanged, "user.db没有打开");
   if (const Result<int> version = UserSchemaVersionOf(userData);
       !version.IsOk() || *version != NewestUserSchemaVersion()) {
-    return Failed(kUnchanged, "user.db不是这个版本的数据，或无法读取");
+    return backup_file::Failed(kUnchanged, "user.db不是这个版本的数据，或无法读取");
   }
-  if (!IsRegularFile(file)) return Failed(kUnchanged, "找不到备份文件，或它不是普通文件");
+  if (!IsRegularFile(file))
+    return backup_file::Failed(kUnchanged, "找不到备份文件，或它不是普通文件");
 
   // The file is read once, into memory; every check and every row comes from that copy.
   Result<sqlite::Handle> copy =
       sqlite::Open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  if (!copy.IsOk()) return Failed(kUnchanged, copy.Message());
+  if (!copy.IsOk()) return backup_file::Failed(kUnchanged, copy.Message());
   backup_shape::Harden(copy->get());
   {
     Result<sqlite::Handle> opened = sqlite::Open(file, SQLITE_OPEN_READONLY);
-    if (!opened.IsOk()) return Failed(kUnchanged, opened.Message());
+    if (!opened.IsOk()) return backup_file::Failed(kUnchanged, opened.Message());
     if (const Status read = backup_file::CopyPages(opened->get(), copy->get()); !read.IsOk()) {
-      return Failed(kRefused, "文件已损坏或不是数据库");
+      return backup_file::Failed(kRefused, "文件已损坏或不是数据库");
     }
   }
   auto taken = Take(copy->get());
@@ -151,12 +149,12 @@ BackupOutcome RestoreBackup(CMatchDatabase& db, const std::string& file) {
   std::string configAside;
   if (backup.Config) {
     Result<std::string> aside = WriteAside(ResolveLinks(db.Paths().Config), *backup.Config);
-    if (!aside.IsOk()) return Failed(kUnchanged, aside.Message());
+    if (!aside.IsOk()) return backup_file::Failed(kUnchanged, aside.Message());
     configAside = std::move(aside).Value();
   }
   if (const Status put = PutRows(backup.Rows.get(), userData, backup.Config); !put.IsOk()) {
     if (!configAside.empty()) unlink(configAside.c_str());
-    return Failed(kUnchanged, put.Message());
+    return backup_file::Failed(kUnchanged, put.Message());
   }
   const std::string contents = backup_file::Contents(userData);
   if (backup.Config) {

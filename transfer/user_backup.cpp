@@ -23,34 +23,30 @@ namespace {
 
 constexpr size_t kMaxConfigBytes = 1 << 20;
 
-BackupOutcome Failed(const std::string& what, const std::string& why) {
-  return {false, what + "（" + why + "）"};
-}
-
 }  // namespace
 
 BackupOutcome WriteBackup(CMatchDatabase& db, const std::string& file) {
   const std::string what = "备份失败，没有写入备份文件";
   sqlite3* userData = UserBackupAccess::UserData(db);
-  if (!userData) return Failed(what, "user.db没有打开");
+  if (!userData) return backup_file::Failed(what, "user.db没有打开");
   std::optional<std::string> config;
   {
     Result<std::string> text = ReadWholeFile(db.Paths().Config, kMaxConfigBytes);
     if (text.IsOk()) {
       config = std::move(text).Value();
     } else if (access(db.Paths().Config.c_str(), F_OK) == 0) {
-      return Failed(what, "无法读取config.ini：" + text.Message());
+      return backup_file::Failed(what, "无法读取config.ini：" + text.Message());
     }
   }
   const std::string target = ResolveLinks(file);
   // What a backup to this file cut off by a kill left beside it goes now.
   RemoveLeftoverTemporaries(target);
   const Result<std::string> made = CreateTemporaryFor(target);
-  if (!made.IsOk()) return Failed(what, made.Message());
+  if (!made.IsOk()) return backup_file::Failed(what, made.Message());
   const std::string& temporary = *made;
   auto fail = [&](const std::string& why) {
     unlink(temporary.c_str());
-    return Failed(what, why);
+    return backup_file::Failed(what, why);
   };
   std::string contents;
   {
@@ -82,7 +78,7 @@ BackupOutcome WriteBackup(CMatchDatabase& db, const std::string& file) {
     if (sqlite3_close(copy.release()) != SQLITE_OK) return fail("cannot close the backup");
   }
   if (const Status committed = CommitReplacement(temporary, target); !committed.IsOk()) {
-    return Failed(what, committed.Message());
+    return backup_file::Failed(what, committed.Message());
   }
   return {true, "备份完成：" + contents + (config ? "，以及config.ini" : "")};
 }
