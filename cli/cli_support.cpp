@@ -46,7 +46,9 @@ void PrintJson(const nlohmann::json& value) { std::printf("%s\n", value.dump().c
 bool StderrIsTerminal() {
 #ifdef __EMSCRIPTEN__
   // node's streams belong to its main thread; this one may be a worker.
-  return MAIN_THREAD_EM_ASM_INT({ return process.stderr.isTTY ? 1 : 0; }) != 0;
+  return MAIN_THREAD_EM_ASM_INT({
+           return typeof process == = 'object' && process.stderr && process.stderr.isTTY ? 1 : 0;
+         }) != 0;
 #else
   return isatty(STDERR_FILENO) != 0;
 #endif

@@ -1,7 +1,8 @@
-# The command-line tool's sources, shared by the native build and the build for node (web/),
-# which leaves out share_command.cpp: the exchange with the share service needs libcurl.
+# The command-line tool's commands (all but its main), shared by the native build and the web
+# build (web/), which leaves out share_command.cpp: the exchange with the share service needs
+# libcurl. The web planner's core runs the same commands on the player's data.
 set(VEXA_CLI_SOURCES
-  main.cpp
+  run.cpp
   command_list.cpp
   terminal_text.cpp
   skills_command.cpp

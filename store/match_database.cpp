@@ -158,9 +158,11 @@ CMatchDatabase::~CMatchDatabase() {
 
 std::string CMatchDatabase::ExecutableDir() {
 #ifdef __EMSCRIPTEN__
-  // Under node the program is the script node runs, not node itself.
+  // Under node the program is the script node runs, not node itself. A browser has no program
+  // folder: the root of the in-memory file system stands for it.
   char* script = reinterpret_cast<char*>(static_cast<intptr_t>(MAIN_THREAD_EM_ASM_INT({
-    const dir = require('path').dirname(process.argv[1]) + '/';
+    const inNode = typeof process == = 'object' && process.argv && process.argv[1];
+    const dir = inNode ? require('path').dirname(process.argv[1]) + '/' : '/';
     const size = lengthBytesUTF8(dir) + 1;
     const copy = _malloc(size);
     stringToUTF8(dir, copy, size);

@@ -55,6 +55,10 @@ int main(int argc, char** argv) {
   app.add_option("--public-address", options.PublicRoot,
                  "The service's address as players reach it, e.g. http://share.example.org "
                  "(default: the address each request arrived at; never the Host header)");
+  app.add_option("--web-root", options.WebRoot,
+                 "The web planner's folder (a built site/), served under /planner/ "
+                 "(default: no planner)")
+      ->check(CLI::ExistingDirectory);
   CLI11_PARSE(app, argc, argv);
 
   vexa::Result<std::unique_ptr<vexa::service::ShareStore>> opened =

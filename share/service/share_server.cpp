@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "share/service/share_pages.h"
+#include "share/service/static_site.h"
 
 namespace vexa::service {
 namespace {
@@ -299,8 +300,35 @@ class ShareServer::Impl {
     const bool get = std::strcmp(method, "GET") == 0 || std::strcmp(method, "HEAD") == 0;
     if (post && path == "/talq/vexashare.php") return Share(connection, url, method, state);
     if (get && path == "/talq/index.php") return Page(connection, url, method, state);
+    if (get && !options_.WebRoot.empty() && IsSitePath(path)) {
+      return Site(connection, url, method, path);
+    }
     return Reply(connection, url, method, MHD_HTTP_NOT_FOUND, "text/html", NotFoundPage(),
                  state.Body.size(), {});
+  }
+
+  MHD_Result Site(MHD_Connection* connection, const char* url, const char* method,
+                  const std::string& path) {
+    auto header = [connection](const char* name) {
+      const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
+      return std::string(value ? value : "");
+    };
+    const bool gzip = header(MHD_HTTP_HEADER_ACCEPT_ENCODING).find("gzip") != std::string::npos;
+    SiteReply reply =
+        ServeSiteFile(options_.WebRoot, path, gzip, header(MHD_HTTP_HEADER_IF_NONE_MATCH));
+    if (reply.Status == MHD_HTTP_NOT_FOUND) {
+      return Reply(connection, url, method, MHD_HTTP_NOT_FOUND, "text/html", NotFoundPage(), 0, {});
+    }
+    MHD_Response* response = MHD_create_response_from_buffer(reply.Body.size(), reply.Body.data(),
+                                                             MHD_RESPMEM_MUST_COPY);
+    if (!response) return MHD_NO;
+    for (const auto& [name, value] : reply.Headers) {
+      MHD_add_response_header(response, name.c_str(), value.c_str());
+    }
+    const MHD_Result queued = MHD_queue_response(connection, reply.Status, response);
+    MHD_destroy_response(response);
+    Log(connection, url, method, reply.Status, 0, {});
+    return queued;
   }
 
   // The overview and the build pages; 503 while the database cannot be read.

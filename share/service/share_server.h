@@ -5,6 +5,7 @@
 //                                          for a sender or an address that shares too often
 //   GET  /talq/index.php?r=peizhuang/mini  the latest shares, newest first
 //   GET  /talq/index.php?r=peizhuang/view&id=N   one build
+//   GET  /planner/...                      the web planner's files, with a web root (static_site.h)
 //
 // It is meant to hold on the open internet, so every bound is enforced while a request is read,
 // not after: the header bytes (per-connection memory) and count, the body (Content-Length only:
@@ -37,6 +38,8 @@ struct ServerOptions {
   int RequestSeconds = 30;  // the whole request, from its first byte to its answer
   int ConnectionsPerAddress = 16;
   int Connections = 512;
+  // The web planner's folder, served under /planner/; empty: no planner.
+  std::string WebRoot;
 };
 
 // How the limits read in numbers (for the documentation and the tests).
