@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the WebAssembly core and what runs on it into DIR (default build-web): vexa-match for
-# node in DIR/bin/ (`node DIR/bin/vexa-match.js ARGS` takes the native tool's arguments).
+# node in DIR/bin/ (`node DIR/bin/vexa-match.js ARGS` takes the native tool's arguments) and the
+# web planner, a static site, in DIR/site/ (vexa-share-server --web-root DIR/site serves it),
+# each of its files beside a gzip copy that the server sends to browsers that take gzip.
 # Installs what is missing first: emscripten from Debian, the npm packages of web/ as its lock
 # file pins them (only SQLite's amalgamation is taken from them; no package script runs).
 set -euo pipefail
@@ -23,4 +25,8 @@ fi
 export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXA_WEB=ON >/dev/null
 cmake --build "$dir" -j "$jobs"
-echo "built: $dir/bin/vexa-match.js"
+for file in "$dir"/site/*; do
+  case $file in *.gz) continue ;; esac
+  if [ ! -e "$file.gz" ] || [ "$file" -nt "$file.gz" ]; then gzip -9nkf "$file"; fi
+done
+echo "built: $dir/bin/vexa-match.js and the web planner in $dir/site/"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: a normal build, the WebAssembly core's command-line tool
-# against the native one, then the same suite under AddressSanitizer +
+# Sets up, builds and runs every test: the web planner (the WebAssembly core), a normal build,
+# the core's command-line tool against the native one and the web planner in Chromium, then the
+# same suite under AddressSanitizer +
 # UndefinedBehaviorSanitizer, the thread tests under ThreadSanitizer, and each fuzz target for a
 # short fixed time on its seed corpus.
 set -euo pipefail
@@ -9,24 +10,32 @@ bash scripts/install-deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+echo "== The web planner: the WebAssembly core, its tool for node and the site =="
+bash scripts/build-web.sh build-web
+
 echo "== Build and test =="
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The share service's package carries the web planner built above.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_WEB_SITE="$PWD/build-web/site"
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-echo "== The WebAssembly core: the same tool for node answers as the native one =="
-bash scripts/build-web.sh build-web
+echo "== The WebAssembly core answers as the native one; the web planner in Chromium =="
 web_check=$(mktemp -d)
 printf '#!/bin/sh\nexec node "%s" "$@"\n' "$PWD/build-web/bin/vexa-match.js" \
   > "$web_check/vexa-match-node"
 chmod +x "$web_check/vexa-match-node"
-for tool in build/bin/vexa-match "$web_check/vexa-match-node"; do
-  python3 scripts/search-outputs.py record "$tool" "$web_check/$(basename "$tool").jsonl" \
-    --catalogue build/bin/test.db --count 60 --all-searches --without-share
+# The shipped catalogue, and the benchmark's, where nothing dominates and levels are wide.
+for catalogue in "build/bin/test.db 60" "build/bench/wide/test.db 20"; do
+  set -- $catalogue
+  for tool in build/bin/vexa-match "$web_check/vexa-match-node"; do
+    python3 scripts/search-outputs.py record "$tool" "$web_check/$(basename "$tool").jsonl" \
+      --catalogue "$1" --count "$2" --all-searches --without-share
+  done
+  python3 scripts/search-outputs.py compare "$web_check/vexa-match.jsonl" \
+    "$web_check/vexa-match-node.jsonl"
 done
-python3 scripts/search-outputs.py compare "$web_check/vexa-match.jsonl" \
-  "$web_check/vexa-match-node.jsonl"
 rm -rf "$web_check"
+node tests/web/planner_browser_test.mjs build/bin build-web
 
 echo "== Build and test with AddressSanitizer + UndefinedBehaviorSanitizer =="
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON

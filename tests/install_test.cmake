@@ -105,6 +105,17 @@ if(NOT at EQUAL -1)
   message(FATAL_ERROR "the service's package depends on Qt:\n${out}")
 endif()
 run(dpkg-deb -c "${service}")
+if(WEB_SITE)
+  # With a built web planner the service's package carries it and its unit serves it.
+  foreach(file ./usr/share/vexa-share-server/planner/index.html
+               ./usr/share/vexa-share-server/planner/vexa-core.wasm
+               ./usr/share/vexa-share-server/planner/vexa-core.wasm.gz
+               ./usr/share/vexa-share-server/planner/test.db)
+    vexa_expect("${file}" "${out}")
+  endforeach()
+  file(READ "${prefix}/lib/systemd/system/vexa-share-server.service" unit)
+  vexa_expect("--web-root ${prefix}/share/vexa-share-server/planner" "${unit}")
+endif()
 foreach(file ./usr/bin/vexa-share-server ./lib/systemd/system/vexa-share-server.service
              ./usr/share/doc/vexa-share-server/examples/nginx-vexa-share.conf
              ./usr/share/man/man1/vexa-share-server.1.gz ./usr/share/doc/vexa-share-server/copyright)

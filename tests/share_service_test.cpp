@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -507,6 +508,42 @@ TEST(ShareServiceAttackTest, SlowClientsHoldNoOneElseAndMissTheirDeadline) {
   }
   EXPECT_EQ(open, 0);
   EXPECT_NE(service.Log().find("connection cut: headers not complete in time"), std::string::npos);
+}
+
+// The web planner's folder over HTTP: the server decodes the path before it is judged, so
+// encoded dots and slashes reach nothing outside the folder either.
+TEST(ShareServiceAttackTest, ThePlannerFolderAndNothingOutsideIt) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir.path() + "site").c_str(), 0755), 0);
+  test::WriteFileBytes(dir.path() + "site/index.html", "<!doctype html><title>planner</title>");
+  test::WriteFileBytes(dir.path() + "secret.js", "secret");
+  ServiceProcess service(dir, {"--web-root", dir.path() + "site"});
+  auto get = [&service](const std::string& target, const std::string& headers = "") {
+    return service.Exchange("GET " + target + " HTTP/1.1\r\nHost: x\r\n" + headers +
+                            "Connection: close\r\n\r\n");
+  };
+  const std::string page = get("/planner/?skill=%E6%94%BB&run=1");
+  EXPECT_EQ(page.substr(0, 12), "HTTP/1.1 200") << page;
+  EXPECT_NE(page.find("Cross-Origin-Embedder-Policy: require-corp"), std::string::npos);
+  EXPECT_NE(page.find("<title>planner</title>"), std::string::npos);
+  EXPECT_EQ(get("/planner").substr(0, 12), "HTTP/1.1 301");
+  for (const char* target :
+       {"/planner/../secret.js", "/planner/%2e%2e/secret.js", "/planner/%2E%2E%2Fsecret.js",
+        "/planner/..%2fsecret.js", "/planner/%252e%252e/secret.js", "/planner/../shares.db",
+        "/planner/../log"}) {
+    SCOPED_TRACE(target);
+    const std::string answer = get(target);
+    EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 404") << answer.substr(0, 200);
+    EXPECT_EQ(answer.find("secret"), std::string::npos);
+  }
+  // A decoded NUL ends the path where it stands: what is left is the folder itself.
+  EXPECT_EQ(get("/planner/%00/../../secret.js").find("secret"), std::string::npos);
+  // Without a web root there is no planner.
+  TempDir plain;
+  ServiceProcess without(plain, {});
+  EXPECT_EQ(without.Exchange("GET /planner/ HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+                .substr(0, 12),
+            "HTTP/1.1 404");
 }
 
 TEST(ShareServiceAttackTest, AddressesLimitsLinksAndTheLog) {
