@@ -47,7 +47,7 @@ bool StderrIsTerminal() {
 #ifdef __EMSCRIPTEN__
   // node's streams belong to its main thread; this one may be a worker.
   return MAIN_THREAD_EM_ASM_INT({
-           return typeof process == = 'object' && process.stderr && process.stderr.isTTY ? 1 : 0;
+           return typeof process == 'object' && process.stderr && process.stderr.isTTY ? 1 : 0;
          }) != 0;
 #else
   return isatty(STDERR_FILENO) != 0;

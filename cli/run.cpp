@@ -16,7 +16,7 @@
 
 namespace vexa::cli {
 
-int RunVexaMatch(int argc, char** argv) {
+int RunVexaMatch(int argc, char** argv, CMatchDatabase* opened) {
   CLI::App app{"Armour-build planner: search builds and inspect the game catalogue."};
   app.require_subcommand(1);
   const std::string programDir = CMatchDatabase::ExecutableDir();
@@ -59,13 +59,18 @@ int RunVexaMatch(int argc, char** argv) {
     return 0;
   }
 
-  CMatchDatabase db(ChooseDataPaths(dataDir, programDir, DataEnvironment::FromProcess()));
+  std::unique_ptr<CMatchDatabase> own;
+  if (!opened) {
+    own = std::make_unique<CMatchDatabase>(
+        ChooseDataPaths(dataDir, programDir, DataEnvironment::FromProcess()));
+    opened = own.get();
+  }
   // A file that could not be opened has been reported; nothing here works without both.
-  if (!db.IsOpen(Connection::Catalogue) || !db.IsOpen(Connection::UserData)) {
+  if (!opened->IsOpen(Connection::Catalogue) || !opened->IsOpen(Connection::UserData)) {
     return 1;
   }
   for (const auto& command : commands) {
-    if (command->Chosen()) return command->Run(db);
+    if (command->Chosen()) return command->Run(*opened);
   }
   return kDone;
 }

@@ -161,7 +161,7 @@ std::string CMatchDatabase::ExecutableDir() {
   // Under node the program is the script node runs, not node itself. A browser has no program
   // folder: the root of the in-memory file system stands for it.
   char* script = reinterpret_cast<char*>(static_cast<intptr_t>(MAIN_THREAD_EM_ASM_INT({
-    const inNode = typeof process == = 'object' && process.argv && process.argv[1];
+    const inNode = typeof process == 'object' && process.argv && process.argv[1];
     const dir = inNode ? require('path').dirname(process.argv[1]) + '/' : '/';
     const size = lengthBytesUTF8(dir) + 1;
     const copy = _malloc(size);

@@ -13,6 +13,7 @@
 #include "store/encoding.h"
 #include "store/match_database.h"
 #include "test_support.h"
+#include "transfer/shared_texts.h"
 #include "transfer/url_encode.h"
 #include "views/build_details.h"
 
@@ -135,6 +136,59 @@ std::string Decoded(const std::string& field) {
     }
   }
   return ToLocal(utf8);
+}
+
+// What a shared build's page hands to the web planner reads back as the build that was shared
+// (but sex and occupation, which the form does not carry).
+TEST_F(ShareBodyTest, TheFormsTextsReadBackAsTheBuild) {
+  CMatchDatabase db(dir_.path());
+  auto readBack = [&db](const ShareRequest& request) {
+    const std::string body = BuildShareForm(db.Catalogue(), request);
+    SharedTexts texts;
+    texts.PieceIds = request.Value.PieceIds;
+    texts.WeaponSlots = request.Value.WeaponSlots;
+    texts.Charm = Decoded(Field(body, "stone_str"));
+    texts.Decorations = Decoded(Field(body, "deco_str"));
+    texts.Name = request.Remark;
+    return BuildOfSharedTexts(db.Catalogue(), texts);
+  };
+  ShareRequest request = Request();
+  request.Value.PieceIds[4] = 0;             // a piece the catalogue has, or none
+  request.Value.Plan = {{2005, 1}, {5, 2}};  // in the body (doubled by the arm) and outside it
+  Result<CodedBuild> read = readBack(request);
+  ASSERT_TRUE(read.IsOk()) << read.Message();
+  EXPECT_EQ(read->Value, request.Value);
+  EXPECT_EQ(read->Name, "a b");
+
+  request.Value.Charm = StoneSpec{};
+  request.Value.Plan.clear();
+  read = readBack(request);
+  ASSERT_TRUE(read.IsOk()) << read.Message();
+  EXPECT_EQ(read->Value, request.Value);
+
+  // Texts no form of this catalogue writes are refused, saying what.
+  const struct {
+    const char* charm;
+    const char* decorations;
+  } refused[] = {
+      {"无", "未知珠*1;(余:1)"},
+      {"无", "攻击珠*x;"},
+      {"无", "攻击珠"},
+      {"王者护石(1,攻击:2)", "空"},
+      {"未知护石(1,攻击:2,无:0)", "空"},
+      {"王者护石(9,攻击:2,无:0)", "空"},
+      {"王者护石(1,未知:2,无:0)", "空"},
+  };
+  for (const auto& c : refused) {
+    SharedTexts texts;
+    texts.Charm = c.charm;
+    texts.Decorations = c.decorations;
+    const Result<CodedBuild> bad = BuildOfSharedTexts(db.Catalogue(), texts);
+    EXPECT_FALSE(bad.IsOk()) << c.charm << " " << c.decorations;
+    if (!bad.IsOk()) {
+      EXPECT_EQ(bad.Message().rfind("无法读取", 0), 0u) << bad.Message();
+    }
+  }
 }
 
 TEST_F(ShareBodyTest, TheRequestCountsWhatTheDetailsShow) {

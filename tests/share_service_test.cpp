@@ -538,12 +538,31 @@ TEST(ShareServiceAttackTest, ThePlannerFolderAndNothingOutsideIt) {
   }
   // A decoded NUL ends the path where it stands: what is left is the folder itself.
   EXPECT_EQ(get("/planner/%00/../../secret.js").find("secret"), std::string::npos);
-  // Without a web root there is no planner.
+  // A shared build's page opens its build in the planner: the pieces, the weapon slots and the
+  // charm and decoration texts as stored, each value percent-encoded whole.
+  const std::string stored = service.Exchange(PostRequest(Form()));
+  const size_t path = stored.find("/talq/index.php?r=peizhuang/view&id=");
+  ASSERT_NE(path, std::string::npos) << stored;
+  const std::string buildPage = get(stored.substr(path, stored.find_first_of("\r\n", path) - path));
+  EXPECT_NE(buildPage.find("/planner/?shared=1&amp;pieces=1,"), std::string::npos) << buildPage;
+  EXPECT_NE(buildPage.find("&amp;charm=%E6%97%A0&amp;decorations=%E7%A9%BA%28%E4%BD%99%3A3%29"),
+            std::string::npos);
+  EXPECT_NE(buildPage.find(">在配装器中打开</a>"), std::string::npos);
+
+  // Without a web root there is no planner, and no page offers it.
   TempDir plain;
   ServiceProcess without(plain, {});
-  EXPECT_EQ(without.Exchange("GET /planner/ HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
-                .substr(0, 12),
-            "HTTP/1.1 404");
+  auto plainGet = [&without](const std::string& target) {
+    return without.Exchange("GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  };
+  EXPECT_EQ(plainGet("/planner/").substr(0, 12), "HTTP/1.1 404");
+  const std::string plainStored = without.Exchange(PostRequest(Form()));
+  const size_t plainPath = plainStored.find("/talq/index.php?r=peizhuang/view&id=");
+  ASSERT_NE(plainPath, std::string::npos) << plainStored;
+  const std::string plainPage = plainGet(
+      plainStored.substr(plainPath, plainStored.find_first_of("\r\n", plainPath) - plainPath));
+  EXPECT_NE(plainPage.find("全部分享"), std::string::npos);
+  EXPECT_EQ(plainPage.find("在配装器中打开"), std::string::npos);
 }
 
 TEST(ShareServiceAttackTest, AddressesLimitsLinksAndTheLog) {

@@ -1,5 +1,6 @@
 #include "share/service/share_pages.h"
 
+#include <cctype>
 #include <ctime>
 
 namespace vexa::service {
@@ -94,7 +95,33 @@ std::string OverviewPage(const std::vector<StoredShare>& shares, const std::stri
   return Page("玩家分享", content);
 }
 
-std::string BuildPage(const StoredShare& share, const std::string& root) {
+std::string PlannerLinkOf(const SharedBuild& build) {
+  // Every byte but the unreserved ones percent-encoded, so that the value reads back whole.
+  const auto encode = [](const std::string& text) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '~') {
+        out += c;
+      } else {
+        out += '%';
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+      }
+    }
+    return out;
+  };
+  std::string pieces;
+  for (int part = 0; part < 5; ++part) {
+    pieces += (part ? "," : "") + std::to_string(build.PieceIds[static_cast<size_t>(part)]);
+  }
+  return "/planner/?shared=1&pieces=" + pieces +
+         "&weapon-slots=" + std::to_string(build.WeaponSlots) + "&charm=" + encode(build.Charm) +
+         "&decorations=" + encode(build.Decorations) + "&name=" + encode(build.Remark);
+}
+
+std::string BuildPage(const StoredShare& share, const std::string& root, bool plannerLink) {
   const SharedBuild& b = share.Build;
   std::string content = "<h2>" + EscapeHtml(b.Remark) + "</h2>\n<p>作者：" + EscapeHtml(b.Author) +
                         " · " + EscapeHtml(When(share.Created)) + " · 武器孔：" +
@@ -109,7 +136,11 @@ std::string BuildPage(const StoredShare& share, const std::string& root) {
   content += "<h3>发动技能</h3>\n" + Items(b.Skills);
   content += "<h3>需要素材</h3>\n" + Items(b.Materials);
   content += "<h3>属性</h3>\n<p>" + EscapeHtml(b.Attributes) + "</p>\n";
-  content += "<p><a href=\"" + EscapeHtml(root + "/talq/index.php?r=peizhuang/mini") +
+  content += "<p>";
+  if (plannerLink) {
+    content += "<a href=\"" + EscapeHtml(root + PlannerLinkOf(b)) + "\">在配装器中打开</a> · ";
+  }
+  content += "<a href=\"" + EscapeHtml(root + "/talq/index.php?r=peizhuang/mini") +
              "\">全部分享</a></p>\n";
   return Page(b.Remark, content);
 }

@@ -17,7 +17,12 @@ std::string BuildPagePath(long long id);
 
 // `root` is the service's own address ("http://host:port"), for the links.
 std::string OverviewPage(const std::vector<StoredShare>& shares, const std::string& root);
-std::string BuildPage(const StoredShare& share, const std::string& root);
+// With `plannerLink`, the page offers 在配装器中打开: the web planner (under /planner/) with the
+// build's pieces, weapon slots, charm and decorations in its address (PlannerLinkOf).
+std::string BuildPage(const StoredShare& share, const std::string& root, bool plannerLink = false);
+
+// The web planner's address that saves `build` among the player's builds.
+std::string PlannerLinkOf(const SharedBuild& build);
 std::string NotFoundPage();
 // Said while the database cannot be reached (status 503).
 std::string UnavailablePage();

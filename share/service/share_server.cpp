@@ -351,8 +351,8 @@ class ShareServer::Impl {
       if (numeric) {
         const Result<StoredShare> share = store_.Find(std::stoll(idText));
         if (share.IsOk()) {
-          return Reply(connection, url, method, MHD_HTTP_OK, "text/html", BuildPage(*share, root),
-                       0, {});
+          return Reply(connection, url, method, MHD_HTTP_OK, "text/html",
+                       BuildPage(*share, root, !options_.WebRoot.empty()), 0, {});
         }
         if (share.GetStatus().Code() != StatusCode::kNotFound) {
           return Unavailable(connection, url, method, state, share.GetStatus());

@@ -34,6 +34,7 @@ const freePort = () => new Promise((resolve) => {
 });
 
 let failures = 0;
+let sharedPage = '';
 async function check(name, body) {
   try {
     await body();
@@ -188,6 +189,20 @@ await check('分享 posts to the service the page came from', async () => {
   assert.match(address, /index\.php\?r=peizhuang\/view&id=\d+/);
   const shared = await (await fetch(address)).text();
   assert.match(shared, /网页玩家/);
+  sharedPage = address;
+});
+
+await check('在配装器中打开 on a shared build page saves that build in the planner', async () => {
+  await page.goto(sharedPage);
+  await Promise.all([page.waitForNavigation(), page.click('a[href*="/planner/?shared=1"]')]);
+  await waitReady();
+  await page.waitForFunction(() => document.querySelector('#favourites').textContent.includes('从浏览器分享'));
+  // The build saved is the build shared, the first result of the search that was also saved
+  // first: the same pieces.
+  const pieces = await page.$$eval('#favourites tbody tr', (rows) =>
+    rows.map((row) => row.cells[1].textContent).filter((text) => text.length > 0));
+  assert.ok(pieces.length >= 3);
+  assert.equal(pieces[pieces.length - 1], pieces[0]);
 });
 
 await check('a search link runs its request with its options', async () => {
@@ -216,7 +231,8 @@ await check('on a phone (360 px) the page is one column and fits', async () => {
   await page.goto(`${root}/planner/?${skills.map((s) => `skill=${encodeURIComponent(s)}`).join('&')}&run=1`);
   await waitReady();
   await waitCaption();
-  const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+  // Against the screen: a phone's browser widens its viewport to a page that does not fit.
+  const overflow = await page.evaluate(() => document.documentElement.scrollWidth - screen.width);
   assert.ok(overflow <= 0, `the page is ${overflow} px wider than the screen`);
   await page.tap('#results tbody tr');
   await page.waitForSelector('#details:not([hidden])');

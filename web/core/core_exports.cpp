@@ -6,9 +6,10 @@
 //   vexa_call({"op": ..., ...})                  the matching page: open, catalogue, find,
 //                                                search/searchPoll/searchStop, extraSkills/
 //                                                extraPoll/extraStop, sort, build, save,
-//                                                shareForm, shareCode
+//                                                shareForm, shareCode, sharedBuild
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -21,6 +22,8 @@
 #include "store/encoding.h"
 #include "store/match_database.h"
 #include "store/report.h"
+#include "transfer/share_code.h"
+#include "transfer/shared_texts.h"
 #include "views/skill_finder.h"
 #include "web/core/extra_skills_job.h"
 #include "web/core/web_search.h"
@@ -59,6 +62,24 @@ nlohmann::json Catalogue(const GameCatalogue& catalogue) {
     systems.push_back({{"name", ToUtf8(system.Name)}, {"key", ToUtf8(system.KeyWord)}});
   }
   return {{"skills", SkillsOf(skills, catalogue)}, {"grades", grades}, {"systems", systems}};
+}
+
+// A build from a shared build's page (在配装器中打开), saved among the player's builds.
+nlohmann::json SaveSharedBuild(const nlohmann::json& request) {
+  SharedTexts texts;
+  const std::vector<int> pieces = request.at("pieces").get<std::vector<int>>();
+  if (pieces.size() != texts.PieceIds.size()) return {{"error", U8(u8"分享的配装不完整")}};
+  std::copy(pieces.begin(), pieces.end(), texts.PieceIds.begin());
+  texts.WeaponSlots = request.at("weaponSlots").get<int>();
+  if (!TryUtf8ToLocal(request.at("charm").get<std::string>(), texts.Charm) ||
+      !TryUtf8ToLocal(request.at("decorations").get<std::string>(), texts.Decorations) ||
+      !TryUtf8ToLocal(request.value("name", std::string()), texts.Name)) {
+    return {{"error", U8(u8"分享的配装不完整")}};
+  }
+  const Result<CodedBuild> build = BuildOfSharedTexts(core->db.Catalogue(), texts);
+  if (!build.IsOk()) return {{"error", ToUtf8(build.Message())}};
+  if (AddCodedBuild(core->db, *build) != 0) return {{"error", ""}};  // reported on stderr
+  return {{"saved", true}};
 }
 
 nlohmann::json Dispatch(const nlohmann::json& request) {
@@ -109,6 +130,7 @@ nlohmann::json Dispatch(const nlohmann::json& request) {
                                   request.value("remark", std::string()));
   }
   if (op == "shareCode") return core->search.ShareCode(index, plan);
+  if (op == "sharedBuild") return SaveSharedBuild(request);
   return {{"error", "unknown request " + op}};
 }
 
@@ -135,7 +157,9 @@ EMSCRIPTEN_KEEPALIVE int vexa_cli(const char* argsJson) {
   std::vector<char*> argv;
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
-  const int rc = vexa::cli::RunVexaMatch(static_cast<int>(texts.size()), argv.data());
+  // The commands work on the page's open files: no second reading of the catalogue.
+  const int rc = vexa::cli::RunVexaMatch(static_cast<int>(texts.size()), argv.data(),
+                                         vexa::web::core ? &vexa::web::core->db : nullptr);
   std::fflush(stdout);
   std::fflush(stderr);
   vexa::web::InstallStderrReporter();  // the command installed its own, which is the same

@@ -5,7 +5,8 @@
 //
 // Messages from the page: {id, call: {op, ...}} runs a request of the matching page (a search
 // or 追加技能 is polled here until it ends, telling the page {id, progress}); {id, cli: [args],
-// input: {name, bytes}?, output: name?} runs a vexa-match command on the data, with a file in
+// input: {name, bytes}?, output: name?, readOnly?} runs a vexa-match command on the data (one
+// that changes nothing need not be kept), with a file in
 // and out ('{data}' stands for the data folder, '{transfer}/NAME' for such a file; a name is
 // the page's own, never the player's). Each answer is {id, answer | rc, out, file?, messages}, sent
 // after the data are kept.
@@ -39,17 +40,29 @@ if (!Module['ENVIRONMENT_IS_PTHREAD']) {
   const ready = new Promise((resolve) => {
     started = resolve;
   });
+  // When each step of the start ended (milliseconds since the epoch), for the page's benchmark.
+  const startup = {began: Math.round(performance.timeOrigin)};
+  const mark = (name) => {
+    startup[name] = Math.round(performance.timeOrigin + performance.now());
+  };
   Module['onRuntimeInitialized'] = async () => {
     try {
+      mark('runtime');
       FS.mkdir(dataDir);
       FS.mkdir(transferDir);
       FS.mount(IDBFS, {}, dataDir);
       await keep(true);
+      mark('stored data read');
       FS.writeFile(dataDir + 'test.db', new Uint8Array(await catalogue));
+      mark('catalogue fetched');
       const opened = call({op: 'open', dataDir});
+      mark('opened');
       await keep(false);
+      mark('kept');
       if (!opened.open) throw new Error(takeSaid().join('\n') || 'the data could not be opened');
-      postMessage({ready: true, catalogue: call({op: 'catalogue'}), messages: takeSaid()});
+      const catalogueJson = call({op: 'catalogue'});
+      mark('catalogue listed');
+      postMessage({ready: true, catalogue: catalogueJson, messages: takeSaid(), startup});
       started();
     } catch (error) {
       postMessage({failed: String(error && error.message ? error.message : error)});
@@ -98,7 +111,7 @@ if (!Module['ENVIRONMENT_IS_PTHREAD']) {
       FS.unlink(transferDir + message.output);
     }
     if (message.input) FS.unlink(transferDir + message.input.name);
-    await keep(false);
+    if (!message.readOnly) await keep(false);
     printed = [];
     return reply;
   };

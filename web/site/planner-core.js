@@ -9,8 +9,11 @@ export class Core {
     this.nextId = 1;
     this.onProgress = onProgress;
     this.ready = new Promise((resolve, reject) => {
-      this.worker = new Worker('vexa-core.js');
+      const early = self.vexaEarly;
+      this.worker = early ? early.worker : new Worker('vexa-core.js');
       this.worker.onmessage = (event) => this.receive(event.data, resolve, reject);
+      if (early)
+        for (const message of early.messages) this.receive(message, resolve, reject);
       this.worker.onerror = (event) => reject(new Error(event.message || '核心载入失败'));
     });
   }
@@ -42,8 +45,8 @@ export class Core {
   }
 
   // {rc, out, messages, file?}; `input` {name, bytes} is written to {transfer}/name first, and
-  // the file {transfer}/`output` is handed back.
-  cli(args, {input, output} = {}) {
-    return this.send({cli: args, input, output});
+  // the file {transfer}/`output` is handed back. `readOnly`: the command changes no data.
+  cli(args, {input, output, readOnly} = {}) {
+    return this.send({cli: args, input, output, readOnly});
   }
 }

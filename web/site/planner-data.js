@@ -48,7 +48,7 @@ export class DataPanels {
   }
 
   async json(args) {
-    const reply = await this.run([...args, '--json', '--data-dir', '{data}']);
+    const reply = await this.run([...args, '--json', '--data-dir', '{data}'], {readOnly: true});
     return reply ? JSON.parse(reply.out || '[]') : [];
   }
 
@@ -109,7 +109,7 @@ export class DataPanels {
   async exportCharms() {
     const reply = await this.run(
         ['charms', 'export', '{transfer}/charms.csv', '--data-dir', '{data}'],
-        {output: 'charms.csv'});
+        {output: 'charms.csv', readOnly: true});
     if (reply && reply.file) download(reply.file, '护石.csv', 'text/csv');
   }
 
@@ -187,7 +187,8 @@ export class DataPanels {
   }
 
   async favouriteCode(id) {
-    const reply = await this.run(['favourites', 'code', String(id), '--data-dir', '{data}']);
+    const reply = await this.run(
+        ['favourites', 'code', String(id), '--data-dir', '{data}'], {readOnly: true});
     if (reply) await copy(reply.out.trim(), '分享码');
   }
 
@@ -208,9 +209,31 @@ export class DataPanels {
     return !!reply;
   }
 
+  // Saves the build a shared build's page links to (在配装器中打开); true when saved.
+  async saveShared(query) {
+    const request = {
+      op: 'sharedBuild',
+      pieces: (query.get('pieces') || '').split(',').map(Number),
+      weaponSlots: Number(query.get('weapon-slots')),
+      charm: query.get('charm') || '',
+      decorations: query.get('decorations') || '',
+      name: query.get('name') || ''
+    };
+    const {answer, messages} = await this.core.call(request);
+    say(messages);
+    if (answer.error !== undefined) {
+      if (answer.error) say(answer.error);
+      return false;
+    }
+    say(`分享的配装“${request.name}”已保存到收藏`);
+    await this.showFavourites();
+    return true;
+  }
+
   async backup() {
     const reply = await this.run(
-        ['backup', '{transfer}/backup.vexa', '--data-dir', '{data}'], {output: 'backup.vexa'});
+        ['backup', '{transfer}/backup.vexa', '--data-dir', '{data}'],
+        {output: 'backup.vexa', readOnly: true});
     if (reply && reply.file)
       download(reply.file, `配装器备份-${new Date().toISOString().slice(0, 10)}.vexa`);
   }

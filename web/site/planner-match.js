@@ -118,8 +118,10 @@ export class MatchPanel {
     $('#extra').hidden = true;
     $('#explanation').hidden = true;
     this.showRows({rows: [], headers: this.headers || []});
+    performance.mark('search asked');
     const {answer, messages} =
         await this.core.call({op: 'search', args: [...this.args(), '--rank', rank]});
+    performance.mark('search answered');
     this.setRunning(null);
     say(messages);
     if (answer.error !== undefined) {
@@ -210,6 +212,8 @@ export class MatchPanel {
         answer.totals.map((cells) => el('tr', {}, ...cells.map((text) => el('td', {text})))));
     $('#description').textContent = answer.description.replace(/\r\n/g, '\n');
     $('#details').hidden = false;
+    // In one column the details are below the table: bring them into view.
+    if (matchMedia('(max-width: 899px)').matches) $('#details').scrollIntoView({block: 'nearest'});
   }
 
   async save() {

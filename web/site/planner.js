@@ -1,5 +1,6 @@
-// The web planner's start: the core in its worker, the tabs, and what the address asks for
-// (a search link's request, or a share code to import: ?code=BT1…).
+// The web planner's start: the core in its worker, the tabs, and what the address asks for: a
+// search link's request, a share code to import (?code=BT1…), or a shared build's page's build
+// (?shared=1&pieces=…, 在配装器中打开).
 
 import {Core} from './planner-core.js';
 import {DataPanels} from './planner-data.js';
@@ -36,19 +37,27 @@ async function start() {
     return;
   }
   say(ready.messages);
+  // The core's steps in the page's time (ms since the page began), for the page's benchmark.
+  window.vexaStartup = {page: Math.round(performance.now())};
+  for (const [step, when] of Object.entries(ready.startup || {})) {
+    window.vexaStartup[step] = Math.round(when - performance.timeOrigin);
+  }
   match = new MatchPanel(core, () => data.showFavourites());
   const data = new DataPanels(core, ready.catalogue, (charm) => match.showCharm(charm));
+
+  // A linked search goes to the core first; the lists are read while it runs.
+  const query = new URLSearchParams(location.search);
+  const opensBuild = query.get('code') || query.get('shared') === '1';
+  if (!opensBuild) match.openLink(query);
   await data.refresh();
+  if (opensBuild) {
+    showTab('favourites');
+    const saved =
+        query.get('code') ? await data.importCode(query.get('code')) : await data.saveShared(query);
+    if (saved) history.replaceState(null, '', location.pathname);
+  }
   $('#status').textContent = `技能 ${ready.catalogue.skills.length} 个，数据保存在这个浏览器里。`;
   document.body.classList.add('ready');
-
-  const query = new URLSearchParams(location.search);
-  if (query.get('code')) {
-    showTab('favourites');
-    if (await data.importCode(query.get('code'))) history.replaceState(null, '', location.pathname);
-  } else {
-    match.openLink(query);
-  }
 }
 
 start();
