@@ -217,6 +217,17 @@ await check('a search link runs its request with its options', async () => {
   assert.equal(await page.$eval('#gunner', (c) => c.checked), true);
 });
 
+await check('a search that finds nothing says why, as vexa-match --explain does', async () => {
+  const none = ['攻击极限强化', '会心极限强化', '体力极限强化', '达人极限强化'];
+  await page.goto(`${root}/planner/?${none.map((s) => `skill=${encodeURIComponent(s)}`).join('&')}&run=1`);
+  await waitReady();
+  await waitCaption();
+  assert.equal(await rowCount(), 0);
+  const expected = nativeJson('search', ...none.flatMap((s) => ['--skill', s]), '--explain');
+  assert.equal(await page.$eval('#explanation', (box) => (box.hidden ? '' : box.textContent)),
+    expected.explanation.replace(/\r\n/g, '\n'));
+});
+
 await check('停止搜索 ends 追加技能 at once', async () => {
   await page.click('#extra-skills');
   await page.waitForFunction(() => document.querySelector('#progress').textContent.includes('已检查'),

@@ -95,7 +95,7 @@ nlohmann::json WebSearch::Poll() {
   listener_.reset();
   if (explanation) {
     explanation_ =
-        ToUtf8(ExplanationText(*explanation, ToLocal(U8(u8"把排序改为最高防御可以列出它们。"))));
+        ToUtf8(ExplanationText(*explanation, ToLocal(U8(u8"点“最高防御”可以列出它们。"))));
   }
   return Rows();
 }
