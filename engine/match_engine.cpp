@@ -29,6 +29,7 @@ int CMatchEngine::Start(const MatchCondition& condition, MatchListener* page, Em
   stats_ = SearchStats{};
   ranked_ = RankedCount{};
   stoppedResults_.clear();
+  working_.store(true);
   thread_ = std::thread(&CMatchEngine::SearchWorker, this, page, empty);
   return 0;
 }
@@ -40,6 +41,10 @@ void CMatchEngine::WaitForWorker() {
 }
 
 void CMatchEngine::SearchWorker(MatchListener* page, EmptyResult empty) {
+  struct Done {
+    std::atomic<bool>& working;
+    ~Done() { working.store(false); }
+  } done{working_};
   std::optional<std::vector<MatchResult>> results =
       mode_.Ranking == SearchRanking::Defence ? RunDefenceSearch(page) : RunCombinationSearch(page);
   if (!results) return;  // stopped: nothing is posted

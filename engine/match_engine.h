@@ -83,6 +83,9 @@ class CMatchEngine {
   bool IsStopped() const { return stop_.load(); }
   // Waits without time limit until the worker of the last search has ended.
   void WaitForWorker();
+  // Any thread: whether the worker of the last search is still running (a stopped search posts
+  // nothing; this says when its worker is done, so that waiting for it takes no time).
+  bool Working() const { return working_.load(); }
 
   // The values of the last search. Read them after WaitForWorker (the worker writes them).
   // Condition() is the search as run: WeaponSlotNum 3 for automatic weapon slots, 0 without
@@ -127,6 +130,7 @@ class CMatchEngine {
   SearchInputs inputs_;
   SearchMode mode_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> working_{false};
   std::thread thread_;
   int examinedCount_ = 0;
   SearchStats stats_;

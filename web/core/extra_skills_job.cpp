@@ -50,9 +50,10 @@ nlohmann::json ExtraSkillsJob::Start(const std::vector<std::string>& args) {
 }
 
 nlohmann::json ExtraSkillsJob::Poll() {
-  // After a stop the worker ends at its next check; the threads it was starting have been made
-  // by the time of this poll, so waiting for it cannot wait for them.
-  if (!finished_.load() && !stop_.load()) {
+  // After a stop the worker ends at its next check. It is waited for only once it has ended: a
+  // thread it is starting meanwhile is made by this thread's event loop, which must not be
+  // blocked in the wait.
+  if (!finished_.load()) {
     return {{"running", true}, {"done", done_.load()}, {"total", total_.load()}};
   }
   Join();

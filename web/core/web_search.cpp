@@ -59,7 +59,7 @@ nlohmann::json WebSearch::Start(const std::vector<std::string>& args) {
   if (session_.Searching()) return Error(U8(u8"搜索中"));
   session_.Clear();
   stopped_ = false;
-  stopPolls_ = 0;
+  stopAsked_ = false;
   explanation_.clear();
   cli::RequestOptions options;
   std::string rank = "order";
@@ -81,29 +81,33 @@ nlohmann::json WebSearch::Start(const std::vector<std::string>& args) {
 nlohmann::json WebSearch::Poll() {
   auto* listener = static_cast<WaitingListener*>(listener_.get());
   if (!listener) return Rows();
-  if (stopPolls_ > 0) {
-    // The worker was told to stop at the first poll; by now the threads it was starting have
-    // been made, so waiting for it cannot wait for them.
-    session_.Stop();
-    stopped_ = true;
+  if (listener->Finished()) {
+    // Also when a stop came too late: the builds were found.
+    const std::optional<NoBuildExplanation> explanation = listener->TakeExplanation();
+    session_.Finish(listener->TakeResults());
     listener_.reset();
+    if (explanation) {
+      explanation_ =
+          ToUtf8(ExplanationText(*explanation, ToLocal(U8(u8"点“最高防御”可以列出它们。"))));
+    }
     return Rows();
   }
-  if (!listener->Finished()) return {{"running", true}, {"examined", listener->Examined()}};
-  const std::optional<NoBuildExplanation> explanation = listener->TakeExplanation();
-  session_.Finish(listener->TakeResults());
-  listener_.reset();
-  if (explanation) {
-    explanation_ =
-        ToUtf8(ExplanationText(*explanation, ToLocal(U8(u8"点“最高防御”可以列出它们。"))));
+  // Told to stop, the worker ends at its next check. It is waited for only once it has ended:
+  // a thread it is starting meanwhile is made by this thread's event loop, which must not be
+  // blocked in the wait.
+  if (!stopAsked_ || session_.Engine().Working()) {
+    return {{"running", true}, {"examined", listener->Examined()}};
   }
+  session_.Stop();
+  stopped_ = true;
+  listener_.reset();
   return Rows();
 }
 
 void WebSearch::Stop() {
-  if (!listener_ || stopPolls_ > 0) return;
+  if (!listener_ || stopAsked_) return;
   session_.Engine().Stop();
-  stopPolls_ = 1;
+  stopAsked_ = true;
 }
 
 nlohmann::json WebSearch::Rows() {

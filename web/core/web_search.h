@@ -51,7 +51,7 @@ class WebSearch {
   CMatchDatabase& db_;
   SearchSession session_;
   std::unique_ptr<MatchListener> listener_;  // of the running search
-  int stopPolls_ = 0;                        // polls since the player asked to stop
+  bool stopAsked_ = false;                   // the player asked the running search to stop
   bool stopped_ = false;
   std::string explanation_;
 };
