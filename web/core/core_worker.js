@@ -37,6 +37,7 @@ if (!Module['ENVIRONMENT_IS_PTHREAD']) {
   };
 
   let started;
+  let firstKept = Promise.resolve();
   const ready = new Promise((resolve) => {
     started = resolve;
   });
@@ -57,9 +58,10 @@ if (!Module['ENVIRONMENT_IS_PTHREAD']) {
       mark('catalogue fetched');
       const opened = call({op: 'open', dataDir});
       mark('opened');
-      await keep(false);
-      mark('kept');
       if (!opened.open) throw new Error(takeSaid().join('\n') || 'the data could not be opened');
+      // A new user.db is kept while the first requests are answered; a request that changes
+      // the data waits for it.
+      firstKept = keep(false);
       const catalogueJson = call({op: 'catalogue'});
       mark('catalogue listed');
       postMessage({ready: true, catalogue: catalogueJson, messages: takeSaid(), startup});
@@ -85,11 +87,12 @@ if (!Module['ENVIRONMENT_IS_PTHREAD']) {
   });
   const polled = {search: 'searchPoll', extraSkills: 'extraPoll'};
   const readOnly = new Set([
-    'catalogue', 'find', 'searchPoll', 'searchStop', 'extraPoll', 'extraStop', 'sort', 'build',
-    'shareForm', 'shareCode'
+    'catalogue', 'find', 'search', 'searchPoll', 'searchStop', 'extraSkills', 'extraPoll',
+    'extraStop', 'sort', 'build', 'shareForm', 'shareCode'
   ]);
 
   const answerCall = async (id, request) => {
+    if (!readOnly.has(request.op)) await firstKept;
     let answer = call(request);
     if (polled[request.op] && answer.running) answer = await pollUntilDone(id, polled[request.op]);
     if (!readOnly.has(request.op)) await keep(false);
@@ -97,6 +100,7 @@ if (!Module['ENVIRONMENT_IS_PTHREAD']) {
   };
 
   const answerCli = async (id, message) => {
+    if (!message.readOnly) await firstKept;
     printed = [];
     const safe = (name) => /^[a-z0-9.-]+$/.test(name);
     if (message.input && !safe(message.input.name)) throw new Error('bad file name');
