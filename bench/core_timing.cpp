@@ -1,10 +1,10 @@
 // The searches of search_bench timed in one process without Google Benchmark, so that the same
 // source runs natively and on the WebAssembly core (node): web_vs_native.py runs both side by
 // side and gives the ratio. Prints one tab-separated line a request: its label; the milliseconds
-// of one search (the mean of as many runs as fit in about half a second, at least one), of one
-// 最高防御 search and of reading the request's inputs from the database (apart: under node every
-// read of the file system from a thread waits for node's main thread, which the web page, whose
-// core reads its files in memory on its own thread, never does); and the builds each found.
+// of one search and of one 最高防御 search (MeanMs) and of reading the request's inputs from the
+// database (apart: under node every read of the file system from a thread waits for node's main
+// thread, which the web page, whose core reads its files in memory on its own thread, never
+// does); and the builds each found.
 //   core_timing SHIPPED_TEST_DB WIDE_TEST_DB [LABEL]   (one request, or every request)
 #include <time.h>
 #ifdef __EMSCRIPTEN__
@@ -32,6 +32,23 @@ double NowMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The mean time of `work` once it is warm: a first run that takes under a second is not counted
+// (the WebAssembly engine compiles code as it first runs; natively caches fill), then as many runs
+// as fit in about half a second, at least one.
+template <typename Work>
+double MeanMs(Work work) {
+  double start = NowMs();
+  work();
+  if (NowMs() - start >= 1000) return NowMs() - start;
+  int runs = 0;
+  start = NowMs();
+  do {
+    work();
+    ++runs;
+  } while (NowMs() - start < 500);
+  return (NowMs() - start) / runs;
 }
 
 // The catalogue at `path` where the searches read it. Under node the core keeps it in memory, as
@@ -73,20 +90,16 @@ int main(int argc, char** argv) {
 
     std::atomic<bool> stop{false};
     size_t found = 0;
-    int runs = 0;
-    const double start = NowMs();
-    do {
-      found = vexa::RunSearch(engine.Tables(), inputs, stop, {}).Results.size();
-      ++runs;
-    } while (NowMs() - start < 500);
-    const double searchMs = (NowMs() - start) / runs;
-
-    const double strongestStart = NowMs();
-    const vexa::StrongestOutcome strongest = vexa::RunStrongestSearch(
-        db.Catalogue(), engine.Tables(), inputs, vexa::kMaxResults, stop, {});
-    const double strongestMs = NowMs() - strongestStart;
+    const double searchMs =
+        MeanMs([&] { found = vexa::RunSearch(engine.Tables(), inputs, stop, {}).Results.size(); });
+    size_t strongestFound = 0;
+    const double strongestMs = MeanMs([&] {
+      strongestFound = vexa::RunStrongestSearch(db.Catalogue(), engine.Tables(), inputs,
+                                                vexa::kMaxResults, stop, {})
+                           .Builds.size();
+    });
     std::printf("%s\t%.3f\t%.3f\t%.3f\t%zu\t%zu\n", search.label, searchMs, strongestMs, prepareMs,
-                found, strongest.Builds.size());
+                found, strongestFound);
     std::fflush(stdout);
   }
   return 0;
