@@ -191,6 +191,18 @@ TEST_F(UserBackupTest, BackupsOfAnotherShapeAreRefusedAndNothingOfThemRuns) {
       {"mark in a view",
        "create table Mark as select * from VexaBackup; drop table VexaBackup;"
        "create view VexaBackup as select * from Mark"},
+      // The same names, but the saved builds' ID is no row ID here: it may hold no value, or the
+      // same one twice, which user.db would renumber instead of taking.
+      {"an ID that is no row ID",
+       "create table Old as select * from FavorMatch; drop table FavorMatch;"
+       "create table FavorMatch(ID int, Name varchar(50), Remark varchar(400), HeadEquipID int, "
+       "BodyEquipID int, ArmEquipID int, WstEquipID int, LegEquipID int, DefStoneLevel int, "
+       "DefStoneSlotNum int, StoneSkillRank1ID int, StoneSkillRank1Point int, StoneSkillRank2ID "
+       "int, StoneSkillRank2Point int, WeaponSlotNum int, UseSex int, UseOccupation int, "
+       "DecoProposal varchar(50));"
+       "insert into FavorMatch select * from Old; update FavorMatch set ID = null; drop table Old"},
+      {"a column of another type",
+       "drop table FixedList; create table FixedList(EquipPart int, EquipID text)"},
   };
   ASSERT_EQ(db_->AddDefStone("新", "兵士护石", "0", "无", "0", "无", "0"), 0);
   const std::vector<std::string> now = UserRows(dir_.path());
@@ -215,6 +227,8 @@ TEST_F(UserBackupTest, BackupsOfAnotherShapeAreRefusedAndNothingOfThemRuns) {
                              std::to_string(NewestUserSchemaVersion()) + "的不同）");
   EXPECT_EQ(messages[8], "这不是配装器的备份文件，没有恢复（缺少表ExceptList）");
   EXPECT_EQ(messages[9], "这不是配装器的备份文件，没有恢复（没有配装器备份的标记）");
+  EXPECT_EQ(messages[10], "这不是配装器的备份文件，没有恢复（表FavorMatch的列和数据版本" +
+                              std::to_string(NewestUserSchemaVersion()) + "的不同）");
   ASSERT_EQ(db_->AddDefStone("又", "兵士护石", "0", "无", "0", "无", "0"), 0);
   EXPECT_EQ(SelectRows(dir_.path() + "user.db", "select count(*) from FavorMatch"),
             std::vector<std::string>{"1"});

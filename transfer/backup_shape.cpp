@@ -48,20 +48,34 @@ std::string Quoted(const std::string& name) {
   return quoted + "\"";
 }
 
-// The columns of table `name`, in lower case; a hidden or generated column is marked, so that it
-// never equals an ordinary one.
-std::vector<std::string> ColumnsOf(sqlite3* db, const std::string& name, bool lowerCase) {
-  sqlite::Statement read(db, "select name, hidden from pragma_table_xinfo(?)");
+std::string LowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  });
+  return text;
+}
+
+// What a column description holds besides the name.
+enum class ColumnDetail { NameOnly, Declaration };
+
+// The columns of table `name` (in lower case when asked); a hidden or generated column is
+// marked, so that it never equals an ordinary one. With their declarations, each also carries
+// its declared type, NOT NULL and its place in the primary key: a column that is the row's ID
+// in user.db but an ordinary one in a file would hold values (none, or twice the same) that
+// user.db cannot take as they are.
+std::vector<std::string> ColumnsOf(sqlite3* db, const std::string& name, bool lowerCase,
+                                   ColumnDetail detail = ColumnDetail::NameOnly) {
+  sqlite::Statement read(db,
+                         "select name, hidden, type, \"notnull\", pk from pragma_table_xinfo(?)");
   std::vector<std::string> columns;
   if (read.Bind(1, name) != SQLITE_OK) return columns;
   while (read.Step() == SQLITE_ROW) {
-    std::string column = read.Text(0);
-    if (lowerCase) {
-      std::transform(column.begin(), column.end(), column.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-      });
-    }
+    std::string column = lowerCase ? LowerCase(read.Text(0)) : read.Text(0);
     if (read.Int(1) != 0) column += " (hidden)";
+    if (detail == ColumnDetail::Declaration) {
+      column += " " + LowerCase(read.Text(2)) + (read.Int(3) != 0 ? " not null" : "") + " pk" +
+                std::to_string(read.Int(4));
+    }
     columns.push_back(std::move(column));
   }
   return columns;
@@ -141,8 +155,8 @@ std::string ShapeFault(sqlite3* backup, int version) {
   }
   for (const SchemaObject& object : ofTheVersion) {
     if (object.Type != "table") continue;
-    if (ColumnsOf(backup, object.ShownName, true) !=
-        ColumnsOf(reference->get(), object.ShownName, true)) {
+    if (ColumnsOf(backup, object.ShownName, true, ColumnDetail::Declaration) !=
+        ColumnsOf(reference->get(), object.ShownName, true, ColumnDetail::Declaration)) {
       return "表" + object.ShownName + "的列和数据版本" + std::to_string(version) + "的不同";
     }
   }
