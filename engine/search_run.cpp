@@ -105,7 +105,14 @@ class SearchRun {
     // verdicts are then taken in build order exactly as if judged one by one: the same builds
     // counted, the same progress, the same list. A round may judge builds past the end of the
     // list; rounds start small so that a search that ends early wastes little.
-    constexpr size_t kFirstRound = 256, kLargestRound = 16384, kShareFrom = 512;
+    constexpr size_t kFirstRound = 256, kLargestRound = 16384;
+#ifdef __EMSCRIPTEN__
+    // A thread's turn costs far more in WebAssembly (a Web Worker, started through the thread
+    // that owns it): only the largest rounds are worth sharing there.
+    constexpr size_t kShareFrom = kLargestRound;
+#else
+    constexpr size_t kShareFrom = 512;
+#endif
     const bool twoCores = std::thread::hardware_concurrency() > 1;
     const size_t count = search.BuildCount();
     std::vector<int8_t> verdicts;
