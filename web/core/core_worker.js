@@ -3,13 +3,14 @@
 // share one scope. The player's data live in /vexa/ (user.db, config.ini), kept in IndexedDB;
 // the catalogue is fetched beside the script and written there at each start.
 //
-// Messages from the page: {id, call: {op, ...}} runs a request of the matching page (a search
-// or 追加技能 is polled here until it ends, telling the page {id, progress}); {id, cli: [args],
-// input: {name, bytes}?, output: name?, readOnly?} runs a vexa-match command on the data (one
-// that changes nothing need not be kept), with a file in
-// and out ('{data}' stands for the data folder, '{transfer}/NAME' for such a file; a name is
-// the page's own, never the player's). Each answer is {id, answer | rc, out, file?, messages}, sent
-// after the data are kept.
+// Messages from the page:
+//   {id, call: {op, ...}}  a request of the matching page; a search or 追加技能 is polled here
+//                          until it ends, telling the page {id, progress} meanwhile
+//   {id, cli: [args], input: {name, bytes}?, output: name?, readOnly?}
+//                          a vexa-match command on the data, with a file in and out ('{data}'
+//                          stands for the data folder, '{transfer}/NAME' for such a file, NAME
+//                          being the page's own, never the player's); readOnly: nothing to keep
+// Each answer is {id, answer | rc, out, file?, messages}, sent after the data are kept.
 if (!Module['ENVIRONMENT_IS_PTHREAD']) {
   const dataDir = '/vexa/';
   const transferDir = '/transfer/';
