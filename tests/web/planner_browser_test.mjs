@@ -228,6 +228,23 @@ await check('a search that finds nothing says why, as vexa-match --explain does'
     expected.explanation.replace(/\r\n/g, '\n'));
 });
 
+await check('a charm is added with the form and changed with 修改', async () => {
+  await page.click('[data-tab="charms"]');
+  await page.type('#charm-form [name="name"]', '网页护石');
+  await page.select('#charm-form [name="slots"]', '2');
+  await page.click('#charm-submit');
+  await page.waitForFunction(() => document.querySelector('#charms').textContent.includes('网页护石'));
+  await page.click('#charms tbody tr button');  // 修改 of the first charm
+  assert.equal(await page.$eval('#charm-form [name="slots"]', (s) => s.value), '2');
+  await page.$eval('#charm-form [name="name"]', (input) => { input.value = '改过的护石'; });
+  await page.click('#charm-submit');
+  await page.waitForFunction(() => document.querySelector('#charms').textContent.includes('改过的护石'));
+  assert.equal(await page.$$eval('#charms tbody tr', (rows) => rows.length), 1);
+  assert.match(await text('#charms'), /2孔/);
+  assert.equal(await text('#charm-submit'), '添加护石');
+  await page.click('[data-tab="match"]');
+});
+
 await check('停止搜索 ends 追加技能 at once', async () => {
   await page.click('#extra-skills');
   await page.waitForFunction(() => document.querySelector('#progress').textContent.includes('已检查'),

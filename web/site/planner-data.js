@@ -21,6 +21,7 @@ export class DataPanels {
       event.preventDefault();
       this.addCharm();
     });
+    $('#charm-cancel').addEventListener('click', () => this.stopEditing());
     $('#charms-export').addEventListener('click', () => this.exportCharms());
     $('#charms-import').addEventListener('change', () => this.importCharms());
     const rarity = $('#piece-lookup [name="rarity"]');
@@ -79,7 +80,8 @@ export class DataPanels {
                 el('tr', {class: charm.inUse ? 'selected' : undefined},
                    el('td', {text: charm.inUse ? '使用中' : ''}), el('td', {text: charm.name}),
                    el('td', {text: describeCharm(charm)}),
-                   el('td', {}, el('button', {
+                   el('td', {}, el('button', {text: '修改', onclick: () => this.editCharm(charm)}),
+                      el('button', {
                         text: '使用',
                         disabled: charm.inUse,
                         onclick: () => this.change(['charms', 'use', String(charm.id)])
@@ -95,15 +97,43 @@ export class DataPanels {
     await this.refresh();
   }
 
+  // Adds the form's charm, or, while one is being changed (修改), stores the form over it.
   async addCharm() {
     const form = $('#charm-form');
-    const args = ['charms', 'add', `--grade=${form.grade.value}`, `--slots=${form.slots.value}`];
+    const editing = this.editing;
+    const args = editing ? ['charms', 'update', String(editing)] : ['charms', 'add'];
+    args.push(`--grade=${form.grade.value}`, `--slots=${form.slots.value}`);
     if (form.name.value.trim()) args.push(`--name=${form.name.value.trim()}`);
     args.push(
         `--skill1=${form.skill1.value}`, `--points1=${Number(form.points1.value) || 0}`,
         `--skill2=${form.skill2.value}`, `--points2=${Number(form.points2.value) || 0}`);
-    if (await this.run([...args, '--data-dir', '{data}'])) say('护石已添加');
+    if (await this.run([...args, '--data-dir', '{data}'])) {
+      say(editing ? '护石已修改' : '护石已添加');
+      this.stopEditing();
+    }
     await this.refresh();
+  }
+
+  // Puts `charm` into the form to be changed and stored again.
+  editCharm(charm) {
+    const form = $('#charm-form');
+    form.name.value = charm.name;
+    form.grade.value = charm.grade;
+    form.slots.value = String(charm.slots);
+    form.skill1.value = charm.skill1;
+    form.points1.value = charm.points1;
+    form.skill2.value = charm.skill2;
+    form.points2.value = charm.points2;
+    this.editing = charm.id;
+    $('#charm-submit').textContent = '保存修改';
+    $('#charm-cancel').hidden = false;
+    form.scrollIntoView({block: 'nearest'});
+  }
+
+  stopEditing() {
+    this.editing = null;
+    $('#charm-submit').textContent = '添加护石';
+    $('#charm-cancel').hidden = true;
   }
 
   async exportCharms() {
