@@ -9,6 +9,7 @@
 #endif
 
 #include "store/encoding.h"
+#include "store/report.h"
 #include "store/shared_types.h"
 
 namespace vexa::cli {
@@ -52,6 +53,13 @@ bool StderrIsTerminal() {
 #else
   return isatty(STDERR_FILENO) != 0;
 #endif
+}
+
+void InstallStderrReporter() {
+  InstallReporter([](const Message& message) {
+    std::fprintf(stderr, "%s\n", ToUtf8(message.Text).c_str());
+    return false;
+  });
 }
 
 }  // namespace vexa::cli

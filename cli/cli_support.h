@@ -27,6 +27,10 @@ bool ToSystemText(const std::string& utf8, std::string& gbk);
 // Adds --data-dir to `command`, writing into `dataDir`.
 void AddDataDir(CLI::App* command, std::string& dataDir);
 
+// Messages the system shows in a message box go to stderr, in UTF-8; nobody answers a question
+// there: it is shown and answered No.
+void InstallStderrReporter();
+
 // Prints `value` as one line of JSON.
 void PrintJson(const nlohmann::json& value);
 

@@ -44,12 +44,7 @@ int RunVexaMatch(int argc, char** argv, CMatchDatabase* opened) {
     return rc == 0 ? kDone : kRefused;
   }
 
-  // Messages the system shows in a message box go to stderr here, in UTF-8.
-  // Nobody can answer a question here: it is shown and answered No.
-  InstallReporter([](const Message& message) {
-    std::fprintf(stderr, "%s\n", ToUtf8(message.Text).c_str());
-    return false;
-  });
+  InstallStderrReporter();
 
   if (*build) {
     if (const Status built = BuildCatalogue(from, out); !built.IsOk()) {

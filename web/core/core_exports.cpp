@@ -134,13 +134,6 @@ nlohmann::json Dispatch(const nlohmann::json& request) {
   return {{"error", "unknown request " + op}};
 }
 
-void InstallStderrReporter() {
-  InstallReporter([](const Message& message) {
-    std::fprintf(stderr, "%s\n", ToUtf8(message.Text).c_str());
-    return false;
-  });
-}
-
 }  // namespace
 }  // namespace vexa::web
 
@@ -162,13 +155,12 @@ EMSCRIPTEN_KEEPALIVE int vexa_cli(const char* argsJson) {
                                          vexa::web::core ? &vexa::web::core->db : nullptr);
   std::fflush(stdout);
   std::fflush(stderr);
-  vexa::web::InstallStderrReporter();  // the command installed its own, which is the same
   return rc;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* vexa_call(const char* requestJson) {
   static std::string answer;
-  vexa::web::InstallStderrReporter();
+  vexa::cli::InstallStderrReporter();
   const nlohmann::json request = nlohmann::json::parse(requestJson, nullptr, false);
   nlohmann::json out;
   try {

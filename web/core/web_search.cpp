@@ -157,9 +157,13 @@ nlohmann::json WebSearch::Sort(int column) {
   return Rows();
 }
 
-std::optional<vexa::Build> WebSearch::BuildAt(int index, int plan) {
-  if (index < 0 || static_cast<size_t>(index) >= session_.Results().size()) return std::nullopt;
-  const std::vector<DecoPlanEntries> plans = session_.PlansOf(static_cast<size_t>(index));
+bool WebSearch::HasResult(int index) const {
+  return index >= 0 && static_cast<size_t>(index) < session_.Results().size();
+}
+
+std::optional<vexa::Build> WebSearch::BuildWith(int index,
+                                                const std::vector<DecoPlanEntries>& plans,
+                                                int plan) const {
   if (plan < 0 || static_cast<size_t>(plan) >= std::max<size_t>(plans.size(), 1)) {
     return std::nullopt;
   }
@@ -167,10 +171,13 @@ std::optional<vexa::Build> WebSearch::BuildAt(int index, int plan) {
                           plans.empty() ? DecoPlanEntries{} : plans[static_cast<size_t>(plan)]);
 }
 
+std::optional<vexa::Build> WebSearch::BuildAt(int index, int plan) {
+  if (!HasResult(index)) return std::nullopt;
+  return BuildWith(index, session_.PlansOf(static_cast<size_t>(index)), plan);
+}
+
 nlohmann::json WebSearch::Build(int index, int plan) {
-  if (index < 0 || static_cast<size_t>(index) >= session_.Results().size()) {
-    return Error(U8(u8"没有这个配装"));
-  }
+  if (!HasResult(index)) return Error(U8(u8"没有这个配装"));
   const GameCatalogue& catalogue = db_.Catalogue();
   const MatchResult& result = session_.Results()[static_cast<size_t>(index)];
   const std::vector<DecoPlanEntries> plans = session_.PlansOf(static_cast<size_t>(index));
@@ -179,7 +186,7 @@ nlohmann::json WebSearch::Build(int index, int plan) {
            catalogue, plans, TotalSlots(catalogue, result, session_.Charm(), result.WeaponSlots))) {
     planRows.push_back({{"text", ToUtf8(row.Text)}, {"freeSlots", row.FreeSlots}});
   }
-  const std::optional<vexa::Build> build = BuildAt(index, plan);
+  const std::optional<vexa::Build> build = BuildWith(index, plans, plan);
   if (!build) return Error(U8(u8"没有这个装饰品方案"));
   const BuildDetails details = ComposeBuildDetails(catalogue, *build);
   nlohmann::json totals = nlohmann::json::array();

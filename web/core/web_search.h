@@ -46,6 +46,12 @@ class WebSearch {
 
  private:
   nlohmann::json Rows();
+  bool HasResult(int index) const;
+  // Result `index` worn with its plan `plan` of `plans` (none when it needs none); nothing for a
+  // plan it lacks.
+  std::optional<vexa::Build> BuildWith(int index, const std::vector<DecoPlanEntries>& plans,
+                                       int plan) const;
+  // The same, its plans made first; nothing for a result or a plan there is not.
   std::optional<vexa::Build> BuildAt(int index, int plan);
 
   CMatchDatabase& db_;
