@@ -9,6 +9,7 @@
 
 #include "engine/search_inputs.h"
 #include "engine/search_run.h"
+#include "engine/second_core.h"
 #include "engine/skill_point_tables.h"
 #include "store/catalogue.h"
 
@@ -139,7 +140,7 @@ ExtraSkillsOutcome FindExtraSkills(const GameCatalogue& catalogue, const SkillPo
       }
     }
   };
-  const bool twoCores = std::thread::hardware_concurrency() > 1;
+  const bool twoCores = HasSecondCore();
   std::thread helper;
   if (twoCores && systems.size() > 1) helper = std::thread(work);
   work();

@@ -7,6 +7,7 @@
 
 #include "engine/build_judge.h"
 #include "engine/search_inputs.h"
+#include "engine/second_core.h"
 #include "engine/skill_point_tables.h"
 
 namespace vexa {
@@ -113,7 +114,7 @@ class SearchRun {
 #else
     constexpr size_t kShareFrom = 512;
 #endif
-    const bool twoCores = std::thread::hardware_concurrency() > 1;
+    const bool twoCores = HasSecondCore();
     const size_t count = search.BuildCount();
     std::vector<int8_t> verdicts;
     int& examined = outcome_.Examined;

@@ -117,6 +117,12 @@ def list_outputs(vexa, dirs):
                         ["excluded", "list", "--json"],
                         ["pieces", "--keyword", "雷", "--rarity", "5"]):
             outputs[name + ": " + " ".join(command)] = run(vexa, command + ["--data-dir", d])
+    # Arguments the command line refuses: each refusal is an exception its parser throws and
+    # catches by type.
+    for command in (["foo"], ["search", "--weapon-slots", "9", "--skill", "x"],
+                    ["search", "--bogus"], ["charms", "add", "--slots", "x"],
+                    ["search", "--rank", "nope", "--skill", "x"], ["favourites", "show", "abc"]):
+        outputs["refused: " + " ".join(command)] = run(vexa, command)
     for i, favourite in enumerate(ODD_FAVOURITES):
         add_favourite(os.path.join(dirs["plain"], "user.db"), f"odd {i}", *favourite)
     outputs["odd favourites"] = saved_build_outputs(vexa, dirs["plain"])
