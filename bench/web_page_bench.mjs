@@ -59,6 +59,9 @@ async function openOnce(browser, label) {
   const startup = await page.evaluate(() => {
     const steps = {...window.vexaStartup};
     for (const mark of performance.getEntriesByType('mark')) steps[mark.name] = Math.round(mark.startTime);
+    const nav = performance.getEntriesByType('navigation')[0];
+    // Where the browser alone spends its time: the page's own scripts begin after domInteractive.
+    for (const step of ['responseEnd', 'domInteractive']) steps[step] = Math.round(nav[step]);
     return steps;
   });
   await page.close();
@@ -87,7 +90,8 @@ for (const [name, list] of [['empty cache', cold], ['cache filled', warm]]) {
     `${median(list.map((r) => r.first)).toFixed(0)} ms after opening (median of ${list.length}); ` +
     `downloaded ${(median(list.map((r) => r.bytes)) / 1024).toFixed(0)} KiB`);
 }
-console.log('steps of the first cold run (ms since the page began):');
+console.log('steps of the first cold and warm runs (ms since the page began):');
 console.log(`  ${JSON.stringify(cold[0].startup)}`);
+console.log(`  ${JSON.stringify(warm[0].startup)}`);
 console.log('files of the first cold run (as sent, bytes):');
 for (const [name, size] of cold[0].sent) console.log(`  ${name} ${size}`);

@@ -75,16 +75,25 @@ if (!Module['ENVIRONMENT_IS_PTHREAD']) {
   // A search or 追加技能 runs on the core's threads; this loop gives the event loop back
   // between polls, which is where those threads are made and where a stop request arrives.
   const pollUntilDone = (id, pollOp) => new Promise((resolve) => {
+    let timer = null;
     const poll = () => {
+      timer = null;
       const answer = call({op: pollOp});
       if (answer.running) {
         postMessage({id, progress: answer});
-        setTimeout(poll, 30);
+        timer = setTimeout(poll, 30);
       } else {
+        Module['vexaWakePoll'] = null;
         resolve(answer);
       }
     };
-    setTimeout(poll, 0);
+    // Called as the job's thread ends (WakePoll): its answer goes without waiting for a turn.
+    Module['vexaWakePoll'] = () => {
+      if (timer === null) return;
+      clearTimeout(timer);
+      poll();
+    };
+    timer = setTimeout(poll, 0);
   });
   const polled = {search: 'searchPoll', extraSkills: 'extraPoll'};
   const readOnly = new Set([

@@ -6,6 +6,7 @@
 #include "store/match_database.h"
 #include "views/results.h"
 #include "web/core/request_args.h"
+#include "web/core/wake_poll.h"
 
 namespace vexa::web {
 
@@ -45,6 +46,7 @@ nlohmann::json ExtraSkillsJob::Start(const std::vector<std::string>& args) {
                                  total_.store(total);
                                });
     finished_.store(true);
+    WakePoll();
   });
   return {{"running", true}};
 }

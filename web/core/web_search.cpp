@@ -15,6 +15,7 @@
 #include "views/results.h"
 #include "views/saved_builds.h"
 #include "web/core/request_args.h"
+#include "web/core/wake_poll.h"
 
 namespace vexa::web {
 namespace {
@@ -29,6 +30,7 @@ class WaitingListener : public MatchListener {
     results_ = std::move(results);
     explanation_ = std::move(explanation);
     finished_.store(true);
+    WakePoll();
   }
   bool Finished() const { return finished_.load(); }
   int Examined() const { return examined_.load(); }
