@@ -44,7 +44,14 @@ void AddRequestOptions(CLI::App* command, RequestOptions& options) {
       ->check(CLI::Range(1, kHighestRarity));
   command->add_flag("--gunner", options.gunner, "Search for a gunner (default: blade fighter)");
   command->add_flag("--female", options.female, "Search for a female character");
-  command->add_flag("--no-charm", options.noCharm, "Leave the charm in use out");
+  CLI::Option* noCharm =
+      command->add_flag("--no-charm", options.noCharm, "Leave the charm in use out (--charm none)");
+  command
+      ->add_option("--charm", options.charm,
+                   "in-use: the charm marked in use; none; all: every stored charm, each build "
+                   "listed with the charm it was found with")
+      ->check(CLI::IsMember({"in-use", "none", "all"}))
+      ->excludes(noCharm);
   command->add_flag("--allow-arena", options.allowArena, "Allow arena head pieces");
 }
 
@@ -79,7 +86,12 @@ std::optional<MatchCondition> MakeCondition(const GameCatalogue& catalogue,
   condition.RareLevelCap = options.rarity;
   condition.Occupation = options.gunner ? 1 : 0;
   condition.Sex = options.female ? 0 : 1;
-  condition.UseStone = options.noCharm ? 0 : 1;
+  if (options.charm == "all" && command != "search") {
+    std::fprintf(stderr, "%s: --charm all applies to search only\n", command.c_str());
+    return std::nullopt;
+  }
+  condition.UseStone = options.noCharm || options.charm == "none" ? 0 : 1;
+  condition.AllCharms = options.charm == "all";
   condition.ExcludeArena = options.allowArena ? 0 : 1;
   return condition;
 }

@@ -23,6 +23,7 @@ struct RequestOptions {
   bool gunner = false;
   bool female = false;
   bool noCharm = false;
+  std::string charm = "in-use";  // --charm: "in-use", "none" or "all" (every stored charm)
   bool allowArena = false;
 };
 

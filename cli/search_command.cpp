@@ -81,9 +81,9 @@ BuildDetails DetailsOfFirstPlan(const GameCatalogue& catalogue, CMatchEngine& en
                                 const std::vector<DecoPlanEntries>& plans) {
   const MatchCondition& condition = engine.Condition();
   return ComposeBuildDetails(
-      catalogue,
-      BuildOfResult(result, engine.Lists().Stone, plans.empty() ? DecoPlanEntries{} : plans.front(),
-                    condition.Sex, condition.Occupation));
+      catalogue, BuildOfResult(result, CharmOf(result, engine.Lists().Stone),
+                               plans.empty() ? DecoPlanEntries{} : plans.front(), condition.Sex,
+                               condition.Occupation));
 }
 
 bool RanksByDefence(const CMatchEngine& engine) {
@@ -95,14 +95,16 @@ void PrintTable(CMatchDatabase& db, const std::vector<MatchResult>& results,
                 const std::vector<std::string>& searchSkills) {
   const bool byDefence = RanksByDefence(engine);
   const int maxRows = byDefence ? engine.Mode().Limit : kMaxResultRows;
-  const StoneSpec& stone = engine.Lists().Stone;
   const GameCatalogue& catalogue = db.Catalogue();
-  const std::string charm = ToUtf8(CharmText(catalogue, stone));
-  static const int kWidths[kColumnCount] = {8, 22, 22, 22, 22, 22, 0, 10, 5, 5, 5, 5, 5};
+  // The charm is the same for every row and shown once below, unless every charm was tried.
+  const bool everyCharm = engine.Condition().AllCharms;
+  const std::string charm =
+      everyCharm ? U8(u8"全部护石") : ToUtf8(CharmText(catalogue, engine.Lists().Stone));
+  static const int kWidths[kColumnCount] = {8, 22, 22, 22, 22, 22, 28, 10, 5, 5, 5, 5, 5};
   const auto& headers = ResultColumnHeaders();
   std::string line;
   for (int c = 0; c < kColumnCount; ++c) {
-    if (c == kColCharm) continue;  // the same for every row: shown once below
+    if (c == kColCharm && !everyCharm) continue;
     line += PadRight(ToUtf8(headers[c]), kWidths[c]);
   }
   std::printf("%s\n", line.c_str());
@@ -115,6 +117,8 @@ void PrintTable(CMatchDatabase& db, const std::vector<MatchResult>& results,
     for (int part = 0; part < kPartCount; ++part) {
       line += PadRight(ToUtf8(row.Names[part]), kWidths[PartColumn(part)]);
     }
+    const StoneSpec& stone = CharmOf(result, engine.Lists().Stone);
+    if (everyCharm) line += PadRight(ToUtf8(CharmText(catalogue, stone)), kWidths[kColCharm]);
     line += PadRight(std::to_string(row.OriginDef), kWidths[kColOriginDef]);
     for (int r = 0; r < kResistanceCount; ++r) {
       line += PadRight(std::to_string(row.Resistances[r]), kWidths[kColFire + r]);
@@ -165,6 +169,8 @@ void PrintJson(CMatchDatabase& db, const std::vector<MatchResult>& results,
     item["equip"] = nlohmann::json::array();
     for (const std::string& id : result.EquipIDs) item["equip"].push_back(AtoI(id));
     if (engine.Condition().AutoWeaponSlots) item["weaponSlots"] = result.WeaponSlots;
+    const StoneSpec& stone = CharmOf(result, engine.Lists().Stone);
+    if (engine.Condition().AllCharms) item["charm"] = ToUtf8(CharmText(db.Catalogue(), stone));
     if (RanksByDefence(engine)) {
       const ResultRow row = MakeResultRow(db.Catalogue(), result);
       long long resistance = 0;
@@ -175,8 +181,8 @@ void PrintJson(CMatchDatabase& db, const std::vector<MatchResult>& results,
     std::vector<DecoPlanEntries> plans;
     if (options.plans || options.details) {
       std::vector<std::string> chosen = searchSkills;
-      plans = PlansForSelection(db.Catalogue(), engine, result, engine.Lists().Stone,
-                                result.WeaponSlots, chosen, searchSkills);
+      plans = PlansForSelection(db.Catalogue(), engine, result, stone, result.WeaponSlots, chosen,
+                                searchSkills);
     }
     if (options.plans) {
       item["plans"] = nlohmann::json::array();

@@ -22,6 +22,10 @@ struct MatchCondition {
   // "不使用装饰品": armour and charm alone must activate every skill; no decoration is placed
   // and the weapon's slots play no part.
   bool NoDecorations = false;
+  // "全部护石": the search runs once for every stored charm, in the storage's order, and lists
+  // each build with the charm it was found with (at most 500 in all); UseStone is not read.
+  // With no charm stored it is the search without a charm.
+  bool AllCharms = false;
 };
 
 // Head pieces with a higher ID are arena pieces.

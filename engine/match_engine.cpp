@@ -22,7 +22,11 @@ CMatchEngine::~CMatchEngine() {
 int CMatchEngine::Start(const MatchCondition& condition, MatchListener* page, EmptyResult empty,
                         SearchMode mode) {
   WaitForWorker();
-  inputs_ = PrepareSearch(db_, *tables_, condition);
+  MatchCondition asked = condition;
+  if (asked.AllCharms) asked.UseStone = 0;  // the charms come from the storage below
+  inputs_ = PrepareSearch(db_, *tables_, asked);
+  charmInputs_.clear();
+  if (asked.AllCharms) charmInputs_ = PrepareCharmSearches(db_, *tables_, asked, inputs_);
   mode_ = mode;
   stop_.store(false);
   examinedCount_ = 0;
@@ -51,50 +55,113 @@ void CMatchEngine::SearchWorker(MatchListener* page, EmptyResult empty) {
 
   std::optional<NoBuildExplanation> explanation;
   if (results->empty() && empty == EmptyResult::Explain) {
-    explanation = ExplainNoBuilds(db_.Catalogue(), *tables_, inputs_, stop_);
+    // With every charm tried, the reasons are told for the first of them.
+    const SearchInputs& explained = charmInputs_.empty() ? inputs_ : charmInputs_.front();
+    explanation = ExplainNoBuilds(db_.Catalogue(), *tables_, explained, stop_);
     if (stop_.load()) return;
   }
   if (page) page->OnMatchFinished(std::move(*results), std::move(explanation));
 }
 
 std::optional<std::vector<MatchResult>> CMatchEngine::RunCombinationSearch(MatchListener* page) {
-  SearchOutcome outcome = RunSearch(*tables_, inputs_, stop_, [page](int examined) {
-    if (page) page->OnMatchProgress(examined);
-  });
-  examinedCount_ = outcome.Examined;
-  stats_ = outcome.Stats;
-  if (!outcome.Completed) return std::nullopt;
-  return std::move(outcome.Results);
+  if (charmInputs_.empty()) {
+    SearchOutcome outcome = RunSearch(*tables_, inputs_, stop_, [page](int examined) {
+      if (page) page->OnMatchProgress(examined);
+    });
+    examinedCount_ = outcome.Examined;
+    stats_ = outcome.Stats;
+    if (!outcome.Completed) return std::nullopt;
+    return std::move(outcome.Results);
+  }
+  // Every charm in turn, each search's builds in its own order, until the list is full.
+  std::vector<MatchResult> results;
+  int examined = 0;
+  for (const SearchInputs& inputs : charmInputs_) {
+    if (static_cast<int>(results.size()) >= kMaxResults) break;
+    SearchOutcome outcome = RunSearch(*tables_, inputs, stop_, [page, examined](int more) {
+      if (page) page->OnMatchProgress(examined + more);
+    });
+    examined += outcome.Examined;
+    examinedCount_ = examined;
+    stats_ = outcome.Stats;
+    if (!outcome.Completed) return std::nullopt;
+    for (MatchResult& result : outcome.Results) {
+      if (static_cast<int>(results.size()) == kMaxResults) break;
+      result.Charm = inputs.Lists.Stone;
+      result.CharmName = inputs.Player.CharmName;
+      results.push_back(std::move(result));
+    }
+  }
+  return results;
 }
 
-std::optional<std::vector<MatchResult>> CMatchEngine::RunDefenceSearch(MatchListener* page) {
+CMatchEngine::DefenceRun CMatchEngine::RankByDefence(const SearchInputs& inputs,
+                                                     MatchListener* page, long long judgedBefore) {
   auto clamped = [](long long count) {
     return static_cast<int>(std::min<long long>(count, INT_MAX));
   };
-  StrongestOutcome outcome = RunStrongestSearch(db_.Catalogue(), *tables_, inputs_, mode_.Limit,
-                                                stop_, [page, clamped](long long judged) {
-                                                  if (page) page->OnMatchProgress(clamped(judged));
-                                                });
-  long long judged = outcome.Judged;
-  ranked_ = {outcome.Accepted, outcome.CountExact, false};
+  StrongestOutcome outcome =
+      RunStrongestSearch(db_.Catalogue(), *tables_, inputs, mode_.Limit, stop_,
+                         [page, clamped, judgedBefore](long long judged) {
+                           if (page) page->OnMatchProgress(clamped(judgedBefore + judged));
+                         });
+  DefenceRun run;
+  run.Judged = outcome.Judged;
+  run.Count = {outcome.Accepted, outcome.CountExact, false};
   // The ranking cut branches that could not place, so its own count depends on the limit; the
   // caption's count comes from a walk that depends on the request alone.
   if (outcome.Completed && !outcome.CountExact) {
+    const long long judged = judgedBefore + run.Judged;
     const StrongestCount count =
-        CountStrongestBuilds(db_.Catalogue(), *tables_, inputs_, kCountJudgeBudget,
+        CountStrongestBuilds(db_.Catalogue(), *tables_, inputs, kCountJudgeBudget,
                              mode_.Limit == kMaxResults ? &outcome : nullptr, stop_,
                              [page, clamped, judged](long long counted) {
                                if (page) page->OnMatchProgress(clamped(judged + counted));
                              });
-    judged += count.Judged;
+    run.Judged += count.Judged;
     outcome.Completed = count.Completed;
-    ranked_ = {count.Builds, count.Exact, false};
+    run.Count = {count.Builds, count.Exact, false};
   }
-  examinedCount_ = clamped(judged);
+  run.Completed = outcome.Completed;
+  run.Builds = std::move(outcome.Builds);
+  return run;
+}
+
+std::optional<std::vector<MatchResult>> CMatchEngine::RunDefenceSearch(MatchListener* page) {
+  std::vector<RankedBuild> builds;
+  RankedCount count{0, true, false};
+  long long judged = 0;
+  bool completed = true;
+  if (charmInputs_.empty()) {
+    DefenceRun run = RankByDefence(inputs_, page, 0);
+    judged = run.Judged;
+    count = run.Count;
+    completed = run.Completed;
+    builds = std::move(run.Builds);
+  } else {
+    // Every charm's strongest builds, ranked together: a tie keeps the storage's order.
+    for (const SearchInputs& inputs : charmInputs_) {
+      DefenceRun run = RankByDefence(inputs, page, judged);
+      judged += run.Judged;
+      count.Accepted += run.Count.Accepted;
+      count.CountExact = count.CountExact && run.Count.CountExact;
+      for (RankedBuild& build : run.Builds) {
+        build.Result.Charm = inputs.Lists.Stone;
+        build.Result.CharmName = inputs.Player.CharmName;
+        builds.push_back(std::move(build));
+      }
+      completed = run.Completed;
+      if (!completed) break;
+    }
+    std::stable_sort(builds.begin(), builds.end(), RanksAbove);
+    if (static_cast<int>(builds.size()) > mode_.Limit) builds.resize(mode_.Limit);
+  }
+  ranked_ = count;
+  examinedCount_ = static_cast<int>(std::min<long long>(judged, INT_MAX));
   std::vector<MatchResult> results;
-  results.reserve(outcome.Builds.size());
-  for (RankedBuild& build : outcome.Builds) results.push_back(std::move(build.Result));
-  if (!outcome.Completed) {
+  results.reserve(builds.size());
+  for (RankedBuild& build : builds) results.push_back(std::move(build.Result));
+  if (!completed) {
     ranked_ = {0, false, true};
     stoppedResults_ = std::move(results);
     return std::nullopt;

@@ -20,6 +20,7 @@
 #include "engine/match_condition.h"
 #include "engine/search_inputs.h"
 #include "engine/search_run.h"
+#include "engine/strongest_builds.h"
 #include "store/shared_types.h"
 
 namespace vexa {
@@ -121,6 +122,15 @@ class CMatchEngine {
   // The search of the worker: the builds to list, or nothing when stopped.
   std::optional<std::vector<MatchResult>> RunCombinationSearch(MatchListener* page);
   std::optional<std::vector<MatchResult>> RunDefenceSearch(MatchListener* page);
+  // The strongest builds of one search's inputs and their count; progress goes on from
+  // `judgedBefore`.
+  struct DefenceRun {
+    bool Completed = false;
+    std::vector<RankedBuild> Builds;
+    RankedCount Count;
+    long long Judged = 0;
+  };
+  DefenceRun RankByDefence(const SearchInputs& inputs, MatchListener* page, long long judgedBefore);
   // An evaluator for the given skills with the relevant decorations of the last search.
   BuildEvaluator MakeEvaluator(const StoneSpec& stone, int weaponSlotNum,
                                const std::vector<std::string>& skillNames);
@@ -128,6 +138,7 @@ class CMatchEngine {
   CMatchDatabase& db_;
   std::unique_ptr<SkillPointTables> tables_;
   SearchInputs inputs_;
+  std::vector<SearchInputs> charmInputs_;  // one search a charm, for AllCharms
   SearchMode mode_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> working_{false};

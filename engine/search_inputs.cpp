@@ -16,6 +16,26 @@ SearchInputs PrepareSearch(CMatchDatabase& db, const SkillPointTables& tables,
   return inputs;
 }
 
+std::vector<SearchInputs> PrepareCharmSearches(CMatchDatabase& db, const SkillPointTables& tables,
+                                               const MatchCondition& condition,
+                                               SearchInputs& prepared) {
+  std::vector<StoredCharm> charms;
+  if (db.ReadCharms(charms) != 0) {
+    prepared.Incomplete = true;
+    return {};
+  }
+  std::vector<SearchInputs> searches;
+  searches.reserve(charms.size());
+  for (const StoredCharm& charm : charms) {
+    PlayerLists player = prepared.Player;
+    player.Charm = charm.Stone;
+    player.CharmName = charm.Name;
+    searches.push_back(MakeSearchInputs(db.Catalogue(), tables, condition, std::move(player)));
+    searches.back().Incomplete = prepared.Incomplete;
+  }
+  return searches;
+}
+
 SearchInputs MakeSearchInputs(const GameCatalogue& catalogue, const SkillPointTables& tables,
                               const MatchCondition& condition, PlayerLists player) {
   SearchInputs inputs;

@@ -33,6 +33,13 @@ struct SearchInputs {
 SearchInputs PrepareSearch(CMatchDatabase& db, const SkillPointTables& tables,
                            const MatchCondition& condition);
 
+// For a search of every charm (AllCharms): the inputs of `prepared` (made by PrepareSearch for
+// `condition`) once for each stored charm, in the storage's order; none when no charm is stored
+// or the charms cannot be read (which then sets prepared's Incomplete and has reported itself).
+std::vector<SearchInputs> PrepareCharmSearches(CMatchDatabase& db, const SkillPointTables& tables,
+                                               const MatchCondition& condition,
+                                               SearchInputs& prepared);
+
 // The inputs of `condition` from lists already read: reads nothing, any thread. `condition`
 // is taken as the player states it (weapon slots as chosen).
 SearchInputs MakeSearchInputs(const GameCatalogue& catalogue, const SkillPointTables& tables,

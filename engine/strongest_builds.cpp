@@ -506,4 +506,10 @@ StrongestCount CountStrongestBuilds(const GameCatalogue& catalogue, const SkillP
   return count;
 }
 
+bool RanksAbove(const RankedBuild& a, const RankedBuild& b) {
+  if (a.Defence != b.Defence) return a.Defence > b.Defence;
+  if (a.Resistance != b.Resistance) return a.Resistance > b.Resistance;
+  return EquipIdsOf(a.Result) < EquipIdsOf(b.Result);
+}
+
 }  // namespace vexa

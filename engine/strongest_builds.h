@@ -34,6 +34,9 @@ struct RankedBuild {
   long long Resistance = 0;  // the five summed
 };
 
+// The ranking's order: whether `a` is listed before `b`.
+bool RanksAbove(const RankedBuild& a, const RankedBuild& b);
+
 struct StrongestOutcome {
   bool Completed = false;           // false when stopped
   std::vector<RankedBuild> Builds;  // the first `limit`, best first

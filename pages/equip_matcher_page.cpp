@@ -71,7 +71,10 @@ CEquipMatcherDlg::CEquipMatcherDlg(CMatchDatabase& db, Settings settings, QWidge
   connect(details_, &BuildDetailsPanel::PlanSelected, this, &CEquipMatcherDlg::OnPlanSelected);
   actions_ = new BuildActions(
       db, this, details_, settings_.ConfigPath, [this] { return Selected(); },
-      [this] { return session_.CharmName(); });
+      [this] {
+        const int row = results_->SelectedRow();
+        return row < 0 ? session_.CharmName() : session_.CharmNameAt(static_cast<size_t>(row));
+      });
 
   split_ = Named(new QSplitter(Qt::Vertical, this), "resultsSplit");
   split_->setChildrenCollapsible(false);
@@ -224,8 +227,7 @@ void CEquipMatcherDlg::SearchFinished(std::vector<MatchResult> results,
 }
 
 void CEquipMatcherDlg::FillResultTable() {
-  const int rows = results_->Fill(db_.Catalogue(), session_.Results(),
-                                  CharmText(db_.Catalogue(), session_.Charm()));
+  const int rows = results_->Fill(db_.Catalogue(), session_.Results(), session_.Charm());
   results_->SetCaption(FromLocal(session_.Caption(rows)));
   OnResultSelected();
   results_->Table()->setFocus();
@@ -247,7 +249,8 @@ void CEquipMatcherDlg::OnResultSelected() {
   details_->ClearPlans();
   shownPlans_ = session_.PlansOf(row);
   const MatchResult& result = session_.Results()[row];
-  const int totalSlots = TotalSlots(db_.Catalogue(), result, session_.Charm(), result.WeaponSlots);
+  const int totalSlots = TotalSlots(db_.Catalogue(), result,
+                                    session_.CharmAt(static_cast<size_t>(row)), result.WeaponSlots);
   details_->ShowPlans(MakePlanRows(db_.Catalogue(), shownPlans_, totalSlots));
   OnPlanSelected();
   results_->Table()->setFocus();

@@ -66,17 +66,18 @@ void ResultsPanel::Clear() {
 }
 
 int ResultsPanel::Fill(const GameCatalogue& catalogue, const std::vector<MatchResult>& results,
-                       const std::string& charmText) {
+                       const StoneSpec& searchCharm) {
   {
     const QSignalBlocker block(table_);
     table_->DeleteAllItems();
-    const QString charm = FromLocal(charmText);
+    const QString charm = FromLocal(CharmText(catalogue, searchCharm));
     rows_ = 0;
     for (size_t i = 0; i < results.size() && rows_ < kMaxResultRows; ++i, ++rows_) {
       const ResultRow row = MakeResultRow(catalogue, results[i]);
       QStringList texts{QString::number(results[i].WeaponSlots)};
       for (const std::string& name : row.Names) texts << FromLocal(name);
-      texts << charm << QString::number(row.OriginDef);
+      texts << (results[i].Charm ? FromLocal(CharmText(catalogue, *results[i].Charm)) : charm)
+            << QString::number(row.OriginDef);
       for (int value : row.Resistances) texts << QString::number(value);
       table_->AppendRow(texts);
     }

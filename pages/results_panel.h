@@ -29,10 +29,11 @@ class ResultsPanel : public QGroupBox {
 
   // Empties the table and hides the explanation.
   void Clear();
-  // One row per build (at most the table's limit) with `charmText` (GBK) in the charm column;
-  // the first row selected, without the selection signal. The number of rows.
+  // One row per build (at most the table's limit) with the charm it wears in the charm column
+  // (`searchCharm` unless it has its own); the first row selected, without the selection
+  // signal. The number of rows.
   int Fill(const GameCatalogue& catalogue, const std::vector<MatchResult>& results,
-           const std::string& charmText);
+           const StoneSpec& searchCharm);
   // The sorted column's header ends in ▲ (lowest first) or ▼ (highest first); no other does.
   void ShowSortMark(int column, bool descending);
   // The row selected, or -1.

@@ -121,6 +121,15 @@ void SearchOptionsPanel::AddCharmAndLists(QBoxLayout* column) {
   charmRow->addWidget(charmLink_);
   charmRow->addStretch();
   column->addLayout(charmRow);
+  // With 全部护石 the search runs once for every stored charm and lists each build with its own.
+  charmChoice_ = Named(new QComboBox(this), "charmChoice");
+  charmChoice_->addItem(QStringLiteral("使用中的护石"), false);
+  charmChoice_->addItem(QStringLiteral("全部护石"), true);
+  charmChoice_->setToolTip(
+      QStringLiteral("全部护石：每个守护石仓库里的护石各搜索一次，"
+                     "每套配装注明所用的护石"));
+  connect(useCharm_, &QCheckBox::toggled, charmChoice_, &QWidget::setEnabled);
+  column->addWidget(charmChoice_);
   excludeArena_ = Named(new QCheckBox(QStringLiteral("排除竞技场装备"), this), "excludeArena");
   excludeArena_->setChecked(true);
   column->addWidget(excludeArena_);
@@ -166,6 +175,7 @@ MatchCondition SearchOptionsPanel::Condition() const {
   condition.Occupation = blade_->isChecked() ? 0 : 1;
   condition.Sex = male_->isChecked() ? 1 : 0;
   condition.UseStone = useCharm_->isChecked() ? 1 : 0;
+  condition.AllCharms = useCharm_->isChecked() && charmChoice_->currentData().toBool();
   condition.ExcludeArena = excludeArena_->isChecked() ? 1 : 0;
   return condition;
 }

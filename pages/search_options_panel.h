@@ -78,6 +78,7 @@ class SearchOptionsPanel : public QGroupBox {
   QRadioButton* male_ = nullptr;
   QRadioButton* female_ = nullptr;
   QCheckBox* useCharm_ = nullptr;
+  QComboBox* charmChoice_ = nullptr;  // the charm in use, or every stored charm
   QCheckBox* excludeArena_ = nullptr;
   CHyperLink* charmLink_ = nullptr;
   QLabel* listNotice_ = nullptr;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,15 @@ using DecoPlanEntries = std::vector<DecoPlanEntry>;
 struct MatchResult {
   std::array<std::string, kPartCount> EquipIDs;
   int WeaponSlots = 0;
+  // The charm the build was found with and its name (GBK), when a search tried every stored
+  // charm; otherwise the build wears the search's charm.
+  std::optional<StoneSpec> Charm;
+  std::string CharmName;
 };
+
+// The charm `result` wears, given the charm of the search it came from.
+inline const StoneSpec& CharmOf(const MatchResult& result, const StoneSpec& searchCharm) {
+  return result.Charm ? *result.Charm : searchCharm;
+}
 
 }  // namespace vexa

@@ -14,7 +14,11 @@ using test::CatalogueBuilder;
 using test::MessageRecorder;
 using test::TempDir;
 
-MatchResult Build(std::array<std::string, 5> ids) { return MatchResult{std::move(ids)}; }
+MatchResult Build(std::array<std::string, 5> ids) {
+  MatchResult result;
+  result.EquipIDs = std::move(ids);
+  return result;
+}
 
 class ResultsTest : public ::testing::Test {
  protected:

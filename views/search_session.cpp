@@ -75,14 +75,22 @@ std::string SearchSession::Caption(int rows) const {
   return caption;
 }
 
+const StoneSpec& SearchSession::CharmAt(size_t index) const {
+  return index < results_.size() ? CharmOf(results_[index], charm_) : charm_;
+}
+
+const std::string& SearchSession::CharmNameAt(size_t index) const {
+  return index < results_.size() && results_[index].Charm ? results_[index].CharmName : charmName_;
+}
+
 std::vector<DecoPlanEntries> SearchSession::PlansOf(size_t index) {
   const MatchResult& result = results_.at(index);
-  return PlansForSelection(db_.Catalogue(), engine_, result, charm_, result.WeaponSlots,
+  return PlansForSelection(db_.Catalogue(), engine_, result, CharmAt(index), result.WeaponSlots,
                            chosenSkills_, searchSkills_);
 }
 
 Build SearchSession::BuildOf(size_t index, DecoPlanEntries plan) const {
-  return BuildOfResult(results_.at(index), charm_, std::move(plan), condition_.Sex,
+  return BuildOfResult(results_.at(index), CharmAt(index), std::move(plan), condition_.Sex,
                        condition_.Occupation);
 }
 

@@ -55,6 +55,10 @@ class SearchSession {
   const MatchCondition& Condition() const { return condition_; }
   const StoneSpec& Charm() const { return charm_; }
   const std::string& CharmName() const { return charmName_; }
+  // The charm result `index` wears and its name: the search's, or with 全部护石 its own (the
+  // search's for an index past the results).
+  const StoneSpec& CharmAt(size_t index) const;
+  const std::string& CharmNameAt(size_t index) const;
 
   // The decoration plans of result `index`, in the order the plan list shows them.
   std::vector<DecoPlanEntries> PlansOf(size_t index);

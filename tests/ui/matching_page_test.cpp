@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QInputMethodEvent>
@@ -752,6 +753,48 @@ class MatchingPageTest : public QObject {
             Find<CCoolListCtrl>(page.get(), "results")->rowCount() > 0);
     QTRY_VERIFY_WITH_TIMEOUT(!page->Searching(), 10000);
     for (const MatchResult& result : page->Results()) QVERIFY(result.EquipIDs[kBody] != body);
+  }
+
+  void everyCharmListsEachBuildWithItsOwnCharm() {
+    UiFixture f;
+    QCOMPARE(
+        f.db->AddDefStone("a", ToLocal("城塞护石"), "2", ToLocal("攻击"), "5", ToLocal("无"), "0"),
+        0);
+    QCOMPARE(
+        f.db->AddDefStone("b", ToLocal("城塞护石"), "1", ToLocal("会心"), "4", ToLocal("无"), "0"),
+        0);
+    auto page = MakePage(f);
+    QComboBox* choice = Find<QComboBox>(page.get(), "charmChoice");
+    QCOMPARE(choice->currentText(), QString::fromUtf8("使用中的护石"));
+    Find<QCheckBox>(page.get(), "useCharm")->setChecked(false);
+    QVERIFY(!choice->isEnabled());
+    Find<QCheckBox>(page.get(), "useCharm")->setChecked(true);
+    choice->setCurrentIndex(choice->findText(QString::fromUtf8("全部护石")));
+    SearchFor(*page, {"攻击强化", "会心强化"});
+    CCoolListCtrl* table = Find<CCoolListCtrl>(page.get(), "results");
+    const QStringList charms = Column(table, kColCharm);
+    const QString a = QString::fromUtf8("城塞护石(2,攻击:5,无:0)");
+    const QString b = QString::fromUtf8("城塞护石(1,会心:4,无:0)");
+    // The first charm's builds, then the second's.
+    QVERIFY(charms.contains(a) && charms.contains(b));
+    QCOMPARE(charms.indexOf(b), charms.lastIndexOf(a) + 1);
+    QCOMPARE(charms.count(a) + charms.count(b), charms.size());
+
+    // A build of the second charm is copied and saved with it, by its name.
+    table->selectRow(charms.indexOf(b));
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(Find<QPushButton>(page.get(), "copy"), Qt::LeftButton);
+    QVERIFY2(QApplication::clipboard()->text().contains(QString::fromUtf8("守护石：b ") + b),
+             qPrintable(QApplication::clipboard()->text()));
+    page->SetSaveDialog([](std::string& name, std::string& remark) {
+      name = ToLocal("第二个护石");
+      remark = "";
+      return true;
+    });
+    page->SaveFavourite();
+    QCOMPARE(test::SelectRows(f.dir.path() + "user.db",
+                              "select DefStoneSlotNum, StoneSkillRank1Point from FavorMatch"),
+             std::vector<std::string>{"1|4"});
   }
 
   void saveWritesTheFavourite() {

@@ -245,6 +245,28 @@ await check('a charm is added with the form and changed with 修改', async () =
   await page.click('[data-tab="match"]');
 });
 
+await check('全部护石 lists each build with its charm, as vexa-match --charm all does', async () => {
+  // The same two charms in the page and in the native tool's folder.
+  const grade = await page.$eval('#charm-form [name="grade"]', (s) => s.value);
+  native('charms', 'add', '--grade', grade, '--name', '改过的护石', '--slots', '2');
+  await page.click('[data-tab="charms"]');
+  await page.type('#charm-form [name="name"]', '第二个');
+  await page.select('#charm-form [name="slots"]', '3');
+  await page.click('#charm-submit');
+  await page.waitForFunction(() => document.querySelector('#charms').textContent.includes('第二个'));
+  native('charms', 'add', '--grade', grade, '--name', '第二个', '--slots', '3');
+  const query = `${skills.map((s) => `skill=${encodeURIComponent(s)}`).join('&')}&weapon-slots=1&charm=all&run=1`;
+  await page.goto(`${root}/planner/?${query}`);
+  await waitReady();
+  await waitCaption();
+  assert.equal(await page.$eval('#charm-choice', (s) => s.value), 'all');
+  const expected = nativeJson('search', ...skills.flatMap((s) => ['--skill', s]), '--weapon-slots', '1',
+    '--charm', 'all');
+  const shown = await page.$$eval('#results tbody tr', (rows) => rows.map((row) => row.cells[6].textContent));
+  assert.deepEqual(shown, expected.results.map((result) => result.charm));
+  assert.equal(new Set(shown).size, 2);
+});
+
 await check('停止搜索 ends 追加技能 at once', async () => {
   await page.click('#extra-skills');
   await page.waitForFunction(() => document.querySelector('#progress').textContent.includes('已检查'),

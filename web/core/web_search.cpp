@@ -125,6 +125,8 @@ nlohmann::json WebSearch::Rows() {
                     {"pieces", names},
                     {"defence", row.OriginDef},
                     {"resistances", row.Resistances}});
+    // With 全部护石 each build wears its own.
+    if (results[i].Charm) rows.back()["charm"] = ToUtf8(CharmText(catalogue, *results[i].Charm));
   }
   nlohmann::json headers = nlohmann::json::array();
   for (const std::string& header : ResultColumnHeaders()) headers.push_back(ToUtf8(header));
@@ -184,8 +186,10 @@ nlohmann::json WebSearch::Build(int index, int plan) {
   const MatchResult& result = session_.Results()[static_cast<size_t>(index)];
   const std::vector<DecoPlanEntries> plans = session_.PlansOf(static_cast<size_t>(index));
   nlohmann::json planRows = nlohmann::json::array();
-  for (const PlanRow& row : MakePlanRows(
-           catalogue, plans, TotalSlots(catalogue, result, session_.Charm(), result.WeaponSlots))) {
+  for (const PlanRow& row :
+       MakePlanRows(catalogue, plans,
+                    TotalSlots(catalogue, result, session_.CharmAt(static_cast<size_t>(index)),
+                               result.WeaponSlots))) {
     planRows.push_back({{"text", ToUtf8(row.Text)}, {"freeSlots", row.FreeSlots}});
   }
   const std::optional<vexa::Build> build = BuildWith(index, plans, plan);
@@ -199,7 +203,8 @@ nlohmann::json WebSearch::Build(int index, int plan) {
   return {{"plans", planRows},
           {"totals", totals},
           {"description", ToUtf8(details.Description)},
-          {"copyText", ToUtf8(ComposeCopyText(catalogue, *build, session_.CharmName()))}};
+          {"copyText", ToUtf8(ComposeCopyText(catalogue, *build,
+                                              session_.CharmNameAt(static_cast<size_t>(index))))}};
 }
 
 nlohmann::json WebSearch::Save(int index, int plan, const std::string& name,

@@ -23,6 +23,8 @@ export class MatchPanel {
     $('#extra-skills').addEventListener('click', () => this.extraSkills());
     $('#stop').addEventListener('click', () => this.stop());
     $('#reset').addEventListener('click', () => this.reset());
+    $('#use-charm')
+        .addEventListener('change', () => $('#charm-choice').disabled = !$('#use-charm').checked);
     $('#plans').addEventListener('change', () => this.showBuild($('#plans').selectedIndex));
     $('#save-build').addEventListener('click', () => this.save());
     $('#copy-build').addEventListener('click', () => copy(this.build.copyText, '配装'));
@@ -34,14 +36,16 @@ export class MatchPanel {
     });
   }
 
-  // The request as vexa-match's options.
-  args() {
+  // The request as vexa-match's options; 追加技能 keeps to the charm in use.
+  args(everyCharm = true) {
     const args = [];
     for (const skill of this.pickers.skills()) args.push('--skill', skill);
     args.push('--weapon-slots', $('#weapon-slots').value, '--rarity', $('#rarity').value);
     if ($('#gunner').checked) args.push('--gunner');
     if ($('#female').checked) args.push('--female');
     if (!$('#use-charm').checked) args.push('--no-charm');
+    else if (everyCharm && $('#charm-choice').value === 'all')
+      args.push('--charm', 'all');
     if (!$('#exclude-arena').checked) args.push('--allow-arena');
     if ($('#no-decorations').checked) args.push('--no-decorations');
     return args;
@@ -56,6 +60,8 @@ export class MatchPanel {
     if ($('#gunner').checked) query.set('gunner', '1');
     if ($('#female').checked) query.set('female', '1');
     if (!$('#use-charm').checked) query.set('no-charm', '1');
+    else if ($('#charm-choice').value === 'all')
+      query.set('charm', 'all');
     if (!$('#exclude-arena').checked) query.set('allow-arena', '1');
     if ($('#no-decorations').checked) query.set('no-decorations', '1');
     if (rank === 'defence') query.set('rank', 'defence');
@@ -80,6 +86,8 @@ export class MatchPanel {
     if (on('gunner')) $('#gunner').checked = true;
     if (on('female')) $('#female').checked = true;
     $('#use-charm').checked = !on('no-charm');
+    $('#charm-choice').disabled = !$('#use-charm').checked;
+    $('#charm-choice').value = query.get('charm') === 'all' ? 'all' : 'in-use';
     $('#exclude-arena').checked = !on('allow-arena');
     $('#no-decorations').checked = on('no-decorations');
     if (on('run')) this.search(query.get('rank') === 'defence' ? 'defence' : 'order');
@@ -90,6 +98,8 @@ export class MatchPanel {
     $('#weapon-slots').value = '0';
     $('#rarity').value = String(kHighestRarity);
     for (const id of ['#use-charm', '#exclude-arena']) $(id).checked = true;
+    $('#charm-choice').value = 'in-use';
+    $('#charm-choice').disabled = false;
     for (const id of ['#no-decorations']) $(id).checked = false;
     document.querySelector('input[name="occupation"][value="blade"]').checked = true;
     document.querySelector('input[name="sex"][value="male"]').checked = true;
@@ -178,7 +188,7 @@ export class MatchPanel {
                 },
                    el('td', {text: row.weaponSlots}),
                    ...row.pieces.map((name) => el('td', {text: name})),
-                   el('td', {text: answer.charm}), el('td', {text: row.defence}),
+                   el('td', {text: row.charm || answer.charm}), el('td', {text: row.defence}),
                    ...row.resistances.map((value) => el('td', {text: value})))));
   }
 
@@ -275,7 +285,7 @@ export class MatchPanel {
     if (this.running) return;
     this.setRunning('extra');
     $('#extra').hidden = true;
-    const {answer, messages} = await this.core.call({op: 'extraSkills', args: this.args()});
+    const {answer, messages} = await this.core.call({op: 'extraSkills', args: this.args(false)});
     this.setRunning(null);
     say(messages);
     if (answer.error !== undefined) return answer.error && say(answer.error);
