@@ -56,29 +56,33 @@ void CMatchEngine::SearchWorker(MatchListener* page, EmptyResult empty) {
   std::optional<NoBuildExplanation> explanation;
   if (results->empty() && empty == EmptyResult::Explain) {
     // With every charm tried, the reasons are told for the first of them.
-    const SearchInputs& explained = charmInputs_.empty() ? inputs_ : charmInputs_.front();
-    explanation = ExplainNoBuilds(db_.Catalogue(), *tables_, explained, stop_);
+    explanation = ExplainNoBuilds(db_.Catalogue(), *tables_, *Searches().front(), stop_);
     if (stop_.load()) return;
   }
   if (page) page->OnMatchFinished(std::move(*results), std::move(explanation));
 }
 
+std::vector<const SearchInputs*> CMatchEngine::Searches() const {
+  if (charmInputs_.empty()) return {&inputs_};
+  std::vector<const SearchInputs*> searches;
+  for (const SearchInputs& inputs : charmInputs_) searches.push_back(&inputs);
+  return searches;
+}
+
+void CMatchEngine::WearItsCharm(const SearchInputs& inputs, MatchResult& result) const {
+  if (charmInputs_.empty()) return;  // every build wears the search's charm
+  result.Charm = inputs.Lists.Stone;
+  result.CharmName = inputs.Player.CharmName;
+}
+
 std::optional<std::vector<MatchResult>> CMatchEngine::RunCombinationSearch(MatchListener* page) {
-  if (charmInputs_.empty()) {
-    SearchOutcome outcome = RunSearch(*tables_, inputs_, stop_, [page](int examined) {
-      if (page) page->OnMatchProgress(examined);
-    });
-    examinedCount_ = outcome.Examined;
-    stats_ = outcome.Stats;
-    if (!outcome.Completed) return std::nullopt;
-    return std::move(outcome.Results);
-  }
-  // Every charm in turn, each search's builds in its own order, until the list is full.
+  // Each search in turn (one, or one a charm), its builds in its own order, until the list is
+  // full.
   std::vector<MatchResult> results;
   int examined = 0;
-  for (const SearchInputs& inputs : charmInputs_) {
+  for (const SearchInputs* inputs : Searches()) {
     if (static_cast<int>(results.size()) >= kMaxResults) break;
-    SearchOutcome outcome = RunSearch(*tables_, inputs, stop_, [page, examined](int more) {
+    SearchOutcome outcome = RunSearch(*tables_, *inputs, stop_, [page, examined](int more) {
       if (page) page->OnMatchProgress(examined + more);
     });
     examined += outcome.Examined;
@@ -87,8 +91,7 @@ std::optional<std::vector<MatchResult>> CMatchEngine::RunCombinationSearch(Match
     if (!outcome.Completed) return std::nullopt;
     for (MatchResult& result : outcome.Results) {
       if (static_cast<int>(results.size()) == kMaxResults) break;
-      result.Charm = inputs.Lists.Stone;
-      result.CharmName = inputs.Player.CharmName;
+      WearItsCharm(*inputs, result);
       results.push_back(std::move(result));
     }
   }
@@ -132,27 +135,22 @@ std::optional<std::vector<MatchResult>> CMatchEngine::RunDefenceSearch(MatchList
   RankedCount count{0, true, false};
   long long judged = 0;
   bool completed = true;
-  if (charmInputs_.empty()) {
-    DefenceRun run = RankByDefence(inputs_, page, 0);
-    judged = run.Judged;
-    count = run.Count;
-    completed = run.Completed;
-    builds = std::move(run.Builds);
-  } else {
-    // Every charm's strongest builds, ranked together: a tie keeps the storage's order.
-    for (const SearchInputs& inputs : charmInputs_) {
-      DefenceRun run = RankByDefence(inputs, page, judged);
-      judged += run.Judged;
-      count.Accepted += run.Count.Accepted;
-      count.CountExact = count.CountExact && run.Count.CountExact;
-      for (RankedBuild& build : run.Builds) {
-        build.Result.Charm = inputs.Lists.Stone;
-        build.Result.CharmName = inputs.Player.CharmName;
-        builds.push_back(std::move(build));
-      }
-      completed = run.Completed;
-      if (!completed) break;
+  const std::vector<const SearchInputs*> searches = Searches();
+  for (const SearchInputs* inputs : searches) {
+    DefenceRun run = RankByDefence(*inputs, page, judged);
+    judged += run.Judged;
+    count.Accepted += run.Count.Accepted;
+    count.CountExact = count.CountExact && run.Count.CountExact;
+    for (RankedBuild& build : run.Builds) {
+      WearItsCharm(*inputs, build.Result);
+      builds.push_back(std::move(build));
     }
+    completed = run.Completed;
+    if (!completed) break;
+  }
+  // Every charm's strongest builds ranked together: a tie keeps the storage's order. One
+  // search's come ranked.
+  if (searches.size() > 1) {
     std::stable_sort(builds.begin(), builds.end(), RanksAbove);
     if (static_cast<int>(builds.size()) > mode_.Limit) builds.resize(mode_.Limit);
   }

@@ -122,6 +122,10 @@ class CMatchEngine {
   // The search of the worker: the builds to list, or nothing when stopped.
   std::optional<std::vector<MatchResult>> RunCombinationSearch(MatchListener* page);
   std::optional<std::vector<MatchResult>> RunDefenceSearch(MatchListener* page);
+  // The searches the worker runs: the request's, or with AllCharms one for each stored charm.
+  std::vector<const SearchInputs*> Searches() const;
+  // Marks a build of `inputs` with that search's charm when every charm is tried.
+  void WearItsCharm(const SearchInputs& inputs, MatchResult& result) const;
   // The strongest builds of one search's inputs and their count; progress goes on from
   // `judgedBefore`.
   struct DefenceRun {
