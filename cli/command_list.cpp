@@ -44,10 +44,13 @@ class SearchCommand : public Command {
     command_
         ->add_option("--rank", options_.rank,
                      "order: the first 500 builds in the search's order (default); defence: the "
-                     "strongest builds over every wearable piece")
-        ->check(CLI::IsMember({"order", "defence"}));
+                     "strongest builds over every wearable piece; final-defence, free-slots, "
+                     "decorations (fewest first), fire, water, ice, thunder, dragon: the same "
+                     "builds ranked by that first")
+        ->check(CLI::IsMember(RankNames()));
     command_
-        ->add_option("--limit", options_.limit, "How many of the strongest builds (--rank defence)")
+        ->add_option("--limit", options_.limit,
+                     "How many of the strongest builds (any --rank but order)")
         ->check(CLI::Range(1, 100000));
   }
   bool Chosen() const override { return command_->parsed(); }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/request_options.h"
+#include "engine/strongest_builds.h"
 
 namespace vexa {
 class CMatchDatabase;
@@ -22,10 +23,16 @@ struct SearchOptions : RequestOptions {
   bool plans = false;
   bool details = false;
   bool json = false;
-  // "order": the search's own order; "defence": the `limit` strongest builds of every piece.
+  // "order": the search's own order; any other of RankNames(): the `limit` strongest builds of
+  // every piece by that key.
   std::string rank = "order";
   int limit = 0;  // 0: not given (500)
 };
+
+// The names --rank takes: "order", then each RankKey's ("defence" first).
+const std::vector<std::string>& RankNames();
+// The key of a --rank name other than "order".
+RankKey RankKeyNamed(const std::string& name);
 
 // Runs one search and prints its results. Exit code 2 when the request is refused (nothing is
 // searched), 130 when interrupted.

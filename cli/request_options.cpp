@@ -28,6 +28,26 @@ std::string ResolveSkillName(const GameCatalogue& catalogue, const std::string& 
   return matches == 1 ? match : std::string();
 }
 
+// "fire=N" and the like: the resistance's index and N; false when it is no such text.
+bool ParseResistanceFloor(const std::string& text, int& resistance, int& floor) {
+  static const char* const kNames[kResistanceCount] = {"fire", "water", "ice", "thunder", "dragon"};
+  const size_t equals = text.find('=');
+  if (equals == std::string::npos) return false;
+  const std::string name = text.substr(0, equals), value = text.substr(equals + 1);
+  resistance = -1;
+  for (int r = 0; r < kResistanceCount; ++r) {
+    if (name == kNames[r]) resistance = r;
+  }
+  if (resistance < 0 || value.empty() || value.size() > 6) return false;
+  size_t digits = value[0] == '-' ? 1 : 0;
+  if (digits == value.size()) return false;
+  for (size_t i = digits; i < value.size(); ++i) {
+    if (value[i] < '0' || value[i] > '9') return false;
+  }
+  floor = AtoI(value);
+  return true;
+}
+
 }  // namespace
 
 void AddRequestOptions(CLI::App* command, RequestOptions& options) {
@@ -53,6 +73,15 @@ void AddRequestOptions(CLI::App* command, RequestOptions& options) {
       ->check(CLI::IsMember({"in-use", "none", "all"}))
       ->excludes(noCharm);
   command->add_flag("--allow-arena", options.allowArena, "Allow arena head pieces");
+  command->add_flag("--no-negative", options.noNegative,
+                    "Leave out builds whose skill totals activate a negative skill");
+  command->add_option("--avoid", options.avoid,
+                      "A skill a listed build must not activate (repeatable)");
+  command->add_option("--min-defence", options.minDefence, "The least defence of a listed build")
+      ->check(CLI::Range(0, 100000));
+  command->add_option("--min-resistance", options.minResistance,
+                      "The least value of a resistance, as fire=N, water=N, ice=N, thunder=N or "
+                      "dragon=N (repeatable)");
 }
 
 std::optional<MatchCondition> MakeCondition(const GameCatalogue& catalogue,
@@ -93,6 +122,43 @@ std::optional<MatchCondition> MakeCondition(const GameCatalogue& catalogue,
   condition.UseStone = options.noCharm || options.charm == "none" ? 0 : 1;
   condition.AllCharms = options.charm == "all";
   condition.ExcludeArena = options.allowArena ? 0 : 1;
+
+  const bool filtered = options.noNegative || !options.avoid.empty() || options.minDefence ||
+                        !options.minResistance.empty();
+  if (filtered && command != "search") {
+    std::fprintf(stderr, "%s: --no-negative, --avoid and the floors apply to search only\n",
+                 command.c_str());
+    return std::nullopt;
+  }
+  condition.AvoidNegative = options.noNegative;
+  for (const std::string& typed : options.avoid) {
+    const std::string name = ResolveSkillName(catalogue, typed);
+    if (name.empty()) {
+      std::fprintf(stderr, "%s: unknown skill \"%s\" (see `vexa-match skills`)\n", command.c_str(),
+                   typed.c_str());
+      return std::nullopt;
+    }
+    for (const std::string& requested : condition.SkillNames) {
+      if (requested == name) {
+        std::fprintf(stderr, "%s: \"%s\" is both requested and avoided\n", command.c_str(),
+                     typed.c_str());
+        return std::nullopt;
+      }
+    }
+    condition.AvoidSkillNames.push_back(name);
+  }
+  if (options.minDefence) condition.MinDefence = *options.minDefence;
+  for (const std::string& text : options.minResistance) {
+    int resistance = 0, floor = 0;
+    if (!ParseResistanceFloor(text, resistance, floor)) {
+      std::fprintf(stderr,
+                   "%s: --min-resistance takes fire=N, water=N, ice=N, thunder=N or dragon=N, "
+                   "not \"%s\"\n",
+                   command.c_str(), text.c_str());
+      return std::nullopt;
+    }
+    condition.MinResistance[resistance] = floor;
+  }
   return condition;
 }
 

@@ -25,6 +25,12 @@ struct RequestOptions {
   bool noCharm = false;
   std::string charm = "in-use";  // --charm: "in-use", "none" or "all" (every stored charm)
   bool allowArena = false;
+  // Beside the request: builds that activate a negative skill, or one of `avoid`, are not
+  // listed, nor builds below a floor.
+  bool noNegative = false;
+  std::vector<std::string> avoid;  // UTF-8 names or keywords
+  std::optional<int> minDefence;
+  std::vector<std::string> minResistance;  // "fire=N", "water=N", "ice=N", "thunder=N", "dragon=N"
 };
 
 // Adds the request's options to `command`, writing into `options`.

@@ -90,6 +90,58 @@ bool RanksByDefence(const CMatchEngine& engine) {
   return engine.Mode().Ranking == SearchRanking::Defence;
 }
 
+struct KeyName {
+  const char* Name;
+  RankKey Key;
+};
+constexpr KeyName kRankKeys[] = {
+    {"defence", RankKey::Defence},
+    {"final-defence", RankKey::FinalDefence},
+    {"free-slots", RankKey::FreeSlots},
+    {"decorations", RankKey::Decorations},
+    {"fire", RankKey::Fire},
+    {"water", RankKey::Water},
+    {"ice", RankKey::Ice},
+    {"thunder", RankKey::Thunder},
+    {"dragon", RankKey::Dragon},
+};
+
+// The final defence of the pieces: FinalDef summed.
+long long FinalDefenceOf(const GameCatalogue& catalogue, const MatchResult& result) {
+  const std::array<int, kPartCount> ids = EquipIdsOf(result);
+  long long sum = 0;
+  for (int part = 0; part < kPartCount; ++part) {
+    if (const ArmourPiece* piece = catalogue.FindPiece(part, ids[part])) sum += piece->FinalDef;
+  }
+  return sum;
+}
+
+// The column the text table adds for a key that none of its columns shows, or empty.
+std::string KeyColumnHeader(RankKey key) {
+  switch (key) {
+    case RankKey::FinalDefence:
+      return U8(u8"最终防御");
+    case RankKey::FreeSlots:
+      return U8(u8"余孔");
+    case RankKey::Decorations:
+      return U8(u8"装饰珠");
+    default:
+      return {};
+  }
+}
+
+long long KeyColumnValue(const GameCatalogue& catalogue, CMatchEngine& engine,
+                         const MatchResult& result, const StoneSpec& stone) {
+  switch (engine.Mode().Key) {
+    case RankKey::FinalDefence:
+      return FinalDefenceOf(catalogue, result);
+    case RankKey::FreeSlots:
+      return engine.MeasureResult(result, stone).FreeSlots;
+    default:
+      return engine.MeasureResult(result, stone).Decorations;
+  }
+}
+
 void PrintTable(CMatchDatabase& db, const std::vector<MatchResult>& results,
                 const SearchOptions& options, CMatchEngine& engine,
                 const std::vector<std::string>& searchSkills) {
@@ -107,6 +159,8 @@ void PrintTable(CMatchDatabase& db, const std::vector<MatchResult>& results,
     if (c == kColCharm && !everyCharm) continue;
     line += PadRight(ToUtf8(headers[c]), kWidths[c]);
   }
+  const std::string keyHeader = byDefence ? KeyColumnHeader(engine.Mode().Key) : std::string();
+  if (!keyHeader.empty()) line += keyHeader;
   std::printf("%s\n", line.c_str());
   int filled = 0;
   for (const MatchResult& result : results) {
@@ -122,6 +176,9 @@ void PrintTable(CMatchDatabase& db, const std::vector<MatchResult>& results,
     line += PadRight(std::to_string(row.OriginDef), kWidths[kColOriginDef]);
     for (int r = 0; r < kResistanceCount; ++r) {
       line += PadRight(std::to_string(row.Resistances[r]), kWidths[kColFire + r]);
+    }
+    if (!keyHeader.empty()) {
+      line += std::to_string(KeyColumnValue(catalogue, engine, result, stone));
     }
     std::printf("%s\n", line.c_str());
     std::vector<DecoPlanEntries> plans;
@@ -151,10 +208,11 @@ void PrintTable(CMatchDatabase& db, const std::vector<MatchResult>& results,
   }
   std::printf("%s%s\n", U8(u8"守护石：").c_str(), charm.c_str());
   const RankedCount& ranked = engine.Ranked();
-  const std::string caption = !byDefence ? ResultsCaption(filled)
-                              : ranked.Stopped
-                                  ? StoppedStrongestCaption(filled)
-                                  : StrongestCaption(ranked.Accepted, ranked.CountExact, filled);
+  const std::string caption =
+      !byDefence ? ResultsCaption(filled)
+      : ranked.Stopped
+          ? StoppedStrongestCaption(filled, engine.Mode().Key)
+          : StrongestCaption(ranked.Accepted, ranked.CountExact, filled, engine.Mode().Key);
   std::printf("%s\n", ToUtf8(caption).c_str());
 }
 
@@ -177,6 +235,13 @@ void PrintJson(CMatchDatabase& db, const std::vector<MatchResult>& results,
       for (int r : row.Resistances) resistance += r;
       item["defence"] = row.OriginDef;
       item["resistance"] = resistance;
+      item["finalDefence"] = FinalDefenceOf(db.Catalogue(), result);
+      const PlanMeasure measure = engine.MeasureResult(result, stone);
+      item["freeSlots"] = measure.FreeSlots;
+      item["decorations"] = measure.Decorations;
+      static const char* const kResistanceNames[kResistanceCount] = {"fire", "water", "ice",
+                                                                     "thunder", "dragon"};
+      for (int r = 0; r < kResistanceCount; ++r) item[kResistanceNames[r]] = row.Resistances[r];
     }
     std::vector<DecoPlanEntries> plans;
     if (options.plans || options.details) {
@@ -215,9 +280,25 @@ void PrintJson(CMatchDatabase& db, const std::vector<MatchResult>& results,
 
 }  // namespace
 
+const std::vector<std::string>& RankNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all{"order"};
+    for (const KeyName& key : kRankKeys) all.push_back(key.Name);
+    return all;
+  }();
+  return names;
+}
+
+RankKey RankKeyNamed(const std::string& name) {
+  for (const KeyName& key : kRankKeys) {
+    if (name == key.Name) return key.Key;
+  }
+  return RankKey::Defence;
+}
+
 int RunSearch(CMatchDatabase& db, const SearchOptions& options) {
-  if (options.limit != 0 && options.rank != "defence") {
-    std::fprintf(stderr, "search: --limit applies to --rank defence only\n");
+  if (options.limit != 0 && options.rank == "order") {
+    std::fprintf(stderr, "search: --limit applies to --rank defence and the other keys only\n");
     return 2;
   }
   const std::optional<MatchCondition> condition = MakeCondition(db.Catalogue(), options, "search");
@@ -227,8 +308,9 @@ int RunSearch(CMatchDatabase& db, const SearchOptions& options) {
   CliListener listener(StderrIsTerminal() && !options.json);
   CatchInterrupt();
   SearchMode mode;
-  if (options.rank == "defence") {
+  if (options.rank != "order") {
     mode.Ranking = SearchRanking::Defence;
+    mode.Key = RankKeyNamed(options.rank);
     if (options.limit != 0) mode.Limit = options.limit;
   }
   engine.Start(*condition, &listener,

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "engine/evaluation.h"
@@ -11,29 +12,60 @@
 
 namespace vexa {
 
+class BuildFilter;
 struct SkillPointTables;
+
+// How a build uses its slots under its best plan: the most slots any of `plans` leaves free and
+// the fewest decorations any of them places (every slot free and none placed without a plan).
+struct PlanMeasure {
+  int FreeSlots = 0;
+  int Decorations = 0;
+};
 
 class BuildJudge {
  public:
   static constexpr int8_t kRejected = -1;
 
   // With `autoWeaponSlots`, `weaponSlotNum` is the most a weapon has and an accepted build is
-  // also tried with fewer.
+  // also tried with fewer. `filter` (may be null: every accepted build passes) must outlive the
+  // judge; a build it refuses is rejected, and with automatic weapon slots the fewest slots are
+  // those with which the build both works and passes.
   BuildJudge(const SkillPointTables& tables, const std::vector<RequestedSkill>& skills,
              const std::vector<int>& relevantDecos, const StoneSpec& stone, int weaponSlotNum,
-             bool autoWeaponSlots);
+             bool autoWeaponSlots, const BuildFilter* filter = nullptr);
 
   // kRejected, or the weapon slots the build is listed with: the search's own, or with
   // automatic weapon slots the fewest it works with.
   int8_t Judge(const std::array<int, kPartCount>& equipIds);
 
+  // The decoration plans of an accepted build with `weaponSlots` (a verdict of Judge), in the
+  // search's skill order, less those the filter refuses; empty when it needs no decoration.
+  std::vector<DecoPlanEntries> Plans(const std::array<int, kPartCount>& equipIds,
+                                     int weaponSlots) const;
+
+  // MeasurePlans of Plans(equipIds, weaponSlots). Builds of the same shape are measured once
+  // (while the filter judges no skills: its verdict on a plan reads more than the shape).
+  PlanMeasure Measure(const std::array<int, kPartCount>& equipIds, int weaponSlots);
+
   // What the evaluations with the search's own weapon did.
   EvaluationStats Stats() const;
 
  private:
+  bool Passes(BuildEvaluator& evaluator, const std::array<int, kPartCount>& equipIds);
+  const BuildEvaluator& EvaluatorFor(int weaponSlots) const;
+
+  const SkillPointTables& tables_;
+  StoneSpec stone_;
+  const BuildFilter* filter_;
   BuildEvaluator evaluator_;
   std::vector<BuildEvaluator> fewer_;  // with 0, 1 and 2 weapon slots
   int weaponSlotNum_;
+  // Measures by weapon slots and shape: the points, the holders, the body's slots, the doublers.
+  std::map<std::array<int, kMaxRequestedSkills + 7>, PlanMeasure> measures_;
 };
+
+PlanMeasure MeasurePlans(const SkillPointTables& tables,
+                         const std::array<int, kPartCount>& equipIds, const StoneSpec& stone,
+                         int weaponSlots, const std::vector<DecoPlanEntries>& plans);
 
 }  // namespace vexa

@@ -1,6 +1,8 @@
 // What a search asks for, as the matching page states it.
 #pragma once
 
+#include <array>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,16 @@ struct MatchCondition {
   // each build with the charm it was found with (at most 500 in all); UseStone is not read.
   // With no charm stored it is the search without a charm.
   bool AllCharms = false;
+
+  // Beside the request, judged on every build the search accepts: "不要负面技能" leaves out a
+  // build whose skill totals activate a negative skill of a system no requested skill is of;
+  // AvoidSkillNames (Skill.Name, GBK) are skills a listed build must not activate; and a listed
+  // build reaches each floor set on its summed OriginDef and resistances.
+  bool AvoidNegative = false;
+  std::vector<std::string> AvoidSkillNames;
+  static constexpr int kNoFloor = INT_MIN;
+  int MinDefence = kNoFloor;
+  std::array<int, kResistanceCount> MinResistance{kNoFloor, kNoFloor, kNoFloor, kNoFloor, kNoFloor};
 };
 
 // Head pieces with a higher ID are arena pieces.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/build_judge.h"
 #include "engine/skill_point_tables.h"
 #include "engine/strongest_builds.h"
 #include "store/match_database.h"
@@ -103,24 +104,25 @@ CMatchEngine::DefenceRun CMatchEngine::RankByDefence(const SearchInputs& inputs,
   auto clamped = [](long long count) {
     return static_cast<int>(std::min<long long>(count, INT_MAX));
   };
-  StrongestOutcome outcome =
-      RunStrongestSearch(db_.Catalogue(), *tables_, inputs, mode_.Limit, stop_,
-                         [page, clamped, judgedBefore](long long judged) {
-                           if (page) page->OnMatchProgress(clamped(judgedBefore + judged));
-                         });
+  StrongestOutcome outcome = RunStrongestSearch(
+      db_.Catalogue(), *tables_, inputs, mode_.Limit, stop_,
+      [page, clamped, judgedBefore](long long judged) {
+        if (page) page->OnMatchProgress(clamped(judgedBefore + judged));
+      },
+      mode_.Key);
   DefenceRun run;
   run.Judged = outcome.Judged;
   run.Count = {outcome.Accepted, outcome.CountExact, false};
-  // The ranking cut branches that could not place, so its own count depends on the limit; the
-  // caption's count comes from a walk that depends on the request alone.
+  // The ranking cut branches that could not place, so its own count depends on the limit and
+  // the key; the caption's count comes from a walk that depends on the request alone.
   if (outcome.Completed && !outcome.CountExact) {
     const long long judged = judgedBefore + run.Judged;
-    const StrongestCount count =
-        CountStrongestBuilds(db_.Catalogue(), *tables_, inputs, kCountJudgeBudget,
-                             mode_.Limit == kMaxResults ? &outcome : nullptr, stop_,
-                             [page, clamped, judged](long long counted) {
-                               if (page) page->OnMatchProgress(clamped(judged + counted));
-                             });
+    const StrongestCount count = CountStrongestBuilds(
+        db_.Catalogue(), *tables_, inputs, kCountJudgeBudget,
+        mode_.Limit == kMaxResults && mode_.Key == RankKey::Defence ? &outcome : nullptr, stop_,
+        [page, clamped, judged](long long counted) {
+          if (page) page->OnMatchProgress(clamped(judged + counted));
+        });
     run.Judged += count.Judged;
     outcome.Completed = count.Completed;
     run.Count = {count.Builds, count.Exact, false};
@@ -171,6 +173,14 @@ BuildEvaluator CMatchEngine::MakeEvaluator(const StoneSpec& stone, int weaponSlo
                                            const std::vector<std::string>& skillNames) {
   return BuildEvaluator(*tables_, ResolveSkills(db_.Catalogue(), skillNames),
                         inputs_.Lists.RelevantDecos, stone, weaponSlotNum);
+}
+
+PlanMeasure CMatchEngine::MeasureResult(const MatchResult& result, const StoneSpec& stone) {
+  const BuildJudge judge(*tables_, inputs_.Skills, inputs_.Lists.RelevantDecos, stone,
+                         result.WeaponSlots, false, &inputs_.Filter);
+  const std::array<int, kPartCount> ids = EquipIdsOf(result);
+  return MeasurePlans(*tables_, ids, stone, result.WeaponSlots,
+                      judge.Plans(ids, result.WeaponSlots));
 }
 
 bool CMatchEngine::EvaluateBuild(const MatchResult& result, const StoneSpec& stone,

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/build_judge.h"
 #include "engine/evaluation.h"
 #include "engine/explanation.h"
 #include "engine/match_condition.h"
@@ -48,12 +49,13 @@ enum class EmptyResult { JustFinish, Explain };
 // Which builds a search lists. SearchOrder is the search of the combination levels: the first
 // kMaxResults accepted builds, in the order they are accepted, of the pieces that carry points
 // in a requested skill. Defence lists the `Limit` strongest accepted builds of every wearable
-// piece (strongest_builds.h), best first.
+// piece (strongest_builds.h) by `Key`, best first.
 enum class SearchRanking { SearchOrder, Defence };
 
 struct SearchMode {
   SearchRanking Ranking = SearchRanking::SearchOrder;
-  int Limit = kMaxResults;  // Defence only
+  int Limit = kMaxResults;         // Defence only
+  RankKey Key = RankKey::Defence;  // Defence only
 };
 
 // What a Defence search met besides the builds it lists. The count does not depend on the
@@ -116,6 +118,10 @@ class CMatchEngine {
   std::vector<DecoPlanEntries> PlanDecorations(const MatchResult& result, const StoneSpec& stone,
                                                int weaponSlotNum,
                                                const std::vector<std::string>& skillNames);
+  // UI thread, while no search runs: how result of the last search (worn with `stone`) uses its
+  // slots, as 最高防御 ranks it: its plans in the search's skill order that the search's filter
+  // lets pass.
+  PlanMeasure MeasureResult(const MatchResult& result, const StoneSpec& stone);
 
  private:
   void SearchWorker(MatchListener* page, EmptyResult empty);

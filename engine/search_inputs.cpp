@@ -47,6 +47,8 @@ SearchInputs MakeSearchInputs(const GameCatalogue& catalogue, const SkillPointTa
   inputs.Skills = ResolveSkills(catalogue, inputs.Condition.SkillNames);
   PruneCandidates(tables, inputs.Skills, inputs.Player, inputs.Lists);
   if (inputs.Condition.NoDecorations) inputs.Lists.RelevantDecos.clear();
+  inputs.Filter =
+      BuildFilter(catalogue, tables, inputs.Condition, inputs.Skills, inputs.Lists.RelevantDecos);
   return inputs;
 }
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/build_filter.h"
 #include "engine/candidates.h"
 #include "engine/match_condition.h"
 
@@ -23,6 +24,8 @@ struct SearchInputs {
   CandidateLists Lists;
   // The requested skills in picker order; a name without a row is not Found.
   std::vector<RequestedSkill> Skills;
+  // What a listed build must satisfy besides the requested skills (skills to avoid, floors).
+  BuildFilter Filter;
   // A store operation failed while they were read (the charm in use, the fixed and excluded
   // lists): the builds may then miss pieces or charms they should have.
   bool Incomplete = false;

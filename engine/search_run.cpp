@@ -85,7 +85,8 @@ class SearchRun {
 
   BuildJudge MakeJudge() const {
     return BuildJudge(tables_, inputs_.Skills, inputs_.Lists.RelevantDecos, inputs_.Lists.Stone,
-                      inputs_.Condition.WeaponSlotNum, inputs_.Condition.AutoWeaponSlots);
+                      inputs_.Condition.WeaponSlotNum, inputs_.Condition.AutoWeaponSlots,
+                      &inputs_.Filter);
   }
 
   // Evaluates the complete builds in order until kMaxResults are accepted or the search stops.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/build_filter.h"
 #include "engine/build_judge.h"
 #include "engine/candidates.h"
 #include "engine/combination_search.h"
@@ -21,32 +22,41 @@ using Values = std::array<long long, kMaxRequestedSkills>;
 // The combinations judged between two progress reports.
 constexpr long long kProgressJudged = 256;
 
-// A piece as the ranking reads it.
+// A piece as the ranking reads it. Primary is the piece's share of a key summed over the
+// pieces (FinalDef or one resistance), 0 for the other keys.
 struct Member {
   int Id = 0;
+  long long Primary = 0;
   int Defence = 0;
   int Resistance = 0;
 };
 
 // Pieces of one part that the judge cannot tell apart: the same points in the requested skills,
-// slots and body doubling. A combination of groups is judged once for all its builds.
+// slots and body doubling, and the same values the filter reads (points in the systems it
+// limits, the defence or resistances it sets floors on). A combination of groups is judged once
+// for all its builds.
 struct Group {
   int Slots = 0;
   bool Doubler = false;
   Values Own{};  // points toward each requested skill's threshold, so that more is better
+  std::vector<int> Filtered;    // what the filter reads of each member
   std::vector<Member> Members;  // strongest first
+  long long MaxPrimary = 0;
   int MaxDefence = 0;
   int MaxResistance = 0;
+  std::array<int, kResistanceCount> MaxEach{};  // each resistance
   int MinId = 0;
 };
 
 // The ranking of a complete build: higher is better.
 struct Key {
+  long long Primary = 0;
   long long Defence = 0;
   long long Resistance = 0;
   std::array<int, kPartCount> Ids{};  // head..leg; lower is better
 
   bool BetterThan(const Key& other) const {
+    if (Primary != other.Primary) return Primary > other.Primary;
     if (Defence != other.Defence) return Defence > other.Defence;
     if (Resistance != other.Resistance) return Resistance > other.Resistance;
     return Ids < other.Ids;
@@ -54,10 +64,15 @@ struct Key {
 };
 
 bool Stronger(const Member& a, const Member& b) {
+  if (a.Primary != b.Primary) return a.Primary > b.Primary;
   if (a.Defence != b.Defence) return a.Defence > b.Defence;
   if (a.Resistance != b.Resistance) return a.Resistance > b.Resistance;
   return a.Id < b.Id;
 }
+
+// Where a key's value comes from: the pieces one by one, or the plans of a whole build.
+bool KeyOfPieces(RankKey key) { return key == RankKey::FinalDefence || ResistanceOfKey(key) >= 0; }
+bool KeyOfPlans(RankKey key) { return key == RankKey::FreeSlots || key == RankKey::Decorations; }
 
 // What the walk does with the accepted combinations of groups.
 enum class Walk { Rank, Count };
@@ -66,17 +81,19 @@ class StrongestSearch {
  public:
   StrongestSearch(const GameCatalogue& catalogue, const SkillPointTables& tables,
                   const SearchInputs& inputs, Walk walk, int limit, long long judgeBudget,
-                  const std::atomic<bool>& stop, const std::function<void(long long)>& progress)
+                  const std::atomic<bool>& stop, const std::function<void(long long)>& progress,
+                  RankKey key)
       : catalogue_(catalogue),
         tables_(tables),
         inputs_(inputs),
         counting_(walk == Walk::Count),
+        key_(counting_ ? RankKey::Defence : key),
         limit_(counting_ ? 0 : std::max(limit, 0)),
         judgeBudget_(judgeBudget),
         stop_(stop),
         progress_(progress),
         judge_(tables, inputs.Skills, inputs.Lists.RelevantDecos, inputs.Lists.Stone,
-               inputs.Condition.WeaponSlotNum, inputs.Condition.AutoWeaponSlots) {}
+               inputs.Condition.WeaponSlotNum, inputs.Condition.AutoWeaponSlots, &inputs.Filter) {}
 
   StrongestOutcome Run() {
     StrongestOutcome outcome;
@@ -95,6 +112,7 @@ class StrongestSearch {
         build.Result.EquipIDs[part] = std::to_string(kept.Rank.Ids[part]);
       }
       build.Result.WeaponSlots = kept.WeaponSlots;
+      build.Primary = kept.Rank.Primary;
       build.Defence = kept.Rank.Defence;
       build.Resistance = kept.Rank.Resistance;
       outcome.Builds.push_back(std::move(build));
@@ -145,15 +163,29 @@ class StrongestSearch {
       if (stone.SkillRankID1 == inputs_.Skills[k].System) own += stone.SkillRankPoint1;
       if (stone.SkillRankID2 == inputs_.Skills[k].System) own += stone.SkillRankPoint2;
       base_[k] = sign_[k] * own + fill_[k][charmSlots] + fill_[k][weaponSlots];
+      baseOwn_[k] = sign_[k] * own;
+      for (int d : inputs_.Lists.RelevantDecos) {
+        mostPerDecoration_[k] = std::max<long long>(
+            mostPerDecoration_[k],
+            sign_[k] * tables_.DecoPoints[d][inputs_.Skills[k].System] * kPartCount);
+      }
     }
+    // A build's free slots are at most all of its slots.
+    baseSlots_ = stone.SlotNum + inputs_.Condition.WeaponSlotNum;
+    filterSystems_ = inputs_.Filter.LimitedSystems();
     for (int level = 0; level < kPartCount; ++level) {
       groups_[level] = GroupsOf(kLevelOrder[level]);
       Summarise(level);
     }
     // Sums over the levels still open after each level.
     for (int level = kPartCount - 1; level >= 0; --level) {
+      restPrimary_[level] = restPrimary_[level + 1] + maxPrimary_[level];
       restDefence_[level] = restDefence_[level + 1] + maxDefence_[level];
       restResistance_[level] = restResistance_[level + 1] + maxResistance_[level];
+      restSlots_[level] = restSlots_[level + 1] + maxSlots_[level];
+      for (int r = 0; r < kResistanceCount; ++r) {
+        restEach_[level][r] = restEach_[level + 1][r] + maxEach_[level][r];
+      }
     }
   }
 
@@ -197,6 +229,8 @@ class StrongestSearch {
 
   // The part's choices grouped by what the judge reads of them, the strongest group first.
   std::vector<Group> GroupsOf(int part) const {
+    const BuildFilter& filter = inputs_.Filter;
+    const int ownResistance = ResistanceOfKey(key_);
     std::vector<Group> groups;
     for (int id : ChoicesOf(part)) {
       Group g;
@@ -209,52 +243,81 @@ class StrongestSearch {
       }
       Member m;
       m.Id = id;
+      std::array<int, kResistanceCount> each{};
       if (const ArmourPiece* piece = catalogue_.FindPiece(part, id)) {
         m.Defence = piece->OriginDef;
         for (int r : piece->Resistances) m.Resistance += r;
+        each = piece->Resistances;
+        if (key_ == RankKey::FinalDefence) m.Primary = piece->FinalDef;
+        if (ownResistance >= 0) m.Primary = piece->Resistances[ownResistance];
+      }
+      for (int system : filterSystems_) {
+        g.Filtered.push_back(inTables ? tables_.EquipPoints[part][id][system] : 0);
+      }
+      if (filter.FloorsDefence()) g.Filtered.push_back(m.Defence);
+      for (int r = 0; r < kResistanceCount; ++r) {
+        if (filter.FloorsResistance(r)) g.Filtered.push_back(each[r]);
       }
       auto same = std::find_if(groups.begin(), groups.end(), [&](const Group& other) {
-        return other.Slots == g.Slots && other.Doubler == g.Doubler && other.Own == g.Own;
+        return other.Slots == g.Slots && other.Doubler == g.Doubler && other.Own == g.Own &&
+               other.Filtered == g.Filtered;
       });
       if (same == groups.end()) {
+        g.MaxEach = each;
         groups.push_back(g);
         same = groups.end() - 1;
       }
       same->Members.push_back(m);
+      for (int r = 0; r < kResistanceCount; ++r) {
+        same->MaxEach[r] = std::max(same->MaxEach[r], each[r]);
+      }
     }
     for (Group& g : groups) {
       std::sort(g.Members.begin(), g.Members.end(), Stronger);
+      g.MaxPrimary = g.Members.front().Primary;
       g.MaxDefence = g.Members.front().Defence;
       g.MinId = g.Members.front().Id;
       g.MaxResistance = g.Members.front().Resistance;
       for (const Member& m : g.Members) {
+        g.MaxDefence = std::max(g.MaxDefence, m.Defence);
         g.MaxResistance = std::max(g.MaxResistance, m.Resistance);
         g.MinId = std::min(g.MinId, m.Id);
       }
     }
     std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
-      return Stronger({a.MinId, a.MaxDefence, a.MaxResistance},
-                      {b.MinId, b.MaxDefence, b.MaxResistance});
+      return Stronger({a.MinId, a.MaxPrimary, a.MaxDefence, a.MaxResistance},
+                      {b.MinId, b.MaxPrimary, b.MaxDefence, b.MaxResistance});
     });
     return groups;
   }
 
   void Summarise(int level) {
     const int part = kLevelOrder[level];
+    maxPrimary_[level] = LLONG_MIN;
     maxDefence_[level] = LLONG_MIN;
     maxResistance_[level] = LLONG_MIN;
+    maxSlots_[level] = 0;
+    maxEach_[level].fill(LLONG_MIN);
     minId_[part] = INT_MAX;
     bestPlain_[level].fill(LLONG_MIN / 4);
+    bestOwn_[level].fill(LLONG_MIN / 4);
     doublerFill_[level].fill(LLONG_MIN / 4);
     for (const Group& g : groups_[level]) {
+      maxPrimary_[level] = std::max(maxPrimary_[level], g.MaxPrimary);
       maxDefence_[level] = std::max<long long>(maxDefence_[level], g.MaxDefence);
       maxResistance_[level] = std::max<long long>(maxResistance_[level], g.MaxResistance);
+      maxSlots_[level] = std::max(maxSlots_[level], g.Slots);
+      for (int r = 0; r < kResistanceCount; ++r) {
+        maxEach_[level][r] = std::max<long long>(maxEach_[level][r], g.MaxEach[r]);
+      }
       minId_[part] = std::min(minId_[part], g.MinId);
       for (int k = 0; k < count_; ++k) {
         if (g.Doubler) {
           doublerFill_[level][k] = std::max(doublerFill_[level][k], fill_[k][g.Slots]);
+          hasDoubler_[level] = true;
         } else {
           bestPlain_[level][k] = std::max(bestPlain_[level][k], g.Own[k] + fill_[k][g.Slots]);
+          bestOwn_[level][k] = std::max(bestOwn_[level][k], g.Own[k]);
         }
       }
     }
@@ -282,17 +345,72 @@ class StrongestSearch {
   // A count keeps no build, so nothing is ever full.
   bool Full() const { return !counting_ && static_cast<int>(kept_.size()) >= limit_; }
 
-  // Whether builds reaching `defence` with the levels after `level` still open could be kept.
-  bool MayRank(long long defence, int level) const {
-    return !Full() || defence + restDefence_[level + 1] >= kept_.front().Rank.Defence;
+  // The most the key can reach with the groups chosen up to `level` (`primary`: their pieces'
+  // share, `slots`: their slots) and the best of the levels after it.
+  long long PrimaryBound(long long primary, long long slots, int level) const {
+    if (KeyOfPieces(key_)) return primary + restPrimary_[level + 1];
+    if (key_ == RankKey::FreeSlots) return slots + restSlots_[level + 1] + baseSlots_;
+    return 0;  // Defence; Decorations: no build places fewer than none
+  }
+
+  // The fewest decorations any completion of the groups chosen up to `level` places: what the
+  // pieces (with the best of the levels after it) and the charm leave short of a positive
+  // skill, over the most one decoration can give it (in the body with every other part
+  // doubling it).
+  long long FewestDecorations(int level) const {
+    long long fewest = 0;
+    for (int k = 0; k < count_; ++k) {
+      if (sign_[k] < 0) continue;  // decorations never serve a negative skill
+      long long reach = haveOwn_[k];
+      for (int next = level + 1; next < kPartCount; ++next) {
+        reach += std::max(bestOwn_[next][k], hasDoubler_[next] ? bodyOwn_[k] : LLONG_MIN / 4);
+      }
+      const long long shortBy = need_[k] - reach;
+      if (shortBy <= 0) continue;
+      if (mostPerDecoration_[k] <= 0) return LLONG_MAX / 4;  // unreachable: rejected anyway
+      fewest = std::max(fewest, (shortBy + mostPerDecoration_[k] - 1) / mostPerDecoration_[k]);
+    }
+    return fewest;
+  }
+
+  // Whether builds with these bounds, the levels after `level` still open, could be kept.
+  bool MayRank(long long primaryBound, long long defence, int level) const {
+    if (!Full()) return true;
+    const Key& worst = kept_.front().Rank;
+    if (primaryBound != worst.Primary) return primaryBound > worst.Primary;
+    return defence + restDefence_[level + 1] >= worst.Defence;
+  }
+
+  // Whether no group after one that cannot rank can rank either: the groups come strongest
+  // first, by the key's pieces' share and then by defence, and so do their bounds, but for the
+  // free slots, which the groups' slots bound.
+  bool LaterGroupsRankNoBetter() const { return key_ != RankKey::FreeSlots; }
+
+  // Whether every build of the groups chosen so far falls below a floor, even with the best
+  // groups of the levels after `level`.
+  bool BelowFloor(int level) const {
+    const BuildFilter& filter = inputs_.Filter;
+    if (!filter.ChecksFloors()) return false;
+    if (filter.FloorsDefence() &&
+        defence_ + restDefence_[level + 1] < inputs_.Condition.MinDefence) {
+      return true;
+    }
+    for (int r = 0; r < kResistanceCount; ++r) {
+      if (filter.FloorsResistance(r) &&
+          each_[r] + restEach_[level + 1][r] < inputs_.Condition.MinResistance[r]) {
+        return true;
+      }
+    }
+    return false;
   }
 
   // The best key any completion could have: `ids` for the parts chosen, the best of what is
   // open otherwise.
-  Key BoundOf(long long defence, long long resistance, int level,
+  Key BoundOf(long long primaryBound, long long defence, long long resistance, int level,
               const std::array<int, kPartCount>& ids,
               const std::array<int, kPartCount>& open) const {
     Key bound;
+    bound.Primary = primaryBound;
     bound.Defence = defence + restDefence_[level + 1];
     bound.Resistance = resistance + restResistance_[level + 1];
     bound.Ids = open;
@@ -303,24 +421,32 @@ class StrongestSearch {
   void Descend(int level) {
     const int part = kLevelOrder[level];
     const Values haveBefore = have_;
+    const Values haveOwnBefore = haveOwn_;
+    const long long primaryBefore = primary_, slotsBefore = slots_;
     const long long defenceBefore = defence_, resistanceBefore = resistance_;
+    const std::array<long long, kResistanceCount> eachBefore = each_;
     for (const Group& g : groups_[level]) {
       if (stop_.load(std::memory_order_relaxed)) return;
       if (judged_ >= judgeBudget_) {
         budgetSpent_ = true;
         return;
       }
-      // Groups come strongest first: once even this one cannot reach the kept builds' worst
-      // defence, no later one can.
-      if (!MayRank(defenceBefore + g.MaxDefence, level)) {
+      const long long primaryBound =
+          PrimaryBound(primaryBefore + g.MaxPrimary, slotsBefore + g.Slots, level);
+      if (!MayRank(primaryBound, defenceBefore + g.MaxDefence, level)) {
         cutByRank_ = true;
-        break;
+        if (LaterGroupsRankNoBetter()) break;
+        continue;
       }
       chosen_[level] = &g;
       groupIds_[part] = g.MinId;
+      primary_ = primaryBefore + g.MaxPrimary;
+      slots_ = slotsBefore + g.Slots;
       defence_ = defenceBefore + g.MaxDefence;
       resistance_ = resistanceBefore + g.MaxResistance;
-      if (Full() && !BoundOf(defence_, resistance_, level, groupIds_, minId_)
+      for (int r = 0; r < kResistanceCount; ++r) each_[r] = eachBefore[r] + g.MaxEach[r];
+      if (BelowFloor(level)) continue;
+      if (Full() && !BoundOf(primaryBound, defence_, resistance_, level, groupIds_, minId_)
                          .BetterThan(kept_.front().Rank)) {
         cutByRank_ = true;
         continue;
@@ -337,6 +463,22 @@ class StrongestSearch {
       Values gain;
       OpenGains(level, gain);
       if (!Reachable(have_, gain)) continue;
+      if (KeyOfPlans(key_)) {
+        // The pieces' points alone now tell how many decorations any completion needs at least.
+        for (int k = 0; k < count_; ++k) {
+          haveOwn_[k] = level == 0 ? baseOwn_[k] + g.Own[k]
+                                   : haveOwnBefore[k] + (g.Doubler ? bodyOwn_[k] : g.Own[k]);
+          if (level == 0) bodyOwn_[k] = g.Own[k];
+        }
+        const long long fewest = FewestDecorations(level);
+        const long long primaryAtBest =
+            key_ == RankKey::FreeSlots ? primaryBound - fewest : -fewest;
+        if (Full() && !BoundOf(primaryAtBest, defence_, resistance_, level, groupIds_, minId_)
+                           .BetterThan(kept_.front().Rank)) {
+          cutByRank_ = true;
+          continue;
+        }
+      }
       if (level + 1 < kPartCount) {
         Descend(level + 1);
       } else {
@@ -344,8 +486,12 @@ class StrongestSearch {
       }
     }
     have_ = haveBefore;
+    haveOwn_ = haveOwnBefore;
+    primary_ = primaryBefore;
+    slots_ = slotsBefore;
     defence_ = defenceBefore;
     resistance_ = resistanceBefore;
+    each_ = eachBefore;
   }
 
   void JudgeGroups() {
@@ -362,48 +508,65 @@ class StrongestSearch {
     accepted_ += builds;
     if (counting_) return;
     weaponSlots_ = verdict;
+    // A key of the plans is the same for every build of the groups: they have the same slots
+    // and points.
+    groupPrimary_ = 0;
+    if (KeyOfPlans(key_)) {
+      const PlanMeasure measure = judge_.Measure(ids, verdict);
+      groupPrimary_ = key_ == RankKey::FreeSlots ? measure.FreeSlots : -measure.Decorations;
+    }
     // The open-part IDs of the bound: the best of each chosen group.
     for (int level = 0; level < kPartCount; ++level) {
       groupMinId_[kLevelOrder[level]] = chosen_[level]->MinId;
     }
+    restGroupPrimary_[kPartCount] = 0;
     restGroupDefence_[kPartCount] = 0;
     restGroupResistance_[kPartCount] = 0;
     for (int level = kPartCount - 1; level >= 0; --level) {
+      restGroupPrimary_[level] = restGroupPrimary_[level + 1] + chosen_[level]->MaxPrimary;
       restGroupDefence_[level] = restGroupDefence_[level + 1] + chosen_[level]->MaxDefence;
       restGroupResistance_[level] = restGroupResistance_[level + 1] + chosen_[level]->MaxResistance;
     }
-    Enumerate(0, 0, 0);
+    Enumerate(0, groupPrimary_, 0, 0);
   }
 
   // Every build of the accepted groups that can still rank, strongest pieces first.
-  void Enumerate(int level, long long defenceBefore, long long resistanceBefore) {
+  void Enumerate(int level, long long primaryBefore, long long defenceBefore,
+                 long long resistanceBefore) {
     const int part = kLevelOrder[level];
     for (const Member& m : chosen_[level]->Members) {
+      const long long primary = primaryBefore + m.Primary;
       const long long defence = defenceBefore + m.Defence;
       const long long resistance = resistanceBefore + m.Resistance;
       if (Full()) {
-        if (defence + restGroupDefence_[level + 1] < kept_.front().Rank.Defence) {
+        const Key& worst = kept_.front().Rank;
+        const long long primaryBound = primary + restGroupPrimary_[level + 1];
+        // Members come by the key's share first, then by defence: no later one ranks higher.
+        if (primaryBound < worst.Primary ||
+            (primaryBound == worst.Primary &&
+             defence + restGroupDefence_[level + 1] < worst.Defence)) {
           cutByRank_ = true;
           break;
         }
         memberIds_[part] = m.Id;
         Key bound;
+        bound.Primary = primaryBound;
         bound.Defence = defence + restGroupDefence_[level + 1];
         bound.Resistance = resistance + restGroupResistance_[level + 1];
         bound.Ids = groupMinId_;
         for (int done = 0; done <= level; ++done) {
           bound.Ids[kLevelOrder[done]] = memberIds_[kLevelOrder[done]];
         }
-        if (!bound.BetterThan(kept_.front().Rank)) {
+        if (!bound.BetterThan(worst)) {
           cutByRank_ = true;
           continue;
         }
       }
       memberIds_[part] = m.Id;
       if (level + 1 < kPartCount) {
-        Enumerate(level + 1, defence, resistance);
+        Enumerate(level + 1, primary, defence, resistance);
       } else {
-        Keep({{defence, resistance, memberIds_}, weaponSlots_});
+        Keep({{primary, defence, resistance, memberIds_}, weaponSlots_});
       }
     }
   }
@@ -426,6 +589,7 @@ class StrongestSearch {
   const SkillPointTables& tables_;
   const SearchInputs& inputs_;
   const bool counting_;
+  const RankKey key_;
   const int limit_;
   const long long judgeBudget_;
   const std::atomic<bool>& stop_;
@@ -436,28 +600,46 @@ class StrongestSearch {
   std::array<int, kMaxRequestedSkills> sign_{};
   Values need_{};
   std::array<std::array<long long, kMaxSlots + 1>, kMaxRequestedSkills> fill_{};
-  Values base_{};  // the charm and the weapon
+  Values base_{};                   // the charm and the weapon
+  Values baseOwn_{};                // the charm's points alone
+  Values mostPerDecoration_{};      // the most one decoration adds to a skill, body-doubled
+  long long baseSlots_ = 0;         // the charm's and the weapon's slots
+  std::vector<int> filterSystems_;  // the systems the filter limits
 
   // Per level (kLevelOrder): its groups and what the bounds read of them.
   std::array<std::vector<Group>, kPartCount> groups_;
+  std::array<long long, kPartCount> maxPrimary_{};
   std::array<long long, kPartCount> maxDefence_{};
   std::array<long long, kPartCount> maxResistance_{};
-  std::array<long long, kPartCount + 1> restDefence_{};  // levels after: from level + 1
+  std::array<int, kPartCount> maxSlots_{};
+  std::array<std::array<long long, kResistanceCount>, kPartCount> maxEach_{};
+  std::array<long long, kPartCount + 1> restPrimary_{};  // levels after: from level + 1
+  std::array<long long, kPartCount + 1> restDefence_{};
   std::array<long long, kPartCount + 1> restResistance_{};
+  std::array<long long, kPartCount + 1> restSlots_{};
+  std::array<std::array<long long, kResistanceCount>, kPartCount + 1> restEach_{};
   std::array<int, kPartCount> minId_{};  // per part
   std::array<Values, kPartCount> bestPlain_{};
   std::array<Values, kPartCount> doublerFill_{};
+  std::array<Values, kPartCount> bestOwn_{};  // the best points alone of a plain piece
+  std::array<bool, kPartCount> hasDoubler_{};
 
   // The groups chosen so far.
   std::array<const Group*, kPartCount> chosen_{};
   std::array<int, kPartCount> groupIds_{};  // per part: the lowest ID of its chosen group
+  long long primary_ = 0, slots_ = 0;       // the chosen groups' best share of the key, slots
   long long defence_ = 0, resistance_ = 0;  // the chosen groups' best
+  std::array<long long, kResistanceCount> each_{};
   Values have_{};       // what the chosen groups, their slots, the charm and the weapon give
   Values bodyValue_{};  // the body's points and slots, which a body-doubling piece repeats
+  Values haveOwn_{};    // the chosen groups' points and the charm's, without decorations
+  Values bodyOwn_{};
 
   // The builds of one accepted combination of groups.
   int8_t weaponSlots_ = 0;
+  long long groupPrimary_ = 0;                // a key of the plans, the same for all of them
   std::array<int, kPartCount> groupMinId_{};  // per part
+  std::array<long long, kPartCount + 1> restGroupPrimary_{};
   std::array<long long, kPartCount + 1> restGroupDefence_{};
   std::array<long long, kPartCount + 1> restGroupResistance_{};
   std::array<int, kPartCount> memberIds_{};
@@ -474,8 +656,9 @@ class StrongestSearch {
 StrongestOutcome RunStrongestSearch(const GameCatalogue& catalogue, const SkillPointTables& tables,
                                     const SearchInputs& inputs, int limit,
                                     const std::atomic<bool>& stop,
-                                    const std::function<void(long long)>& progress) {
-  return StrongestSearch(catalogue, tables, inputs, Walk::Rank, limit, LLONG_MAX, stop, progress)
+                                    const std::function<void(long long)>& progress, RankKey key) {
+  return StrongestSearch(catalogue, tables, inputs, Walk::Rank, limit, LLONG_MAX, stop, progress,
+                         key)
       .Run();
 }
 
@@ -483,19 +666,21 @@ StrongestCount CountStrongestBuilds(const GameCatalogue& catalogue, const SkillP
                                     const SearchInputs& inputs, long long judgeBudget,
                                     const StrongestOutcome* ranked, const std::atomic<bool>& stop,
                                     const std::function<void(long long)>& progress) {
-  StrongestCount count =
-      StrongestSearch(catalogue, tables, inputs, Walk::Count, 0, judgeBudget, stop, progress)
-          .Count();
+  StrongestCount count = StrongestSearch(catalogue, tables, inputs, Walk::Count, 0, judgeBudget,
+                                         stop, progress, RankKey::Defence)
+                             .Count();
   if (count.Exact || !count.Completed) return count;
   // The walk goes deep before it goes wide; the ranked search cuts what cannot place and so
   // meets builds the walk's budget did not reach.
   StrongestOutcome own;
   if (!ranked) {
     const long long walked = count.Judged;
-    own = StrongestSearch(catalogue, tables, inputs, Walk::Rank, kMaxResults, LLONG_MAX, stop,
-                          [&progress, walked](long long judged) {
-                            if (progress) progress(walked + judged);
-                          })
+    own = StrongestSearch(
+              catalogue, tables, inputs, Walk::Rank, kMaxResults, LLONG_MAX, stop,
+              [&progress, walked](long long judged) {
+                if (progress) progress(walked + judged);
+              },
+              RankKey::Defence)
               .Run();
     if (!own.Completed) return {false, count.Builds, false, count.Judged + own.Judged};
     count.Judged += own.Judged;
@@ -506,7 +691,25 @@ StrongestCount CountStrongestBuilds(const GameCatalogue& catalogue, const SkillP
   return count;
 }
 
+int ResistanceOfKey(RankKey key) {
+  switch (key) {
+    case RankKey::Fire:
+      return 0;
+    case RankKey::Water:
+      return 1;
+    case RankKey::Ice:
+      return 2;
+    case RankKey::Thunder:
+      return 3;
+    case RankKey::Dragon:
+      return 4;
+    default:
+      return -1;
+  }
+}
+
 bool RanksAbove(const RankedBuild& a, const RankedBuild& b) {
+  if (a.Primary != b.Primary) return a.Primary > b.Primary;
   if (a.Defence != b.Defence) return a.Defence > b.Defence;
   if (a.Resistance != b.Resistance) return a.Resistance > b.Resistance;
   return EquipIdsOf(a.Result) < EquipIdsOf(b.Result);

@@ -28,8 +28,27 @@ class GameCatalogue;
 struct SearchInputs;
 struct SkillPointTables;
 
+// What ranks first. Defence is the order above; every other key ranks first by its own value
+// (higher first, or for Decorations fewer first) and falls back on that order for ties.
+enum class RankKey {
+  Defence,
+  FinalDefence,  // FinalDef summed over the pieces: the defence once upgraded
+  FreeSlots,     // the most slots the build leaves free under any of its decoration plans
+  Decorations,   // the fewest decorations any of its plans places
+  Fire,          // each resistance summed over the pieces
+  Water,
+  Ice,
+  Thunder,
+  Dragon,
+};
+
+// The resistance a key ranks by (Resistance order), or -1.
+int ResistanceOfKey(RankKey key);
+
 struct RankedBuild {
   MatchResult Result;  // with the weapon slots it is listed with
+  long long Primary =
+      0;  // the key's value, higher first (fewer decorations: higher); 0 for Defence
   long long Defence = 0;
   long long Resistance = 0;  // the five summed
 };
@@ -45,13 +64,15 @@ struct StrongestOutcome {
   long long Judged = 0;  // combinations judged (pieces the judge cannot tell apart judged once)
 };
 
-// The `limit` strongest builds of `inputs`. `progress` (may be empty) is called on this thread
-// with the combinations judged so far. Ends early, not Completed, once `stop` is true; Builds
-// then holds the strongest builds met so far, best first.
+// The `limit` strongest builds of `inputs` by `key`. `progress` (may be empty) is called on this
+// thread with the combinations judged so far. Ends early, not Completed, once `stop` is true;
+// Builds then holds the strongest builds met so far, best first. Builds the inputs' filter
+// refuses are neither listed nor counted.
 StrongestOutcome RunStrongestSearch(const GameCatalogue& catalogue, const SkillPointTables& tables,
                                     const SearchInputs& inputs, int limit,
                                     const std::atomic<bool>& stop,
-                                    const std::function<void(long long)>& progress);
+                                    const std::function<void(long long)>& progress,
+                                    RankKey key = RankKey::Defence);
 
 // The combinations of groups a count's walk judges at most: enough to count most requests
 // exactly while keeping the walk well under a second on the widest ones.
@@ -68,8 +89,8 @@ struct StrongestCount {
 // The count the search above shows, the same whatever its limit. A walk without the ranking
 // counts every accepted build until it has judged `judgeBudget` combinations; when it stops
 // short, the count is at least the larger of what it met and the accepted builds met by the
-// ranked search at kMaxResults (`ranked`: that search's outcome when already run, or nullptr
-// to run it here). Both depend on the inputs alone. `progress` as above.
+// ranked search by defence at kMaxResults (`ranked`: that search's outcome when already run, or
+// nullptr to run it here). Both depend on the inputs alone. `progress` as above.
 StrongestCount CountStrongestBuilds(const GameCatalogue& catalogue, const SkillPointTables& tables,
                                     const SearchInputs& inputs, long long judgeBudget,
                                     const StrongestOutcome* ranked, const std::atomic<bool>& stop,

@@ -30,6 +30,7 @@ ArmourPiece ArmourPieceOf(const CQueryResult& row, Utf8ToLocalConverter& toLocal
                        row.GetInt(col::kEquipSkillPoints[k], kPointsRange)};
   }
   piece.OriginDef = row.GetInt(col::kOriginDef, kDefenceRange);
+  piece.FinalDef = row.GetInt(col::kFinalDef, kDefenceRange);
   for (int r = 0; r < kResistanceCount; ++r) {
     piece.Resistances[r] = row.GetInt(col::kResistances[r], kResistanceRange);
   }

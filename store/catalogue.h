@@ -41,6 +41,7 @@ struct ArmourPiece {
   int SlotNum = 0;
   std::array<SystemPoints, 5> Skills{};
   int OriginDef = 0;
+  int FinalDef = 0;  // the defence once fully upgraded
   std::array<int, kResistanceCount> Resistances{};
   std::array<MaterialNeed, 4> Materials{};
   int Occupatant = 0;  // 1: blade fighters only, 2: gunners only, otherwise both

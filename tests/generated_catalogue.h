@@ -75,6 +75,8 @@ inline void MakeGeneratedCatalogue(std::mt19937& random, const std::string& dir,
       a.slotCount = kind.slots;
       a.points = kind.points;
       a.originDef = pick(1, 6);  // ties are common
+      // Not in the order of originDef, and drawn without taking from `random`.
+      a.finalDef = a.originDef * 3 + (id * 7 + part * 3) % 5;
       for (int& r : a.res) r = pick(-1, 1);
       if (!shape.anyCharacter) {
         a.occupatant = std::to_string(pick(0, 2));

@@ -154,7 +154,8 @@ CatalogueBuilder& CatalogueBuilder::AddArmour(const Armour& a) {
   for (size_t j = 0; j < 5; ++j) {
     values += "," + std::to_string(j < a.points.size() ? a.points[j].second : 0);
   }
-  values += "," + std::to_string(a.originDef) + "," + std::to_string(a.originDef + 10LL);
+  values += "," + std::to_string(a.originDef) + "," +
+            std::to_string(a.finalDef == -1 ? a.originDef + 10LL : a.finalDef);
   for (int r : a.res) values += "," + std::to_string(r);
   for (int m : a.materials) values += "," + std::to_string(m);
   for (int n : a.materialNums) values += "," + std::to_string(n);

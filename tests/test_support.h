@@ -77,6 +77,7 @@ class CatalogueBuilder {
     int slotCount = 0;
     Points points;
     int originDef = 0;
+    int finalDef = -1;  // -1: originDef + 10
     int res[5] = {0, 0, 0, 0, 0};
     std::string occupatant = "0";
     std::string useSex = "0";

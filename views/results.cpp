@@ -96,16 +96,28 @@ std::string GroupedNumber(long long value) {
   return grouped;
 }
 
-std::string StrongestCaption(long long accepted, bool exact, int rowCount) {
-  const std::string count = (exact ? "" : "至少") + GroupedNumber(accepted);
-  if (rowCount == 0) return "最高防御：0  （没有满足条件的配装）";
-  return "最高防御：" + count + "  （下面按防御从高到低显示前" + std::to_string(rowCount) +
-         "条，右击表格中的装备可查看详情）";
+const std::string& RankKeyLabel(RankKey key) {
+  static const std::string kLabels[] = {"防御",   "最终防御", "余孔",   "装饰珠", "火耐性",
+                                        "水耐性", "冰耐性",   "雷耐性", "龙耐性"};
+  return kLabels[static_cast<int>(key)];
 }
 
-std::string StoppedStrongestCaption(int rowCount) {
-  return "最高防御：已停止  （下面是停止前找到的防御最高的" + std::to_string(rowCount) +
-         "条，不一定是全部配装中最高的）";
+std::string StrongestCaption(long long accepted, bool exact, int rowCount, RankKey key) {
+  const std::string count = (exact ? "" : "至少") + GroupedNumber(accepted);
+  if (rowCount == 0) return "最高防御：0  （没有满足条件的配装）";
+  const std::string order = key == RankKey::Decorations ? "从少到多"
+                            : key == RankKey::FreeSlots ? "从多到少"
+                                                        : "从高到低";
+  return "最高防御：" + count + "  （下面按" + RankKeyLabel(key) + order + "显示前" +
+         std::to_string(rowCount) + "条，右击表格中的装备可查看详情）";
+}
+
+std::string StoppedStrongestCaption(int rowCount, RankKey key) {
+  const std::string best = key == RankKey::Decorations ? "最少"
+                           : key == RankKey::FreeSlots ? "最多"
+                                                       : "最高";
+  return "最高防御：已停止  （下面是停止前找到的" + RankKeyLabel(key) + best + "的" +
+         std::to_string(rowCount) + "条，不一定是全部配装中" + best + "的）";
 }
 
 std::string ExtraSkillsCaption(int count, bool completed, bool requestFits) {
@@ -157,14 +169,22 @@ std::vector<DecoPlanEntries> PlansForSelection(const GameCatalogue& catalogue, C
                                                int weaponSlotNum,
                                                std::vector<std::string>& chosenSkills,
                                                const std::vector<std::string>& searchSkills) {
-  OrderSkillsByShortfall(engine.Tables(), ResolveSkills(catalogue, chosenSkills),
-                         EquipIdsOf(result), chosenSkills);
+  const std::array<int, kPartCount> ids = EquipIdsOf(result);
+  OrderSkillsByShortfall(engine.Tables(), ResolveSkills(catalogue, chosenSkills), ids,
+                         chosenSkills);
+  // With skills to avoid, only the plans that avoid them are shown: the search accepted the
+  // build for one of its plans in the search's order.
+  const BuildFilter& filter = engine.Inputs().Filter;
+  auto shown = [&](std::vector<DecoPlanEntries> plans) {
+    if (!filter.ChecksSkills()) return plans;
+    return filter.AvoidingPlans(engine.Tables(), ids, stone, plans);
+  };
   std::vector<DecoPlanEntries> plans =
-      engine.PlanDecorations(result, stone, weaponSlotNum, chosenSkills);
+      shown(engine.PlanDecorations(result, stone, weaponSlotNum, chosenSkills));
   if (!plans.empty() || chosenSkills == searchSkills) return plans;
   // The reordered skills found nothing: plan in the search's order, unless the build needs no
   // decoration at all (then both orders give no plan).
-  return engine.PlanDecorations(result, stone, weaponSlotNum, searchSkills);
+  return shown(engine.PlanDecorations(result, stone, weaponSlotNum, searchSkills));
 }
 
 }  // namespace vexa

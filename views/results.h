@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/strongest_builds.h"
 #include "store/shared_types.h"
 
 namespace vexa {
@@ -53,11 +54,15 @@ std::string GroupedNumber(long long value);
 // The results group caption for the number of rows filled.
 std::string ResultsCaption(int rowCount);
 
+// What a ranking key is called (GBK): "防御", "最终防御", "余孔", "装饰珠", "火耐性"...
+const std::string& RankKeyLabel(RankKey key);
+
 // The caption of a search for the strongest builds: how many accepted builds there are (or at
-// least, when the count stopped short) and that the rows are the strongest of them.
-std::string StrongestCaption(long long accepted, bool exact, int rowCount);
-// The caption of such a search that the player stopped: the rows are the strongest it had met.
-std::string StoppedStrongestCaption(int rowCount);
+// least, when the count stopped short) and that the rows are the best of them by `key`.
+std::string StrongestCaption(long long accepted, bool exact, int rowCount,
+                             RankKey key = RankKey::Defence);
+// The caption of such a search that the player stopped: the rows are the best it had met.
+std::string StoppedStrongestCaption(int rowCount, RankKey key = RankKey::Defence);
 
 // What the list of extra skills says under it: how many skills could still be added, or that
 // none could (and why, when `requestFits` is false: the request finds no build itself);

@@ -12,7 +12,7 @@ namespace vexa {
 SearchSession::SearchSession(CMatchDatabase& db) : db_(db), engine_(db) {}
 
 Status SearchSession::Start(const MatchCondition& condition, SearchRanking ranking,
-                            MatchListener* listener) {
+                            MatchListener* listener, RankKey key) {
   Clear();
   chosenSkills_.clear();
   condition_ = condition;
@@ -23,6 +23,7 @@ Status SearchSession::Start(const MatchCondition& condition, SearchRanking ranki
   SearchMode mode;
   mode.Ranking = ranking;
   mode.Limit = kMaxResultRows;
+  mode.Key = key;
   // The worker of an earlier search has ended (none is started while one runs).
   engine_.WaitForWorker();
   searching_ = true;
@@ -68,9 +69,9 @@ bool SearchSession::Sort(int column) {
 std::string SearchSession::Caption(int rows) const {
   const RankedCount& ranked = engine_.Ranked();
   std::string caption = engine_.Mode().Ranking != SearchRanking::Defence ? ResultsCaption(rows)
-                        : ranked.Stopped
-                            ? StoppedStrongestCaption(rows)
-                            : StrongestCaption(ranked.Accepted, ranked.CountExact, rows);
+                        : ranked.Stopped ? StoppedStrongestCaption(rows, engine_.Mode().Key)
+                                         : StrongestCaption(ranked.Accepted, ranked.CountExact,
+                                                            rows, engine_.Mode().Key);
   if (engine_.InputsIncomplete()) caption += IncompleteSearchNotice();
   return caption;
 }

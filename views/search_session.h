@@ -26,7 +26,9 @@ class SearchSession {
   // Drops the builds of the last search, checks `condition` and starts its search, which
   // explains an empty result. Invalid, with the message to show, for a request that is not
   // searched (skills in conflict, fewer than two skills). A search must not be running.
-  Status Start(const MatchCondition& condition, SearchRanking ranking, MatchListener* listener);
+  // `key` orders 最高防御's builds.
+  Status Start(const MatchCondition& condition, SearchRanking ranking, MatchListener* listener,
+               RankKey key = RankKey::Defence);
   // Stops a running search and waits for its worker. A stopped 最高防御 search keeps the
   // strongest builds it had met. True when a search was running.
   bool Stop();
