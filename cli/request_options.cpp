@@ -130,7 +130,7 @@ std::optional<MatchCondition> MakeCondition(const GameCatalogue& catalogue,
                  command.c_str());
     return std::nullopt;
   }
-  condition.AvoidNegative = options.noNegative;
+  condition.Filters.AvoidNegative = options.noNegative;
   for (const std::string& typed : options.avoid) {
     const std::string name = ResolveSkillName(catalogue, typed);
     if (name.empty()) {
@@ -145,9 +145,9 @@ std::optional<MatchCondition> MakeCondition(const GameCatalogue& catalogue,
         return std::nullopt;
       }
     }
-    condition.AvoidSkillNames.push_back(name);
+    condition.Filters.AvoidSkillNames.push_back(name);
   }
-  if (options.minDefence) condition.MinDefence = *options.minDefence;
+  if (options.minDefence) condition.Filters.MinDefence = *options.minDefence;
   for (const std::string& text : options.minResistance) {
     int resistance = 0, floor = 0;
     if (!ParseResistanceFloor(text, resistance, floor)) {
@@ -157,7 +157,7 @@ std::optional<MatchCondition> MakeCondition(const GameCatalogue& catalogue,
                    command.c_str(), text.c_str());
       return std::nullopt;
     }
-    condition.MinResistance[resistance] = floor;
+    condition.Filters.MinResistance[resistance] = floor;
   }
   return condition;
 }

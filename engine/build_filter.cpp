@@ -8,6 +8,9 @@
 namespace vexa {
 namespace {
 
+// Plans place few kinds of decoration; more kinds go to a slower list.
+constexpr size_t kMaxPlanSystems = 8;
+
 bool InTables(int part, int id) {
   return part >= 0 && part < kPartCount && id >= 0 && id < kEquipIdLimit;
 }
@@ -33,7 +36,7 @@ BuildFilter::BuildFilter(const GameCatalogue& catalogue, const SkillPointTables&
       limit.AtMost = std::max(limit.AtMost, skill.Threshold);
     }
   };
-  if (condition.AvoidNegative) {
+  if (condition.Filters.AvoidNegative) {
     for (const Skill& skill : catalogue.Skills()) {
       const bool requestedSystem = std::any_of(
           requested.begin(), requested.end(),
@@ -41,18 +44,21 @@ BuildFilter::BuildFilter(const GameCatalogue& catalogue, const SkillPointTables&
       if (skill.Threshold < 0 && !requestedSystem) avoid(skill);
     }
   }
-  for (const std::string& name : condition.AvoidSkillNames) {
+  for (const std::string& name : condition.Filters.AvoidSkillNames) {
     if (const Skill* skill = catalogue.FindSkill(name)) avoid(*skill);
   }
-  for (int d : relevantDecos) {
-    if (d < 0 || d >= kDecoIdLimit) continue;
-    for (const Limit& limit : limits_) {
-      if (tables.DecoPoints[d][limit.System] != 0) decorationsMatter_ = true;
-    }
+  limitOfSystem_.fill(-1);
+  for (size_t i = 0; i < limits_.size(); ++i) {
+    limitOfSystem_[limits_[i].System] = static_cast<int>(i);
+    const bool touched = std::any_of(relevantDecos.begin(), relevantDecos.end(), [&](int d) {
+      return d >= 0 && d < kDecoIdLimit && tables.DecoPoints[d][limits_[i].System] != 0;
+    });
+    if (touched) touched_.push_back(static_cast<int>(i));
   }
+  decorationsMatter_ = !touched_.empty();
 
-  floors_.MinDefence = condition.MinDefence;
-  floors_.MinResistance = condition.MinResistance;
+  floors_.MinDefence = condition.Filters.MinDefence;
+  floors_.MinResistance = condition.Filters.MinResistance;
   checksFloors_ = FloorsDefence();
   for (int r = 0; r < kResistanceCount; ++r) checksFloors_ = checksFloors_ || FloorsResistance(r);
   if (checksFloors_) {
@@ -91,13 +97,15 @@ bool BuildFilter::ReachesFloors(const std::array<int, kPartCount>& equipIds) con
   return true;
 }
 
-bool BuildFilter::Avoids(const SkillPointTables& tables,
-                         const std::array<int, kPartCount>& equipIds, const StoneSpec& stone,
-                         const DecoPlanEntries& plan) const {
+BuildFilter::BaseTotals BuildFilter::TotalsOf(const SkillPointTables& tables,
+                                              const std::array<int, kPartCount>& equipIds,
+                                              const StoneSpec& stone) const {
+  BaseTotals base;
+  base.Values.assign(limits_.size(), 0);
   const int bodyId = equipIds[kBody];
   const bool bodyInTables = InTables(kBody, bodyId);
-  for (const Limit& limit : limits_) {
-    const int system = limit.System;
+  for (size_t i = 0; i < limits_.size(); ++i) {
+    const int system = limits_[i].System;
     long long total = 0;
     for (int part = 0; part < kPartCount; ++part) {
       const int id = equipIds[part];
@@ -110,27 +118,80 @@ bool BuildFilter::Avoids(const SkillPointTables& tables,
     }
     if (stone.SkillRankID1 == system) total += stone.SkillRankPoint1;
     if (stone.SkillRankID2 == system) total += stone.SkillRankPoint2;
-    for (const DecoPlanEntry& entry : plan) {
-      const int d = entry.Key % 1000;
-      if (d < 0 || d >= kDecoIdLimit) continue;
-      const long long placed =
-          static_cast<long long>(entry.Count) * (entry.Key > 1000 ? entry.Key / 1000 : 1);
-      const DecoInfo& info = tables.Decos[d];
-      // Placing a decoration adds its points in its first system, then in its second.
-      if (info.SkillRankID1 == system) total += placed * tables.DecoPoints[d][system];
-      if (info.SkillRankID2 == system) total += placed * tables.DecoPoints[d][system];
+    base.Values[i] = total;
+  }
+  // A system no decoration touches has the same total under every plan.
+  std::vector<bool> touched(limits_.size(), false);
+  for (int i : touched_) touched[i] = true;
+  for (size_t i = 0; i < limits_.size(); ++i) {
+    if (!touched[i] && Refuses(limits_[i], base.Values[i])) base.Refused = true;
+  }
+  return base;
+}
+
+bool BuildFilter::PlanAvoids(const SkillPointTables& tables, const BaseTotals& base,
+                             const DecoPlanEntries& plan) const {
+  if (base.Refused) return false;
+  if (touched_.empty()) return true;
+  // What the plan's decorations add to the limited systems they touch.
+  std::array<long long, 2 * kMaxPlanSystems> added{};
+  std::array<int, 2 * kMaxPlanSystems> at{};
+  size_t count = 0;
+  std::vector<std::pair<int, long long>> more;  // past the array, for a plan of many kinds
+  auto add = [&](int system, long long points) {
+    if (system <= 0 || system >= kSkillSystemLimit || limitOfSystem_[system] < 0) return;
+    const int limit = limitOfSystem_[system];
+    for (size_t k = 0; k < count; ++k) {
+      if (at[k] == limit) {
+        added[k] += points;
+        return;
+      }
     }
-    if (total >= limit.AtLeast || total <= limit.AtMost) return false;
+    if (count < at.size()) {
+      at[count] = limit;
+      added[count++] = points;
+    } else {
+      more.emplace_back(limit, points);
+    }
+  };
+  for (const DecoPlanEntry& entry : plan) {
+    const int d = entry.Key % 1000;
+    if (d < 0 || d >= kDecoIdLimit) continue;
+    const long long placed =
+        static_cast<long long>(entry.Count) * (entry.Key > 1000 ? entry.Key / 1000 : 1);
+    const DecoInfo& info = tables.Decos[d];
+    // Placing a decoration adds its points in its first system, then in its second.
+    for (int system : {info.SkillRankID1, info.SkillRankID2}) {
+      if (system > 0 && system < kSkillSystemLimit)
+        add(system, placed * tables.DecoPoints[d][system]);
+    }
+  }
+  for (int i : touched_) {
+    long long total = base.Values[i];
+    for (size_t k = 0; k < count; ++k) {
+      if (at[k] == i) total += added[k];
+    }
+    for (const auto& [limit, points] : more) {
+      if (limit == i) total += points;
+    }
+    if (Refuses(limits_[i], total)) return false;
   }
   return true;
+}
+
+bool BuildFilter::Avoids(const SkillPointTables& tables,
+                         const std::array<int, kPartCount>& equipIds, const StoneSpec& stone,
+                         const DecoPlanEntries& plan) const {
+  return PlanAvoids(tables, TotalsOf(tables, equipIds, stone), plan);
 }
 
 std::vector<DecoPlanEntries> BuildFilter::AvoidingPlans(
     const SkillPointTables& tables, const std::array<int, kPartCount>& equipIds,
     const StoneSpec& stone, const std::vector<DecoPlanEntries>& plans) const {
   std::vector<DecoPlanEntries> passing;
+  const BaseTotals base = TotalsOf(tables, equipIds, stone);
   for (const DecoPlanEntries& plan : plans) {
-    if (Avoids(tables, equipIds, stone, plan)) passing.push_back(plan);
+    if (PlanAvoids(tables, base, plan)) passing.push_back(plan);
   }
   return passing;
 }

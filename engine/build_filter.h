@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/match_condition.h"
+#include "engine/skill_point_tables.h"
 #include "store/shared_types.h"
 
 namespace vexa {
@@ -44,9 +45,9 @@ class BuildFilter {
   std::vector<int> LimitedSystems() const;
   bool DecorationsMatter() const { return decorationsMatter_; }
   // Which floors are set: the defence, and each resistance.
-  bool FloorsDefence() const { return floors_.MinDefence != MatchCondition::kNoFloor; }
+  bool FloorsDefence() const { return floors_.MinDefence != ResultFilters::kNoFloor; }
   bool FloorsResistance(int resistance) const {
-    return floors_.MinResistance[resistance] != MatchCondition::kNoFloor;
+    return floors_.MinResistance[resistance] != ResultFilters::kNoFloor;
   }
 
   // Whether the pieces reach every floor (IDs without a catalogue row add nothing).
@@ -55,6 +56,17 @@ class BuildFilter {
   // skill to avoid.
   bool Avoids(const SkillPointTables& tables, const std::array<int, kPartCount>& equipIds,
               const StoneSpec& stone, const DecoPlanEntries& plan) const;
+
+  // The same in two steps, for a build with many plans: the pieces' and the charm's totals once,
+  // then each plan's decorations on top of them.
+  struct BaseTotals {
+    std::vector<long long> Values;  // by limit
+    bool Refused = false;  // a system no decoration of the search touches is refused already
+  };
+  BaseTotals TotalsOf(const SkillPointTables& tables, const std::array<int, kPartCount>& equipIds,
+                      const StoneSpec& stone) const;
+  bool PlanAvoids(const SkillPointTables& tables, const BaseTotals& base,
+                  const DecoPlanEntries& plan) const;
   // The plans of `plans` that pass Avoids, in their order.
   std::vector<DecoPlanEntries> AvoidingPlans(const SkillPointTables& tables,
                                              const std::array<int, kPartCount>& equipIds,
@@ -69,7 +81,7 @@ class BuildFilter {
     int AtMost = INT_MIN;
   };
   struct Floors {
-    int MinDefence = MatchCondition::kNoFloor;
+    int MinDefence = ResultFilters::kNoFloor;
     std::array<int, kResistanceCount> MinResistance{};
   };
   // What the floors read of a piece.
@@ -78,7 +90,14 @@ class BuildFilter {
     std::array<int, kResistanceCount> Resistances{};
   };
 
+  bool Refuses(const Limit& limit, long long total) const {
+    return total >= limit.AtLeast || total <= limit.AtMost;
+  }
+
   std::vector<Limit> limits_;  // ascending by system
+  // Index into limits_, -1 for none (filled when a limit is set).
+  std::array<int, kSkillSystemLimit> limitOfSystem_{};
+  std::vector<int> touched_;  // the limits some decoration of the search has points in
   bool decorationsMatter_ = false;
   bool checksFloors_ = false;
   Floors floors_;

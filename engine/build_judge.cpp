@@ -7,6 +7,14 @@
 #include "engine/skill_point_tables.h"
 
 namespace vexa {
+namespace {
+
+// The shapes whose plans, and whose measures, a judge keeps at most: a wide search meets many
+// shapes, and a shape's plans may be thousands.
+constexpr size_t kShapesPlanned = 4096;
+constexpr size_t kShapesMeasured = 65536;
+
+}  // namespace
 
 BuildJudge::BuildJudge(const SkillPointTables& tables, const std::vector<RequestedSkill>& skills,
                        const std::vector<int>& relevantDecos, const StoneSpec& stone,
@@ -25,53 +33,77 @@ BuildJudge::BuildJudge(const SkillPointTables& tables, const std::vector<Request
 
 int8_t BuildJudge::Judge(const std::array<int, kPartCount>& equipIds) {
   if (filter_ && !filter_->ReachesFloors(equipIds)) return kRejected;
-  if (!Passes(evaluator_, equipIds)) return kRejected;
+  std::optional<BuildFilter::BaseTotals> base;  // made once, when asked for
+  if (!Passes(weaponSlotNum_, equipIds, base)) return kRejected;
   for (size_t slots = 0; slots < fewer_.size(); ++slots) {
-    if (Passes(fewer_[slots], equipIds)) return static_cast<int8_t>(slots);
+    if (Passes(static_cast<int>(slots), equipIds, base)) return static_cast<int8_t>(slots);
   }
   return static_cast<int8_t>(weaponSlotNum_);
 }
 
-bool BuildJudge::Passes(BuildEvaluator& evaluator, const std::array<int, kPartCount>& equipIds) {
-  if (!evaluator.Evaluate(equipIds)) return false;
+bool BuildJudge::Passes(int weaponSlots, const std::array<int, kPartCount>& equipIds,
+                        std::optional<BuildFilter::BaseTotals>& base) {
+  if (!EvaluatorFor(weaponSlots).Evaluate(equipIds)) return false;
   if (!filter_ || !filter_->ChecksSkills()) return true;
+  if (!base) base = filter_->TotalsOf(tables_, equipIds, stone_);
+  if (base->Refused) return false;
   // Without decorations that touch the avoided systems, every plan has the pieces' totals there.
-  if (!filter_->DecorationsMatter()) return filter_->Avoids(tables_, equipIds, stone_, {});
-  const std::vector<DecoPlanEntries> plans = evaluator.PlanDecorations(equipIds);
-  if (plans.empty()) return filter_->Avoids(tables_, equipIds, stone_, {});
+  if (!filter_->DecorationsMatter()) return filter_->PlanAvoids(tables_, *base, {});
+  const std::vector<DecoPlanEntries>& plans = AllPlans(weaponSlots, equipIds);
+  if (plans.empty()) return filter_->PlanAvoids(tables_, *base, {});
   return std::any_of(plans.begin(), plans.end(), [&](const DecoPlanEntries& plan) {
-    return filter_->Avoids(tables_, equipIds, stone_, plan);
+    return filter_->PlanAvoids(tables_, *base, plan);
   });
 }
 
-const BuildEvaluator& BuildJudge::EvaluatorFor(int weaponSlots) const {
+BuildEvaluator& BuildJudge::EvaluatorFor(int weaponSlots) {
   if (weaponSlots >= 0 && weaponSlots < static_cast<int>(fewer_.size())) {
     return fewer_[weaponSlots];
   }
   return evaluator_;
 }
 
+BuildJudge::ShapeKey BuildJudge::KeyOf(int weaponSlots,
+                                       const std::array<int, kPartCount>& equipIds) {
+  const BuildShape shape = EvaluatorFor(weaponSlots).ShapeOf(equipIds);
+  ShapeKey key{};
+  std::copy(shape.Have.begin(), shape.Have.end(), key.begin());
+  std::copy(shape.Holders.begin(), shape.Holders.end(), key.begin() + kMaxRequestedSkills);
+  key[kMaxRequestedSkills + 4] = shape.BodySlots;
+  key[kMaxRequestedSkills + 5] = shape.Doublers;
+  key[kMaxRequestedSkills + 6] = weaponSlots;
+  return key;
+}
+
+const std::vector<DecoPlanEntries>& BuildJudge::AllPlans(
+    int weaponSlots, const std::array<int, kPartCount>& equipIds) {
+  // The plans depend on the shape alone.
+  if (plans_.size() >= kShapesPlanned) plans_.clear();
+  auto [at, added] = plans_.try_emplace(KeyOf(weaponSlots, equipIds));
+  if (added) at->second = EvaluatorFor(weaponSlots).PlanDecorations(equipIds);
+  return at->second;
+}
+
 std::vector<DecoPlanEntries> BuildJudge::Plans(const std::array<int, kPartCount>& equipIds,
-                                               int weaponSlots) const {
-  std::vector<DecoPlanEntries> plans = EvaluatorFor(weaponSlots).PlanDecorations(equipIds);
+                                               int weaponSlots) {
+  const std::vector<DecoPlanEntries>& plans = AllPlans(weaponSlots, equipIds);
   if (!filter_ || !filter_->ChecksSkills()) return plans;
   return filter_->AvoidingPlans(tables_, equipIds, stone_, plans);
 }
 
 PlanMeasure BuildJudge::Measure(const std::array<int, kPartCount>& equipIds, int weaponSlots) {
   if (filter_ && filter_->ChecksSkills()) {
-    return MeasurePlans(tables_, equipIds, stone_, weaponSlots, Plans(equipIds, weaponSlots));
+    const BuildFilter::BaseTotals base = filter_->TotalsOf(tables_, equipIds, stone_);
+    return MeasurePlans(
+        tables_, equipIds, stone_, weaponSlots, AllPlans(weaponSlots, equipIds),
+        [&](const DecoPlanEntries& plan) { return filter_->PlanAvoids(tables_, base, plan); });
   }
-  const BuildShape shape = EvaluatorFor(weaponSlots).ShapeOf(equipIds);
-  std::array<int, kMaxRequestedSkills + 7> key{};
-  std::copy(shape.Have.begin(), shape.Have.end(), key.begin());
-  std::copy(shape.Holders.begin(), shape.Holders.end(), key.begin() + kMaxRequestedSkills);
-  key[kMaxRequestedSkills + 4] = shape.BodySlots;
-  key[kMaxRequestedSkills + 5] = shape.Doublers;
-  key[kMaxRequestedSkills + 6] = weaponSlots;
-  auto [at, added] = measures_.try_emplace(key);
+  if (measures_.size() >= kShapesMeasured) measures_.clear();
+  auto [at, added] = measures_.try_emplace(KeyOf(weaponSlots, equipIds));
   if (added) {
-    at->second = MeasurePlans(tables_, equipIds, stone_, weaponSlots, Plans(equipIds, weaponSlots));
+    // Planned here rather than kept: the measure is all a shape needs from now on.
+    at->second = MeasurePlans(tables_, equipIds, stone_, weaponSlots,
+                              EvaluatorFor(weaponSlots).PlanDecorations(equipIds));
   }
   return at->second;
 }
@@ -80,15 +112,16 @@ EvaluationStats BuildJudge::Stats() const { return evaluator_.Stats(); }
 
 PlanMeasure MeasurePlans(const SkillPointTables& tables,
                          const std::array<int, kPartCount>& equipIds, const StoneSpec& stone,
-                         int weaponSlots, const std::vector<DecoPlanEntries>& plans) {
+                         int weaponSlots, const std::vector<DecoPlanEntries>& plans,
+                         const std::function<bool(const DecoPlanEntries&)>& counts) {
   int total = stone.SlotNum + weaponSlots;
   for (int part = 0; part < kPartCount; ++part) {
     const int id = equipIds[part];
     if (id >= 0 && id < kEquipIdLimit) total += tables.EquipSlotNum[part][id];
   }
-  if (plans.empty()) return {total, 0};
   PlanMeasure best{INT_MIN, INT_MAX};
   for (const DecoPlanEntries& plan : plans) {
+    if (counts && !counts(plan)) continue;
     int used = 0, placed = 0;
     for (const DecoPlanEntry& entry : plan) {
       const int d = entry.Key % 1000;
@@ -98,6 +131,7 @@ PlanMeasure MeasurePlans(const SkillPointTables& tables,
     best.FreeSlots = std::max(best.FreeSlots, total - used);
     best.Decorations = std::min(best.Decorations, placed);
   }
+  if (best.FreeSlots == INT_MIN) return {total, 0};  // no plan: none is needed
   return best;
 }
 

@@ -3,16 +3,18 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
+#include "engine/build_filter.h"
 #include "engine/evaluation.h"
 #include "engine/match_condition.h"
 #include "store/shared_types.h"
 
 namespace vexa {
 
-class BuildFilter;
 struct SkillPointTables;
 
 // How a build uses its slots under its best plan: the most slots any of `plans` leaves free and
@@ -40,8 +42,8 @@ class BuildJudge {
 
   // The decoration plans of an accepted build with `weaponSlots` (a verdict of Judge), in the
   // search's skill order, less those the filter refuses; empty when it needs no decoration.
-  std::vector<DecoPlanEntries> Plans(const std::array<int, kPartCount>& equipIds,
-                                     int weaponSlots) const;
+  // Builds of the same shape are planned once.
+  std::vector<DecoPlanEntries> Plans(const std::array<int, kPartCount>& equipIds, int weaponSlots);
 
   // MeasurePlans of Plans(equipIds, weaponSlots). Builds of the same shape are measured once
   // (while the filter judges no skills: its verdict on a plan reads more than the shape).
@@ -51,8 +53,16 @@ class BuildJudge {
   EvaluationStats Stats() const;
 
  private:
-  bool Passes(BuildEvaluator& evaluator, const std::array<int, kPartCount>& equipIds);
-  const BuildEvaluator& EvaluatorFor(int weaponSlots) const;
+  // The points, the holders, the body's slots, the doublers and the weapon slots.
+  using ShapeKey = std::array<int, kMaxRequestedSkills + 7>;
+
+  bool Passes(int weaponSlots, const std::array<int, kPartCount>& equipIds,
+              std::optional<BuildFilter::BaseTotals>& base);
+  BuildEvaluator& EvaluatorFor(int weaponSlots);
+  ShapeKey KeyOf(int weaponSlots, const std::array<int, kPartCount>& equipIds);
+  // Every plan of the build with `weaponSlots`, unfiltered.
+  const std::vector<DecoPlanEntries>& AllPlans(int weaponSlots,
+                                               const std::array<int, kPartCount>& equipIds);
 
   const SkillPointTables& tables_;
   StoneSpec stone_;
@@ -60,12 +70,14 @@ class BuildJudge {
   BuildEvaluator evaluator_;
   std::vector<BuildEvaluator> fewer_;  // with 0, 1 and 2 weapon slots
   int weaponSlotNum_;
-  // Measures by weapon slots and shape: the points, the holders, the body's slots, the doublers.
-  std::map<std::array<int, kMaxRequestedSkills + 7>, PlanMeasure> measures_;
+  std::map<ShapeKey, std::vector<DecoPlanEntries>> plans_;
+  std::map<ShapeKey, PlanMeasure> measures_;
 };
 
+// `counts` (may be empty: all do) says which of `plans` count.
 PlanMeasure MeasurePlans(const SkillPointTables& tables,
                          const std::array<int, kPartCount>& equipIds, const StoneSpec& stone,
-                         int weaponSlots, const std::vector<DecoPlanEntries>& plans);
+                         int weaponSlots, const std::vector<DecoPlanEntries>& plans,
+                         const std::function<bool(const DecoPlanEntries&)>& counts = {});
 
 }  // namespace vexa

@@ -79,6 +79,13 @@ std::vector<LeverFinding> FindLevers(const GameCatalogue& catalogue, const Skill
       found.push_back({Lever::WithoutExcludedList, 0, builds});
     }
   }
+  if (ran.Filters.Any() && !stop.load()) {
+    MatchCondition condition = ran;
+    condition.Filters = {};
+    if (const int builds = tryCondition(condition, inputs.Player)) {
+      found.push_back({Lever::WithoutFilters, 0, builds});
+    }
+  }
   return found;
 }
 
@@ -154,7 +161,8 @@ SkillReach ReachOf(const SkillPointTables& tables, const CandidateLists& lists,
   reach.Name = name;
   reach.Threshold = skill.Threshold;
   reach.Best = sign * best;
-  reach.Reachable = skill.Threshold != 0 && sign * best >= sign * skill.Threshold;
+  // `best` is counted so that more is better, as the threshold is here.
+  reach.Reachable = skill.Threshold != 0 && best >= sign * skill.Threshold;
   return reach;
 }
 

@@ -4,8 +4,8 @@
 // at most under the search's own conditions (rarity, sex, occupation, the fixed and excluded lists,
 // the charm and the weapon), which skills cannot be reached at all, which single change of the
 // conditions finds builds (a higher rarity cap, more weapon slots, arena armour, leaving out
-// the fixed or the excluded list), and whether a charm with one more point in a skill, or one
-// more slot, would.
+// the fixed or the excluded list, the skills to avoid and the floors), and whether a charm with
+// one more point in a skill, or one more slot, would.
 #pragma once
 
 #include <atomic>
@@ -35,6 +35,7 @@ enum class Lever {
   ArenaArmour,          // arena head pieces allowed
   WithoutFixedList,     // the fixed list left out
   WithoutExcludedList,  // the excluded list left out
+  WithoutFilters,       // no skills to avoid and no floors
 };
 
 struct LeverFinding {

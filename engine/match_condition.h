@@ -10,6 +10,27 @@
 
 namespace vexa {
 
+// Beside the request, judged on every build a search accepts: "不要负面技能" leaves out a build
+// whose skill totals activate a negative skill of a system no requested skill is of;
+// AvoidSkillNames (Skill.Name, GBK) are skills a listed build must not activate; and a listed
+// build reaches each floor set on its summed OriginDef and resistances.
+struct ResultFilters {
+  static constexpr int kNoFloor = INT_MIN;
+  bool AvoidNegative = false;
+  std::vector<std::string> AvoidSkillNames;
+  int MinDefence = kNoFloor;
+  std::array<int, kResistanceCount> MinResistance{kNoFloor, kNoFloor, kNoFloor, kNoFloor, kNoFloor};
+
+  bool Any() const {
+    if (AvoidNegative || !AvoidSkillNames.empty() || MinDefence != kNoFloor) return true;
+    for (int floor : MinResistance) {
+      if (floor != kNoFloor) return true;
+    }
+    return false;
+  }
+  bool operator==(const ResultFilters&) const = default;
+};
+
 struct MatchCondition {
   std::vector<std::string> SkillNames;  // Skill.Name (GBK), in picker order, 2 to 6 of them
   int WeaponSlotNum = 0;                // 0..3
@@ -29,15 +50,8 @@ struct MatchCondition {
   // With no charm stored it is the search without a charm.
   bool AllCharms = false;
 
-  // Beside the request, judged on every build the search accepts: "不要负面技能" leaves out a
-  // build whose skill totals activate a negative skill of a system no requested skill is of;
-  // AvoidSkillNames (Skill.Name, GBK) are skills a listed build must not activate; and a listed
-  // build reaches each floor set on its summed OriginDef and resistances.
-  bool AvoidNegative = false;
-  std::vector<std::string> AvoidSkillNames;
-  static constexpr int kNoFloor = INT_MIN;
-  int MinDefence = kNoFloor;
-  std::array<int, kResistanceCount> MinResistance{kNoFloor, kNoFloor, kNoFloor, kNoFloor, kNoFloor};
+  // What a listed build must satisfy besides the requested skills.
+  ResultFilters Filters;
 };
 
 // Head pieces with a higher ID are arena pieces.

@@ -176,8 +176,8 @@ BuildEvaluator CMatchEngine::MakeEvaluator(const StoneSpec& stone, int weaponSlo
 }
 
 PlanMeasure CMatchEngine::MeasureResult(const MatchResult& result, const StoneSpec& stone) {
-  const BuildJudge judge(*tables_, inputs_.Skills, inputs_.Lists.RelevantDecos, stone,
-                         result.WeaponSlots, false, &inputs_.Filter);
+  BuildJudge judge(*tables_, inputs_.Skills, inputs_.Lists.RelevantDecos, stone, result.WeaponSlots,
+                   false, &inputs_.Filter);
   const std::array<int, kPartCount> ids = EquipIdsOf(result);
   return MeasurePlans(*tables_, ids, stone, result.WeaponSlots,
                       judge.Plans(ids, result.WeaponSlots));

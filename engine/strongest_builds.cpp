@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "engine/build_filter.h"
@@ -29,17 +30,16 @@ struct Member {
   long long Primary = 0;
   int Defence = 0;
   int Resistance = 0;
+  std::array<int, kResistanceCount> Each{};  // each resistance, for the floors
 };
 
 // Pieces of one part that the judge cannot tell apart: the same points in the requested skills,
-// slots and body doubling, and the same values the filter reads (points in the systems it
-// limits, the defence or resistances it sets floors on). A combination of groups is judged once
-// for all its builds.
+// slots and body doubling. A combination of groups is judged once for all its builds; what the
+// filter reads (other systems, defence, resistances) is judged build by build.
 struct Group {
   int Slots = 0;
   bool Doubler = false;
   Values Own{};  // points toward each requested skill's threshold, so that more is better
-  std::vector<int> Filtered;    // what the filter reads of each member
   std::vector<Member> Members;  // strongest first
   long long MaxPrimary = 0;
   int MaxDefence = 0;
@@ -93,7 +93,13 @@ class StrongestSearch {
         stop_(stop),
         progress_(progress),
         judge_(tables, inputs.Skills, inputs.Lists.RelevantDecos, inputs.Lists.Stone,
-               inputs.Condition.WeaponSlotNum, inputs.Condition.AutoWeaponSlots, &inputs.Filter) {}
+               inputs.Condition.WeaponSlotNum, inputs.Condition.AutoWeaponSlots) {
+    if (!inputs.Filter.LetsEverythingPass()) {
+      filtered_.emplace(tables, inputs.Skills, inputs.Lists.RelevantDecos, inputs.Lists.Stone,
+                        inputs.Condition.WeaponSlotNum, inputs.Condition.AutoWeaponSlots,
+                        &inputs.Filter);
+    }
+  }
 
   StrongestOutcome Run() {
     StrongestOutcome outcome;
@@ -172,7 +178,6 @@ class StrongestSearch {
     }
     // A build's free slots are at most all of its slots.
     baseSlots_ = stone.SlotNum + inputs_.Condition.WeaponSlotNum;
-    filterSystems_ = inputs_.Filter.LimitedSystems();
     for (int level = 0; level < kPartCount; ++level) {
       groups_[level] = GroupsOf(kLevelOrder[level]);
       Summarise(level);
@@ -229,7 +234,6 @@ class StrongestSearch {
 
   // The part's choices grouped by what the judge reads of them, the strongest group first.
   std::vector<Group> GroupsOf(int part) const {
-    const BuildFilter& filter = inputs_.Filter;
     const int ownResistance = ResistanceOfKey(key_);
     std::vector<Group> groups;
     for (int id : ChoicesOf(part)) {
@@ -248,19 +252,12 @@ class StrongestSearch {
         m.Defence = piece->OriginDef;
         for (int r : piece->Resistances) m.Resistance += r;
         each = piece->Resistances;
+        m.Each = each;
         if (key_ == RankKey::FinalDefence) m.Primary = piece->FinalDef;
         if (ownResistance >= 0) m.Primary = piece->Resistances[ownResistance];
       }
-      for (int system : filterSystems_) {
-        g.Filtered.push_back(inTables ? tables_.EquipPoints[part][id][system] : 0);
-      }
-      if (filter.FloorsDefence()) g.Filtered.push_back(m.Defence);
-      for (int r = 0; r < kResistanceCount; ++r) {
-        if (filter.FloorsResistance(r)) g.Filtered.push_back(each[r]);
-      }
       auto same = std::find_if(groups.begin(), groups.end(), [&](const Group& other) {
-        return other.Slots == g.Slots && other.Doubler == g.Doubler && other.Own == g.Own &&
-               other.Filtered == g.Filtered;
+        return other.Slots == g.Slots && other.Doubler == g.Doubler && other.Own == g.Own;
       });
       if (same == groups.end()) {
         g.MaxEach = each;
@@ -392,12 +389,12 @@ class StrongestSearch {
     const BuildFilter& filter = inputs_.Filter;
     if (!filter.ChecksFloors()) return false;
     if (filter.FloorsDefence() &&
-        defence_ + restDefence_[level + 1] < inputs_.Condition.MinDefence) {
+        defence_ + restDefence_[level + 1] < inputs_.Condition.Filters.MinDefence) {
       return true;
     }
     for (int r = 0; r < kResistanceCount; ++r) {
       if (filter.FloorsResistance(r) &&
-          each_[r] + restEach_[level + 1][r] < inputs_.Condition.MinResistance[r]) {
+          each_[r] + restEach_[level + 1][r] < inputs_.Condition.Filters.MinResistance[r]) {
         return true;
       }
     }
@@ -503,41 +500,92 @@ class StrongestSearch {
     }
     const int8_t verdict = judge_.Judge(ids);
     if (verdict == BuildJudge::kRejected) return;
-    long long builds = 1;
-    for (const Group* g : chosen_) builds *= static_cast<long long>(g->Members.size());
-    accepted_ += builds;
-    if (counting_) return;
+    if (!filtered_) {
+      long long builds = 1;
+      for (const Group* g : chosen_) builds *= static_cast<long long>(g->Members.size());
+      accepted_ += builds;
+      if (counting_) return;
+    }
     weaponSlots_ = verdict;
+    for (int level = kPartCount - 1; level >= 0; --level) {
+      restGroupDefence_[level] = restGroupDefence_[level + 1] + chosen_[level]->MaxDefence;
+      for (int r = 0; r < kResistanceCount; ++r) {
+        restGroupEach_[level][r] = restGroupEach_[level + 1][r] + chosen_[level]->MaxEach[r];
+      }
+    }
+    if (counting_) {
+      CountFiltered(0, 0, {});
+      return;
+    }
     // A key of the plans is the same for every build of the groups: they have the same slots
-    // and points.
+    // and points. With a filter it is a bound: a build's own plans are those the filter lets
+    // pass, with weapon slots that may be more (and the most slots have every plan of fewer).
     groupPrimary_ = 0;
     if (KeyOfPlans(key_)) {
-      const PlanMeasure measure = judge_.Measure(ids, verdict);
+      const int slots = filtered_ && inputs_.Condition.AutoWeaponSlots
+                            ? inputs_.Condition.WeaponSlotNum
+                            : verdict;
+      const PlanMeasure measure = judge_.Measure(ids, slots);
       groupPrimary_ = key_ == RankKey::FreeSlots ? measure.FreeSlots : -measure.Decorations;
     }
     // The open-part IDs of the bound: the best of each chosen group.
     for (int level = 0; level < kPartCount; ++level) {
       groupMinId_[kLevelOrder[level]] = chosen_[level]->MinId;
     }
-    restGroupPrimary_[kPartCount] = 0;
-    restGroupDefence_[kPartCount] = 0;
-    restGroupResistance_[kPartCount] = 0;
     for (int level = kPartCount - 1; level >= 0; --level) {
       restGroupPrimary_[level] = restGroupPrimary_[level + 1] + chosen_[level]->MaxPrimary;
-      restGroupDefence_[level] = restGroupDefence_[level + 1] + chosen_[level]->MaxDefence;
       restGroupResistance_[level] = restGroupResistance_[level + 1] + chosen_[level]->MaxResistance;
     }
-    Enumerate(0, groupPrimary_, 0, 0);
+    Enumerate(0, groupPrimary_, 0, 0, {});
+  }
+
+  // Whether the builds of the members chosen up to `level` (with these sums) fall below a floor
+  // even with the best members of the groups after it.
+  bool MembersBelowFloor(int level, long long defence,
+                         const std::array<long long, kResistanceCount>& each) const {
+    const ResultFilters& floors = inputs_.Condition.Filters;
+    if (defence + restGroupDefence_[level + 1] < floors.MinDefence) return true;
+    for (int r = 0; r < kResistanceCount; ++r) {
+      if (each[r] + restGroupEach_[level + 1][r] < floors.MinResistance[r]) return true;
+    }
+    return false;
+  }
+
+  // With a filter, a count judges the builds of accepted groups one by one (each counts against
+  // the budget).
+  void CountFiltered(int level, long long defenceBefore,
+                     const std::array<long long, kResistanceCount>& eachBefore) {
+    const int part = kLevelOrder[level];
+    for (const Member& m : chosen_[level]->Members) {
+      if (judged_ >= judgeBudget_) {
+        budgetSpent_ = true;
+        return;
+      }
+      std::array<long long, kResistanceCount> each = eachBefore;
+      for (int r = 0; r < kResistanceCount; ++r) each[r] += m.Each[r];
+      if (MembersBelowFloor(level, defenceBefore + m.Defence, each)) continue;
+      memberIds_[part] = m.Id;
+      if (level + 1 < kPartCount) {
+        CountFiltered(level + 1, defenceBefore + m.Defence, each);
+      } else {
+        ++judged_;
+        if (filtered_->Judge(memberIds_) != BuildJudge::kRejected) ++accepted_;
+      }
+    }
   }
 
   // Every build of the accepted groups that can still rank, strongest pieces first.
   void Enumerate(int level, long long primaryBefore, long long defenceBefore,
-                 long long resistanceBefore) {
+                 long long resistanceBefore,
+                 const std::array<long long, kResistanceCount>& eachBefore) {
     const int part = kLevelOrder[level];
     for (const Member& m : chosen_[level]->Members) {
       const long long primary = primaryBefore + m.Primary;
       const long long defence = defenceBefore + m.Defence;
       const long long resistance = resistanceBefore + m.Resistance;
+      std::array<long long, kResistanceCount> each = eachBefore;
+      for (int r = 0; r < kResistanceCount; ++r) each[r] += m.Each[r];
+      if (filtered_ && MembersBelowFloor(level, defence, each)) continue;
       if (Full()) {
         const Key& worst = kept_.front().Rank;
         const long long primaryBound = primary + restGroupPrimary_[level + 1];
@@ -564,11 +612,26 @@ class StrongestSearch {
       }
       memberIds_[part] = m.Id;
       if (level + 1 < kPartCount) {
-        Enumerate(level + 1, primary, defence, resistance);
-      } else {
+        Enumerate(level + 1, primary, defence, resistance, each);
+      } else if (!filtered_) {
         Keep({{primary, defence, resistance, memberIds_}, weaponSlots_});
+      } else {
+        KeepFiltered(primary, defence, resistance);
       }
     }
+  }
+
+  // A build of accepted groups that the filter judges: it may need more weapon slots, and a key
+  // of the plans takes only the plans it lets pass.
+  void KeepFiltered(long long primary, long long defence, long long resistance) {
+    const int8_t verdict = filtered_->Judge(memberIds_);
+    if (verdict == BuildJudge::kRejected) return;
+    ++accepted_;
+    if (KeyOfPlans(key_)) {
+      const PlanMeasure measure = filtered_->Measure(memberIds_, verdict);
+      primary = key_ == RankKey::FreeSlots ? measure.FreeSlots : -measure.Decorations;
+    }
+    Keep({{primary, defence, resistance, memberIds_}, verdict});
   }
 
   void Keep(const Kept& kept) {
@@ -594,17 +657,17 @@ class StrongestSearch {
   const long long judgeBudget_;
   const std::atomic<bool>& stop_;
   const std::function<void(long long)>& progress_;
-  BuildJudge judge_;
+  BuildJudge judge_;                    // of groups: the request alone
+  std::optional<BuildJudge> filtered_;  // of builds, when the inputs' filter lets not all pass
 
   int count_ = 0;
   std::array<int, kMaxRequestedSkills> sign_{};
   Values need_{};
   std::array<std::array<long long, kMaxSlots + 1>, kMaxRequestedSkills> fill_{};
-  Values base_{};                   // the charm and the weapon
-  Values baseOwn_{};                // the charm's points alone
-  Values mostPerDecoration_{};      // the most one decoration adds to a skill, body-doubled
-  long long baseSlots_ = 0;         // the charm's and the weapon's slots
-  std::vector<int> filterSystems_;  // the systems the filter limits
+  Values base_{};               // the charm and the weapon
+  Values baseOwn_{};            // the charm's points alone
+  Values mostPerDecoration_{};  // the most one decoration adds to a skill, body-doubled
+  long long baseSlots_ = 0;     // the charm's and the weapon's slots
 
   // Per level (kLevelOrder): its groups and what the bounds read of them.
   std::array<std::vector<Group>, kPartCount> groups_;
@@ -641,6 +704,7 @@ class StrongestSearch {
   std::array<int, kPartCount> groupMinId_{};  // per part
   std::array<long long, kPartCount + 1> restGroupPrimary_{};
   std::array<long long, kPartCount + 1> restGroupDefence_{};
+  std::array<std::array<long long, kResistanceCount>, kPartCount + 1> restGroupEach_{};
   std::array<long long, kPartCount + 1> restGroupResistance_{};
   std::array<int, kPartCount> memberIds_{};
 

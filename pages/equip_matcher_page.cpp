@@ -161,7 +161,8 @@ void CEquipMatcherDlg::SearchStart() {
       [this](std::vector<MatchResult> found, std::optional<NoBuildExplanation> explanation) {
         SearchFinished(std::move(found), std::move(explanation));
       });
-  const Status started = session_.Start(options_->Condition(), options_->Ranking(), relay.get());
+  const Status started =
+      session_.Start(options_->Condition(), options_->Ranking(), relay.get(), options_->Key());
   if (!started.IsOk()) {
     ReportMessage(started.Message());
     return;

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "pages/search_filter_dialog.h"
+#include "views/filters_text.h"
 #include "views/results.h"
 #include "widgets/dialog_units.h"
 #include "widgets/explorer.h"
@@ -45,10 +47,28 @@ QStringList RarityItems() {
           QStringLiteral("3星"),    QStringLiteral("2星"),       QStringLiteral("1星")};
 }
 
+struct SearchKindItem {
+  const char16_t* Text;
+  int Kind;  // -1: the search's own order; otherwise 最高防御 with this RankKey
+};
+
+constexpr SearchKindItem kSearchKinds[] = {
+    {u"按搜索顺序", -1},
+    {u"最高防御", static_cast<int>(RankKey::Defence)},
+    {u"最高最终防御", static_cast<int>(RankKey::FinalDefence)},
+    {u"最多余孔", static_cast<int>(RankKey::FreeSlots)},
+    {u"最少装饰珠", static_cast<int>(RankKey::Decorations)},
+    {u"最高火耐性", static_cast<int>(RankKey::Fire)},
+    {u"最高水耐性", static_cast<int>(RankKey::Water)},
+    {u"最高冰耐性", static_cast<int>(RankKey::Ice)},
+    {u"最高雷耐性", static_cast<int>(RankKey::Thunder)},
+    {u"最高龙耐性", static_cast<int>(RankKey::Dragon)},
+};
+
 }  // namespace
 
 SearchOptionsPanel::SearchOptionsPanel(CMatchDatabase& db, QObject* keyFilter, QWidget* parent)
-    : QGroupBox(QStringLiteral("搜索选项"), parent), clock_(SteadyMilliseconds) {
+    : QGroupBox(QStringLiteral("搜索选项"), parent), db_(db), clock_(SteadyMilliseconds) {
   setFixedWidth(DialogSize(this, 131, 0).width());
   auto* column = new QVBoxLayout(this);
   // Close together, so that the column fits a low screen with a taskbar.
@@ -66,6 +86,7 @@ SearchOptionsPanel::SearchOptionsPanel(CMatchDatabase& db, QObject* keyFilter, Q
   column->addWidget(rarity_);
   AddRadioPairs(column);
   AddCharmAndLists(column);
+  AddFilters(column);
   AddSearchKind(column);
 
   search_ = Named(new QPushButton(QStringLiteral("搜索"), this), "search");
@@ -144,14 +165,55 @@ void SearchOptionsPanel::AddCharmAndLists(QBoxLayout* column) {
   column->addWidget(listNotice_);
 }
 
-// Which builds 搜索 lists: the first found in the search's order (the default), or the
-// strongest of every wearable piece; 追加技能 beside it: what else the request could still take.
+// What a listed build must also satisfy: no negative skill, and (in a dialog) skills it must not
+// activate and the least defence and resistances.
+void SearchOptionsPanel::AddFilters(QBoxLayout* column) {
+  noNegative_ = Named(new QCheckBox(QStringLiteral("不要负面技能"), this), "noNegative");
+  noNegative_->setToolTip(QStringLiteral("技能合计发动了负面技能的配装不列出（所选技能本身除外）"));
+  moreFilters_ = Named(new QPushButton(this), "moreFilters");
+  moreFilters_->setAutoDefault(false);
+  connect(moreFilters_, &QPushButton::clicked, this, &SearchOptionsPanel::EditFilters);
+  auto* row = new QHBoxLayout;
+  row->addWidget(noNegative_);
+  row->addStretch();
+  row->addWidget(moreFilters_);
+  column->addLayout(row);
+  ShowFilters();
+}
+
+void SearchOptionsPanel::EditFilters() {
+  auto* dialog = new SearchFilterDialog(db_, filters_, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &QDialog::accepted, this, [this, dialog] {
+    filters_ = dialog->Filters();
+    ShowFilters();
+  });
+  dialog->open();
+}
+
+// The button says how many further conditions are set, and its tip which: the column has no
+// room for a line of them.
+void SearchOptionsPanel::ShowFilters() {
+  int set = static_cast<int>(filters_.AvoidSkillNames.size());
+  if (filters_.MinDefence != ResultFilters::kNoFloor) ++set;
+  for (int floor : filters_.MinResistance) set += floor != ResultFilters::kNoFloor;
+  moreFilters_->setText(set == 0 ? QStringLiteral("更多条件…")
+                                 : QStringLiteral("更多条件(%1)…").arg(set));
+  const std::string summary = FiltersSummary(filters_);
+  moreFilters_->setToolTip(summary.empty() ? QStringLiteral("不要发动的技能，最低防御和耐性")
+                                           : FromLocal(summary));
+}
+
+// Which builds 搜索 lists: the first found in the search's order (the default), or the best of
+// every wearable piece by a key; 追加技能 beside it: what else the request could still take.
 void SearchOptionsPanel::AddSearchKind(QBoxLayout* column) {
   searchKind_ = Named(new QComboBox(this), "searchKind");
-  searchKind_->addItem(QStringLiteral("按搜索顺序"), static_cast<int>(SearchRanking::SearchOrder));
-  searchKind_->addItem(QStringLiteral("最高防御"), static_cast<int>(SearchRanking::Defence));
-  searchKind_->setToolTip(
-      QStringLiteral("最高防御：在所有可穿戴的装备中找出防御最高的%1套配装").arg(kMaxResultRows));
+  for (const SearchKindItem& item : kSearchKinds) {
+    searchKind_->addItem(QString::fromUtf16(item.Text), item.Kind);
+  }
+  searchKind_->setToolTip(QStringLiteral("最高防御：在所有可穿戴的装备中找出防御最高的%1套配装；"
+                                         "其余几项先按所选的值排列，相同时再按防御")
+                              .arg(kMaxResultRows));
   auto* extra = Named(new QPushButton(QStringLiteral("追加技能"), this), "extraSkills");
   extra->setAutoDefault(false);
   extra->setToolTip(QStringLiteral("列出还能加进这些条件的技能：每个技能系统能达到的最高技能"));
@@ -177,15 +239,24 @@ MatchCondition SearchOptionsPanel::Condition() const {
   condition.UseStone = useCharm_->isChecked() ? 1 : 0;
   condition.AllCharms = useCharm_->isChecked() && charmChoice_->currentData().toBool();
   condition.ExcludeArena = excludeArena_->isChecked() ? 1 : 0;
+  condition.Filters = filters_;
+  condition.Filters.AvoidNegative = noNegative_->isChecked();
   return condition;
 }
 
 SearchRanking SearchOptionsPanel::Ranking() const {
-  return static_cast<SearchRanking>(searchKind_->currentData().toInt());
+  return searchKind_->currentData().toInt() < 0 ? SearchRanking::SearchOrder
+                                                : SearchRanking::Defence;
 }
 
-void SearchOptionsPanel::ChooseRanking(SearchRanking ranking) {
-  searchKind_->setCurrentIndex(searchKind_->findData(static_cast<int>(ranking)));
+RankKey SearchOptionsPanel::Key() const {
+  const int kind = searchKind_->currentData().toInt();
+  return kind < 0 ? RankKey::Defence : static_cast<RankKey>(kind);
+}
+
+void SearchOptionsPanel::ChooseRanking(SearchRanking ranking, RankKey key) {
+  const int kind = ranking == SearchRanking::SearchOrder ? -1 : static_cast<int>(key);
+  searchKind_->setCurrentIndex(searchKind_->findData(kind));
 }
 
 void SearchOptionsPanel::SetClock(std::function<qint64()> clock) {

@@ -1,7 +1,7 @@
 // The left column of the matching page: what to search for and how, and the buttons that start,
 // stop and reset it, above the article view. Object names: skillPicker1..6, weaponSlots, rarity,
-// blade, gunner, male, female, useCharm, excludeArena, charmLink, listNotice, searchKind,
-// extraSkills, search, stop, reset, article.
+// blade, gunner, male, female, useCharm, excludeArena, charmLink, listNotice, noNegative,
+// moreFilters, searchKind, extraSkills, search, stop, reset, article.
 #pragma once
 
 #include <QGroupBox>
@@ -35,7 +35,9 @@ class SearchOptionsPanel : public QGroupBox {
   // The request the controls state: the picked skills in picker order and the options.
   MatchCondition Condition() const;
   SearchRanking Ranking() const;
-  void ChooseRanking(SearchRanking ranking);
+  // What 最高防御 ranks by first.
+  RankKey Key() const;
+  void ChooseRanking(SearchRanking ranking, RankKey key = RankKey::Defence);
 
   // While a search runs "停止搜索" stands in the place of "搜索". The second click of a
   // double-click on "搜索" lands on it and must not stop the search it just started: for
@@ -68,7 +70,10 @@ class SearchOptionsPanel : public QGroupBox {
   void StopPressed();
   void AddRadioPairs(QBoxLayout* column);
   void AddCharmAndLists(QBoxLayout* column);
+  void AddFilters(QBoxLayout* column);
   void AddSearchKind(QBoxLayout* column);
+  void EditFilters();
+  void ShowFilters();
 
   std::unique_ptr<SkillPickers> pickers_;
   QComboBox* weaponSlots_ = nullptr;
@@ -82,10 +87,14 @@ class SearchOptionsPanel : public QGroupBox {
   QCheckBox* excludeArena_ = nullptr;
   CHyperLink* charmLink_ = nullptr;
   QLabel* listNotice_ = nullptr;
-  QComboBox* searchKind_ = nullptr;  // the search's own order, or 最高防御
+  QCheckBox* noNegative_ = nullptr;
+  QPushButton* moreFilters_ = nullptr;  // says how many of the conditions below are set
+  ResultFilters filters_;               // its AvoidNegative is the box's
+  QComboBox* searchKind_ = nullptr;     // the search's own order, or 最高防御 by a key
   QPushButton* search_ = nullptr;
   QPushButton* stop_ = nullptr;
   CExplorer1* web_ = nullptr;
+  CMatchDatabase& db_;
   std::function<qint64()> clock_;
   bool running_ = false;
   qint64 startedAtMs_ = 0;

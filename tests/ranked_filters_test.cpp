@@ -59,10 +59,10 @@ long long TotalIn(const GameCatalogue& catalogue, const std::array<int, kPartCou
 struct Wish {
   bool noNegative = false;
   std::vector<std::string> avoid;  // GBK names
-  int minDefence = MatchCondition::kNoFloor;
-  std::array<int, kResistanceCount> minResistance{
-      MatchCondition::kNoFloor, MatchCondition::kNoFloor, MatchCondition::kNoFloor,
-      MatchCondition::kNoFloor, MatchCondition::kNoFloor};
+  int minDefence = ResultFilters::kNoFloor;
+  std::array<int, kResistanceCount> minResistance{ResultFilters::kNoFloor, ResultFilters::kNoFloor,
+                                                  ResultFilters::kNoFloor, ResultFilters::kNoFloor,
+                                                  ResultFilters::kNoFloor};
 };
 
 bool Activates(long long total, int threshold) {
@@ -250,10 +250,10 @@ TEST(RankedFiltersTest, KeysAndFiltersMatchTheBruteForceOnGeneratedCatalogues) {
     if (pick(0, 2) == 0) wish.avoid.push_back(pick(0, 1) ? "技能4初" : "技能4弱");
     if (pick(0, 3) == 0) wish.minDefence = pick(8, 20);
     if (pick(0, 3) == 0) wish.minResistance[pick(0, 4)] = pick(-1, 2);
-    condition.AvoidNegative = wish.noNegative;
-    condition.AvoidSkillNames = wish.avoid;
-    condition.MinDefence = wish.minDefence;
-    condition.MinResistance = wish.minResistance;
+    condition.Filters.AvoidNegative = wish.noNegative;
+    condition.Filters.AvoidSkillNames = wish.avoid;
+    condition.Filters.MinDefence = wish.minDefence;
+    condition.Filters.MinResistance = wish.minResistance;
     PlayerLists player;
     if (pick(0, 2) == 0) {
       player.Charm.SlotNum = pick(0, 3);
@@ -287,10 +287,7 @@ TEST(RankedFiltersTest, KeysAndFiltersMatchTheBruteForceOnGeneratedCatalogues) {
     // 搜索 lists what it lists without the filter, less what the filter refuses.
     if (!condition.AutoWeaponSlots) {
       MatchCondition plain = condition;
-      plain.AvoidNegative = false;
-      plain.AvoidSkillNames.clear();
-      plain.MinDefence = MatchCondition::kNoFloor;
-      plain.MinResistance = Wish{}.minResistance;
+      plain.Filters = {};
       const SearchInputs plainInputs = MakeSearchInputs(db.Catalogue(), *tables, plain, player);
       std::vector<std::vector<std::string>> kept;
       for (const MatchResult& r : RunSearch(*tables, plainInputs, stop, {}).Results) {
@@ -313,8 +310,8 @@ TEST(RankedFiltersTest, KeysAndFiltersMatchTheBruteForceOnGeneratedCatalogues) {
 
 // ---- The filter's rules on a fixture ----
 
-// Body 1 has 攻击 +4, 会心 -3, one slot; arm 1 repeats the body; the decoration 攻珠 (one slot)
-// gives 攻击 +1 and 会心 -1.
+// Body 1 has 攻击 +4, 会心 -3, one slot; arm 1 repeats the body, arm 2 has 攻击 +6; head 1 has
+// 耐火 -5; the decoration 攻珠 (one slot) gives 攻击 +1 and 会心 -1.
 class BuildFilterTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -325,6 +322,7 @@ class BuildFilterTest : public ::testing::Test {
       b.AddSkill("耐火弱化", 3, -4, "nhrh");
       b.AddPiece(kBody, 1, 1, {{1, 4}, {2, -3}});
       b.AddPiece(kArm, 1, 0, {{BODY_DOUBLER_SYSTEM, 1}});
+      b.AddPiece(kArm, 2, 0, {{1, 6}});
       b.AddPiece(kHead, 1, 0, {{3, -5}});
       b.AddDeco(1, "攻珠", 1, 1, 1, 2, -1);
     }
@@ -347,7 +345,7 @@ class BuildFilterTest : public ::testing::Test {
 TEST_F(BuildFilterTest, JudgesTheTotalsOfPiecesCharmAndPlan) {
   const std::array<int, kPartCount> ids = {0, 1, 1, 0, 0};  // 会心 -3 twice: -6
   MatchCondition condition = test::Condition({"攻击", "耐火弱化"});
-  condition.AvoidSkillNames = {"会心弱化"};
+  condition.Filters.AvoidSkillNames = {"会心弱化"};
   const BuildFilter filter = FilterOf(condition);
   ASSERT_TRUE(filter.ChecksSkills());
   EXPECT_TRUE(filter.DecorationsMatter());
@@ -380,7 +378,7 @@ TEST_F(BuildFilterTest, JudgesTheTotalsOfPiecesCharmAndPlan) {
 TEST_F(BuildFilterTest, NegativeSkillsOfARequestedSystemAreNotAvoided) {
   const std::array<int, kPartCount> ids = {1, 1, 0, 0, 0};  // 会心 -3, 耐火 -5
   MatchCondition condition = test::Condition({"攻击", "耐火弱化"});
-  condition.AvoidNegative = true;
+  condition.Filters.AvoidNegative = true;
   // 耐火弱化 was asked for; 会心 at -3 activates no negative skill.
   EXPECT_TRUE(FilterOf(condition).Avoids(*tables_, ids, {}, {}));
   EXPECT_EQ(FilterOf(condition).LimitedSystems(), std::vector<int>{2});
@@ -392,12 +390,37 @@ TEST_F(BuildFilterTest, NegativeSkillsOfARequestedSystemAreNotAvoided) {
 
 TEST_F(BuildFilterTest, FloorsReadTheSummedPieces) {
   MatchCondition condition = test::Condition({"攻击", "会心"});
-  condition.MinDefence = 1;  // AddPiece gives every piece 0 defence and resistance
+  condition.Filters.MinDefence = 1;  // AddPiece gives every piece 0 defence and resistance
   EXPECT_FALSE(FilterOf(condition).ReachesFloors({1, 1, 1, 0, 0}));
-  condition.MinDefence = 0;
-  condition.MinResistance[4] = 0;
+  condition.Filters.MinDefence = 0;
+  condition.Filters.MinResistance[4] = 0;
   EXPECT_TRUE(FilterOf(condition).ReachesFloors({1, 1, 1, 0, 0}));
   EXPECT_TRUE(FilterOf(condition).ChecksFloors());
+}
+
+TEST(RankedFiltersTest, AnEmptySearchSaysWhenTheFiltersAloneLeaveNothing) {
+  TempDir dir;
+  {
+    CatalogueBuilder b(dir.path());
+    b.AddSkill("攻击", 1, 10, "gj").AddSkill("会心", 2, 5, "hx");
+    b.AddPiece(kBody, 1, 0, {{1, 10}});
+    b.AddPiece(kHead, 1, 0, {{2, 5}});
+    // A search combines a piece of every part.
+    for (int part : {kArm, kWaist, kLeg}) b.AddPiece(part, 1, 0, {{1, 1}});
+  }
+  MessageRecorder recorder;
+  CMatchDatabase db(dir.path());
+  CMatchEngine engine(db);
+  MatchCondition condition = test::Condition({"攻击", "会心"});
+  EXPECT_EQ(test::RunSearch(engine, condition)->results.size(), 1u);
+  condition.Filters.MinDefence = 1;  // the pieces have none
+  const auto listener = test::RunSearch(engine, condition, EmptyResult::Explain);
+  EXPECT_TRUE(listener->results.empty());
+  ASSERT_TRUE(listener->explanation.has_value());
+  ASSERT_EQ(listener->explanation->Levers.size(), 1u);
+  EXPECT_EQ(listener->explanation->Levers[0].Kind, Lever::WithoutFilters);
+  EXPECT_EQ(listener->explanation->Levers[0].Builds, 1);
+  EXPECT_TRUE(recorder.messages().empty());
 }
 
 }  // namespace

@@ -615,6 +615,28 @@ TEST_F(WeaponSlotChoiceTest, WithoutDecorationsArmourAndCharmAloneMustDo) {
 namespace vexa {
 namespace {
 
+TEST(ExplanationTest, ANegativeSkillWithinReachIsSaidToBe) {
+  TempDir dir;
+  {
+    CatalogueBuilder b(dir.path());
+    b.AddSkill("攻击强化", 1, 20, "gjqh").AddSkill("耐火弱化", 3, -3, "nhrh");
+    b.AddPiece(kBody, 1, 0, {{1, 4}, {3, -4}});
+    for (int part : {kHead, kArm, kWaist, kLeg}) b.AddPiece(part, 1, 0, {{1, 1}});
+  }
+  MessageRecorder recorder;
+  CMatchDatabase db(dir.path());
+  CMatchEngine engine(db);
+  auto found = test::RunSearch(engine, Condition({"攻击强化", "耐火弱化"}), EmptyResult::Explain);
+  ASSERT_TRUE(found->explanation);
+  const std::vector<SkillReach>& skills = found->explanation->Skills;
+  ASSERT_EQ(skills.size(), 2u);
+  EXPECT_EQ(skills[0].Best, 8);
+  EXPECT_FALSE(skills[0].Reachable);
+  EXPECT_EQ(skills[1].Best, -4);  // at most -3 asked for
+  EXPECT_TRUE(skills[1].Reachable);
+  EXPECT_EQ(ExplanationText(*found->explanation, "").find("-3点，无法达到"), std::string::npos);
+}
+
 TEST(ExplanationTest, SaysHowFarEachSkillGetsAndWhatACharmWouldDo) {
   TempDir dir;
   {

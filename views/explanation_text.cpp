@@ -55,6 +55,9 @@ std::string ExplanationText(const NoBuildExplanation& explanation,
       case Lever::WithoutExcludedList:
         change = "不使用排除列表";
         break;
+      case Lever::WithoutFilters:
+        change = "不设不要发动的技能和最低值";
+        break;
     }
     const std::string builds = lever.Builds >= kMaxResults
                                    ? std::to_string(kMaxResults) + "套以上的配装"

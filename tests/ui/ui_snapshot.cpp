@@ -10,11 +10,14 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
@@ -122,6 +125,39 @@ int main(int argc, char** argv) {
   if (auto* finder = window.findChild<QWidget*>(QStringLiteral("skillFinder"))) {
     finder->grab().save(out + QStringLiteral("/finder.png"));
     QTest::keyClick(finder->findChild<QLineEdit*>(QStringLiteral("finderText")), Qt::Key_Escape);
+  }
+  {
+    // 更多条件 with two skills to avoid and two floors, then 最多余孔 with 不要负面技能.
+    Find<QPushButton>(page, "moreFilters")->click();
+    QTest::qWait(50);
+    if (auto* filters = page->findChild<QDialog*>(QStringLiteral("searchFilters"))) {
+      auto* finder = filters->findChild<QLineEdit*>(QStringLiteral("avoidFinder"));
+      for (const char* typed : {"tlrh", "cjrh"}) {
+        QTest::keyClicks(finder, QString::fromLatin1(typed));
+        QTest::keyClick(finder, Qt::Key_Return);
+      }
+      QTest::keyClicks(finder, QStringLiteral("nh"));
+      filters->findChild<QSpinBox*>(QStringLiteral("minDefence"))->setValue(100);
+      filters->findChild<QSpinBox*>(QStringLiteral("minFire"))->setValue(0);
+      QTest::qWait(50);
+      filters->grab().save(out + QStringLiteral("/filters.png"));
+      filters->accept();
+    }
+    Find<QCheckBox>(page, "noNegative")->setChecked(true);
+    auto* kind = Find<QComboBox>(page, "searchKind");
+    kind->setCurrentIndex(kind->findText(QString::fromUtf8("最多余孔")));
+    Find<QPushButton>(page, "search")->click();
+    for (int waited = 0; page->Searching() && waited < 30000; waited += 50) QTest::qWait(50);
+    QTest::qWait(100);
+    window.grab().save(out + QStringLiteral("/ranked.png"));
+    Find<QCheckBox>(page, "noNegative")->setChecked(false);
+    kind->setCurrentIndex(0);
+    Find<QPushButton>(page, "moreFilters")->click();
+    QTest::qWait(50);
+    if (auto* filters = page->findChild<QDialog*>(QStringLiteral("searchFilters"))) {
+      filters->findChild<QPushButton*>(QStringLiteral("clearFilters"))->click();
+      filters->accept();
+    }
   }
   {
     // A share under way: a service that takes the request and keeps silent (a socket that
