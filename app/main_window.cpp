@@ -85,6 +85,14 @@ CVexaEquipMatcherDlg::CVexaEquipMatcherDlg(CMatchDatabase& db, AppSettings setti
   connect(matcher_, &CEquipMatcherDlg::ShowCharmPage, this, &CVexaEquipMatcherDlg::ShowCharmPage);
   connect(matcher_, &CEquipMatcherDlg::ShowFilterPage, this,
           [this] { tabs_->setCurrentIndex(kFilterPage); });
+  connect(favourites_, &CHistoryMatchDlg::SearchWithSkillsOf, this, [this](const Build& build) {
+    tabs_->setCurrentIndex(kMatchingPage);
+    matcher_->ShowSkillsOf(build);
+  });
+  // 搜索条件, after 文件: kept searches act on the matching page, which comes to the front.
+  menus_->insertMenu(menus_->actions().value(1), matcher_->PresetMenu());
+  connect(matcher_->PresetMenu(), &QMenu::triggered, this,
+          [this] { tabs_->setCurrentIndex(kMatchingPage); });
   PageSwitch(kMatchingPage);
   matcher_->setFocus();  // typing starts in the first skill picker
   resize(InitialSize());

@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/favourite_commands.h"
 #include "cli/list_commands.h"
+#include "cli/preset_commands.h"
 #ifndef VEXA_WITHOUT_SHARE_EXCHANGE
 #include "cli/share_command.h"
 #endif
@@ -34,7 +35,16 @@ class SearchCommand : public Command {
   SearchCommand(CLI::App& app, std::string& dataDir) {
     command_ = app.add_subcommand("search", "Search builds that activate every skill");
     AddDataDir(command_, dataDir);
-    AddRequestOptions(command_, options_);
+    const std::vector<CLI::Option*> request = AddRequestOptions(command_, options_);
+    // A saved search takes the place of the request's options.
+    CLI::Option* skill = command_->get_option("--skill");
+    skill->required(false);
+    CLI::Option* preset = command_->add_option(
+        "--preset", options_.preset, "Run the search saved under this name (presets save)");
+    for (CLI::Option* option : request) preset->excludes(option);
+    command_->parse_complete_callback([skill, preset] {
+      if (skill->count() == 0 && preset->count() == 0) throw CLI::RequiredError("--skill");
+    });
     command_->add_flag("--plans", options_.plans, "Show each build's decoration plans");
     command_->add_flag("--details", options_.details,
                        "Show each build's skill totals and description, with its first plan");
@@ -47,7 +57,8 @@ class SearchCommand : public Command {
                      "strongest builds over every wearable piece; final-defence, free-slots, "
                      "decorations (fewest first), fire, water, ice, thunder, dragon: the same "
                      "builds ranked by that first")
-        ->check(CLI::IsMember(RankNames()));
+        ->check(CLI::IsMember(RankNames()))
+        ->excludes(preset);
     command_
         ->add_option("--limit", options_.limit,
                      "How many of the strongest builds (any --rank but order)")
@@ -130,6 +141,7 @@ std::vector<std::unique_ptr<Command>> MakeCommands(CLI::App& app, std::string& d
   commands.push_back(std::make_unique<FamilyCommand<ListCommands>>(app, dataDir));
   commands.push_back(std::make_unique<FamilyCommand<CharmCommands>>(app, dataDir));
   commands.push_back(std::make_unique<FamilyCommand<FavouriteCommands>>(app, dataDir));
+  commands.push_back(std::make_unique<FamilyCommand<PresetCommands>>(app, dataDir));
 #ifndef VEXA_WITHOUT_SHARE_EXCHANGE
   // The build for node has no network library: the web planner posts its share from the page.
   commands.push_back(std::make_unique<FamilyCommand<ShareCommand>>(app, dataDir));

@@ -1,15 +1,17 @@
 // The subcommands of vexa-match. Each returns the process exit code.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/request_options.h"
-#include "engine/strongest_builds.h"
+#include "transfer/search_request.h"
 
 namespace vexa {
 class CMatchDatabase;
-}
+class GameCatalogue;
+}  // namespace vexa
 
 namespace vexa::cli {
 
@@ -26,13 +28,17 @@ struct SearchOptions : RequestOptions {
   // "order": the search's own order; any other of RankNames(): the `limit` strongest builds of
   // every piece by that key.
   std::string rank = "order";
-  int limit = 0;  // 0: not given (500)
+  int limit = 0;       // 0: not given (500)
+  std::string preset;  // UTF-8: the saved search to run in place of the request's options
 };
 
-// The names --rank takes: "order", then each RankKey's ("defence" first).
+// The names --rank takes: "order", then each ranking key's ("defence" first).
 const std::vector<std::string>& RankNames();
-// The key of a --rank name other than "order".
-RankKey RankKeyNamed(const std::string& name);
+// The request that `options` and a --rank name state, or nothing when refused (said on stderr,
+// led by `command`).
+std::optional<SearchRequest> MakeRequest(const GameCatalogue& catalogue,
+                                         const RequestOptions& options, const std::string& rank,
+                                         const std::string& command);
 
 // Runs one search and prints its results. Exit code 2 when the request is refused (nothing is
 // searched), 130 when interrupted.

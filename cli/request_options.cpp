@@ -50,38 +50,50 @@ bool ParseResistanceFloor(const std::string& text, int& resistance, int& floor) 
 
 }  // namespace
 
-void AddRequestOptions(CLI::App* command, RequestOptions& options) {
-  command->add_option("--skill", options.skills, "A skill name (or a keyword naming one skill)")
-      ->required()
-      ->take_all();
-  command
-      ->add_option("--weapon-slots", options.weaponSlots,
-                   "Weapon slots, 0 to 3, or auto: each build with the fewest it needs")
-      ->check(CLI::IsMember({"0", "1", "2", "3", "auto"}));
-  command->add_flag("--no-decorations", options.noDecorations,
-                    "Armour and charm alone must activate every skill");
-  command->add_option("--rarity", options.rarity, "Highest rarity allowed")
-      ->check(CLI::Range(1, kHighestRarity));
-  command->add_flag("--gunner", options.gunner, "Search for a gunner (default: blade fighter)");
-  command->add_flag("--female", options.female, "Search for a female character");
+std::vector<CLI::Option*> AddRequestOptions(CLI::App* command, RequestOptions& options) {
+  std::vector<CLI::Option*> added;
+  added.push_back(
+      command->add_option("--skill", options.skills, "A skill name (or a keyword naming one skill)")
+          ->required()
+          ->take_all());
+  added.push_back(
+      command
+          ->add_option("--weapon-slots", options.weaponSlots,
+                       "Weapon slots, 0 to 3, or auto: each build with the fewest it needs")
+          ->check(CLI::IsMember({"0", "1", "2", "3", "auto"})));
+  added.push_back(command->add_flag("--no-decorations", options.noDecorations,
+                                    "Armour and charm alone must activate every skill"));
+  added.push_back(command->add_option("--rarity", options.rarity, "Highest rarity allowed")
+                      ->check(CLI::Range(1, kHighestRarity)));
+  added.push_back(command->add_flag("--gunner", options.gunner,
+                                    "Search for a gunner (default: blade fighter)"));
+  added.push_back(command->add_flag("--female", options.female, "Search for a female character"));
   CLI::Option* noCharm =
       command->add_flag("--no-charm", options.noCharm, "Leave the charm in use out (--charm none)");
-  command
-      ->add_option("--charm", options.charm,
-                   "in-use: the charm marked in use; none; all: every stored charm, each build "
-                   "listed with the charm it was found with")
-      ->check(CLI::IsMember({"in-use", "none", "all"}))
-      ->excludes(noCharm);
-  command->add_flag("--allow-arena", options.allowArena, "Allow arena head pieces");
-  command->add_flag("--no-negative", options.noNegative,
-                    "Leave out builds whose skill totals activate a negative skill");
-  command->add_option("--avoid", options.avoid,
-                      "A skill a listed build must not activate (repeatable)");
-  command->add_option("--min-defence", options.minDefence, "The least defence of a listed build")
-      ->check(CLI::Range(0, 100000));
-  command->add_option("--min-resistance", options.minResistance,
-                      "The least value of a resistance, as fire=N, water=N, ice=N, thunder=N or "
-                      "dragon=N (repeatable)");
+  added.push_back(noCharm);
+  added.push_back(
+      command
+          ->add_option("--charm", options.charm,
+                       "in-use: the charm marked in use; none; all: every stored charm, each build "
+                       "listed with the charm it was found with")
+          ->check(CLI::IsMember({"in-use", "none", "all"}))
+          ->excludes(noCharm));
+  added.push_back(
+      command->add_flag("--allow-arena", options.allowArena, "Allow arena head pieces"));
+  added.push_back(
+      command->add_flag("--no-negative", options.noNegative,
+                        "Leave out builds whose skill totals activate a negative skill"));
+  added.push_back(command->add_option("--avoid", options.avoid,
+                                      "A skill a listed build must not activate (repeatable)"));
+  added.push_back(
+      command
+          ->add_option("--min-defence", options.minDefence, "The least defence of a listed build")
+          ->check(CLI::Range(0, 100000)));
+  added.push_back(command->add_option(
+      "--min-resistance", options.minResistance,
+      "The least value of a resistance, as fire=N, water=N, ice=N, thunder=N or dragon=N "
+      "(repeatable)"));
+  return added;
 }
 
 std::optional<MatchCondition> MakeCondition(const GameCatalogue& catalogue,
@@ -115,7 +127,7 @@ std::optional<MatchCondition> MakeCondition(const GameCatalogue& catalogue,
   condition.RareLevelCap = options.rarity;
   condition.Occupation = options.gunner ? 1 : 0;
   condition.Sex = options.female ? 0 : 1;
-  if (options.charm == "all" && command != "search") {
+  if (options.charm == "all" && command == "extra-skills") {
     std::fprintf(stderr, "%s: --charm all applies to search only\n", command.c_str());
     return std::nullopt;
   }
@@ -125,7 +137,7 @@ std::optional<MatchCondition> MakeCondition(const GameCatalogue& catalogue,
 
   const bool filtered = options.noNegative || !options.avoid.empty() || options.minDefence ||
                         !options.minResistance.empty();
-  if (filtered && command != "search") {
+  if (filtered && command == "extra-skills") {
     std::fprintf(stderr, "%s: --no-negative, --avoid and the floors apply to search only\n",
                  command.c_str());
     return std::nullopt;

@@ -33,8 +33,8 @@ struct RequestOptions {
   std::vector<std::string> minResistance;  // "fire=N", "water=N", "ice=N", "thunder=N", "dragon=N"
 };
 
-// Adds the request's options to `command`, writing into `options`.
-void AddRequestOptions(CLI::App* command, RequestOptions& options);
+// Adds the request's options to `command`, writing into `options`; returns them.
+std::vector<CLI::Option*> AddRequestOptions(CLI::App* command, RequestOptions& options);
 
 // The condition `options` state, or nothing when the request is refused: more than six skills,
 // a name that is no skill, or skills the desktop's pickers would refuse together. The reason has

@@ -9,6 +9,7 @@
 #include "cli/cli_support.h"
 #include "cli/commands.h"
 #include "cli/interrupt.h"
+#include "cli/preset_commands.h"
 #include "cli/terminal_text.h"
 #include "engine/match_engine.h"
 #include "store/atoi.h"
@@ -89,22 +90,6 @@ BuildDetails DetailsOfFirstPlan(const GameCatalogue& catalogue, CMatchEngine& en
 bool RanksByDefence(const CMatchEngine& engine) {
   return engine.Mode().Ranking == SearchRanking::Defence;
 }
-
-struct KeyName {
-  const char* Name;
-  RankKey Key;
-};
-constexpr KeyName kRankKeys[] = {
-    {"defence", RankKey::Defence},
-    {"final-defence", RankKey::FinalDefence},
-    {"free-slots", RankKey::FreeSlots},
-    {"decorations", RankKey::Decorations},
-    {"fire", RankKey::Fire},
-    {"water", RankKey::Water},
-    {"ice", RankKey::Ice},
-    {"thunder", RankKey::Thunder},
-    {"dragon", RankKey::Dragon},
-};
 
 // The final defence of the pieces: FinalDef summed.
 long long FinalDefenceOf(const GameCatalogue& catalogue, const MatchResult& result) {
@@ -283,36 +268,46 @@ void PrintJson(CMatchDatabase& db, const std::vector<MatchResult>& results,
 const std::vector<std::string>& RankNames() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> all{"order"};
-    for (const KeyName& key : kRankKeys) all.push_back(key.Name);
+    for (const std::string& key : RankKeyNames()) all.push_back(key);
     return all;
   }();
   return names;
 }
 
-RankKey RankKeyNamed(const std::string& name) {
-  for (const KeyName& key : kRankKeys) {
-    if (name == key.Name) return key.Key;
+std::optional<SearchRequest> MakeRequest(const GameCatalogue& catalogue,
+                                         const RequestOptions& options, const std::string& rank,
+                                         const std::string& command) {
+  std::optional<MatchCondition> condition = MakeCondition(catalogue, options, command);
+  if (!condition) return std::nullopt;
+  SearchRequest request;
+  request.Condition = std::move(*condition);
+  if (rank != "order" && RankKeyNamed(rank, request.Key)) {
+    request.Ranking = SearchRanking::Defence;
   }
-  return RankKey::Defence;
+  return request;
 }
 
 int RunSearch(CMatchDatabase& db, const SearchOptions& options) {
-  if (options.limit != 0 && options.rank == "order") {
+  std::optional<SearchRequest> request;
+  if (!options.preset.empty()) {
+    request = SavedRequest(db, options.preset, "search");
+  } else {
+    request = MakeRequest(db.Catalogue(), options, options.rank, "search");
+  }
+  if (!request) return 2;
+  if (options.limit != 0 && request->Ranking == SearchRanking::SearchOrder) {
     std::fprintf(stderr, "search: --limit applies to --rank defence and the other keys only\n");
     return 2;
   }
-  const std::optional<MatchCondition> condition = MakeCondition(db.Catalogue(), options, "search");
-  if (!condition) return 2;
+  const std::optional<MatchCondition> condition = request->Condition;
 
   CMatchEngine engine(db);
   CliListener listener(StderrIsTerminal() && !options.json);
   CatchInterrupt();
   SearchMode mode;
-  if (options.rank != "order") {
-    mode.Ranking = SearchRanking::Defence;
-    mode.Key = RankKeyNamed(options.rank);
-    if (options.limit != 0) mode.Limit = options.limit;
-  }
+  mode.Ranking = request->Ranking;
+  mode.Key = request->Key;
+  if (mode.Ranking == SearchRanking::Defence && options.limit != 0) mode.Limit = options.limit;
   engine.Start(*condition, &listener,
                options.explain ? EmptyResult::Explain : EmptyResult::JustFinish, mode);
   if (!listener.Wait(engine)) {

@@ -15,5 +15,6 @@ set(VEXA_CLI_SOURCES
   list_commands.cpp
   charm_commands.cpp
   favourite_commands.cpp
+  preset_commands.cpp
 )
 list(TRANSFORM VEXA_CLI_SOURCES PREPEND "${CMAKE_CURRENT_LIST_DIR}/")

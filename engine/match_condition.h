@@ -52,6 +52,8 @@ struct MatchCondition {
 
   // What a listed build must satisfy besides the requested skills.
   ResultFilters Filters;
+
+  bool operator==(const MatchCondition&) const = default;
 };
 
 // Head pieces with a higher ID are arena pieces.

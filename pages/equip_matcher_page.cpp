@@ -25,6 +25,7 @@
 #include "store/report.h"
 #include "views/armour_lists.h"
 #include "views/results.h"
+#include "views/saved_builds.h"
 #include "views/skill_check.h"
 #include "widgets/cool_list_ctrl.h"
 #include "widgets/explorer.h"
@@ -141,6 +142,22 @@ bool CEquipMatcherDlg::PutSkillInFirstEmptyPicker(const std::string& skillName) 
   return options_->Pickers().PutInFirstEmpty(skillName);
 }
 
+void CEquipMatcherDlg::ShowRequest(const SearchRequest& request) { options_->ShowRequest(request); }
+
+QMenu* CEquipMatcherDlg::PresetMenu() const { return options_->PresetMenu(); }
+
+void CEquipMatcherDlg::ShowSkillsOf(const Build& build) {
+  SearchRequest request = options_->Request();
+  MatchCondition& condition = request.Condition;
+  condition.SkillNames = SkillsOfBuild(db_.Catalogue(), build);
+  condition.WeaponSlotNum = std::clamp(build.WeaponSlots, 0, kMaxSlots);
+  condition.AutoWeaponSlots = false;
+  condition.NoDecorations = false;
+  condition.Sex = build.Sex == 1 ? 1 : 0;
+  condition.Occupation = build.Occupation == 1 ? 1 : 0;
+  options_->ShowRequest(request);
+}
+
 void CEquipMatcherDlg::ClearShownResults() {
   results_->Clear();
   details_->ClearPlans();
@@ -161,12 +178,15 @@ void CEquipMatcherDlg::SearchStart() {
       [this](std::vector<MatchResult> found, std::optional<NoBuildExplanation> explanation) {
         SearchFinished(std::move(found), std::move(explanation));
       });
+  const SearchRequest request = options_->Request();
   const Status started =
-      session_.Start(options_->Condition(), options_->Ranking(), relay.get(), options_->Key());
+      session_.Start(request.Condition, request.Ranking, relay.get(), request.Key);
   if (!started.IsOk()) {
     ReportMessage(started.Message());
     return;
   }
+  // Kept for 最近搜索; a failure has been reported and the search goes on.
+  (void)db_.RecordRecentSearch(RequestText(request));
   searchRelay_ = std::move(relay);
   options_->ShowRunning(true);
   options_->Article()->Navigate(settings_.ArticleAddress);

@@ -54,6 +54,13 @@ class CEquipMatcherDlg : public QWidget, public Page {
   // The skill (GBK name) goes into the first picker that holds none
   // (SkillPickers::PutInFirstEmpty).
   bool PutSkillInFirstEmptyPicker(const std::string& skillName);
+  // Puts a request into the options (a saved build's skills, a kept search).
+  void ShowRequest(const SearchRequest& request);
+  // "用此配装的技能搜索": the skills `build` activates (SkillsOfBuild) into the pickers, with its
+  // weapon slots, sex and occupation; the other options stay.
+  void ShowSkillsOf(const Build& build);
+  // The kept searches: saved by name, and the recent ones (for the main window's menu bar).
+  QMenu* PresetMenu() const;
   // The list of "追加技能" while it is open or was last opened; nullptr before.
   CExtraSkillsDlg* ExtraSkillsDialog() const { return extraSkills_.get(); }
   void ResetConditions();

@@ -57,6 +57,15 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, Q
   remove->setObjectName(QStringLiteral("delete"));
   remove->setAutoDefault(false);
   connect(remove, &QPushButton::clicked, this, &CHistoryMatchDlg::DeleteSelected);
+  searchWithSkills_ = new QPushButton(QStringLiteral("用此配装的技能搜索"), this);
+  searchWithSkills_->setObjectName(QStringLiteral("searchWithSkills"));
+  searchWithSkills_->setAutoDefault(false);
+  searchWithSkills_->setToolTip(
+      QStringLiteral("把这套配装发动的技能（最多6个，点数高的在先）和它的武器孔、性别、职业"
+                     "放进“装备搭配”页"));
+  connect(searchWithSkills_, &QPushButton::clicked, this, [this] {
+    if (const SavedBuild* build = SelectedBuild()) emit SearchWithSkillsOf(build->Value);
+  });
   auto* importCode = new QPushButton(QStringLiteral("导入分享码"), this);
   importCode->setObjectName(QStringLiteral("importCode"));
   importCode->setAutoDefault(false);
@@ -116,6 +125,7 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, Q
   listCell->addWidget(emptyList_, 0, 0);
   saved->addLayout(listCell, 1);
   auto* savedButtons = new QHBoxLayout;
+  savedButtons->addWidget(searchWithSkills_);
   savedButtons->addStretch();
   savedButtons->addWidget(importCode);
   savedButtons->addWidget(remove);
@@ -192,7 +202,7 @@ const SavedBuild* CHistoryMatchDlg::SelectedBuild() const {
 
 void CHistoryMatchDlg::UpdateBuildButtons() {
   const bool chosen = SelectedBuild() != nullptr;
-  for (QPushButton* button : {copy_, copyCode_}) button->setEnabled(chosen);
+  for (QPushButton* button : {copy_, copyCode_, searchWithSkills_}) button->setEnabled(chosen);
   share_->setEnabled(chosen && !shareFlow_->Sharing());
 }
 

@@ -14,7 +14,8 @@
 // details are empty and the buttons that act on a build are disabled.
 //
 // Its controls carry object names (builds, noBuilds, delete, importCode, totals, needs,
-// description, copy, share, copyCode, cancelShare, overview, overviewState), by which tests and
+// description, copy, share, copyCode, cancelShare, overview, overviewState, searchWithSkills),
+// by which tests and
 // tools find them.
 #pragma once
 
@@ -80,6 +81,10 @@ class CHistoryMatchDlg : public QWidget, public Page {
 
   const std::vector<SavedBuild>& Builds() const { return builds_; }
 
+ signals:
+  // "用此配装的技能搜索": the selected build's skills go to the matching page.
+  void SearchWithSkillsOf(const Build& build);
+
  private:
   CMatchDatabase& db_;
   CCoolListCtrl* list_ = nullptr;
@@ -87,6 +92,7 @@ class CHistoryMatchDlg : public QWidget, public Page {
   QPushButton* copy_ = nullptr;
   QPushButton* share_ = nullptr;
   QPushButton* copyCode_ = nullptr;
+  QPushButton* searchWithSkills_ = nullptr;
   std::unique_ptr<CImportCodeDlg> importDialog_;
   CExplorer1* overview_ = nullptr;
   QLabel* overviewState_ = nullptr;

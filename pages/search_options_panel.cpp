@@ -3,7 +3,10 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -11,6 +14,9 @@
 #include <utility>
 
 #include "pages/search_filter_dialog.h"
+#include "store/match_database.h"
+#include "store/report.h"
+#include "store/user_rows.h"
 #include "views/filters_text.h"
 #include "views/results.h"
 #include "widgets/dialog_units.h"
@@ -46,24 +52,6 @@ QStringList RarityItems() {
           QStringLiteral("6星"),    QStringLiteral("5星"),       QStringLiteral("4星"),
           QStringLiteral("3星"),    QStringLiteral("2星"),       QStringLiteral("1星")};
 }
-
-struct SearchKindItem {
-  const char16_t* Text;
-  int Kind;  // -1: the search's own order; otherwise 最高防御 with this RankKey
-};
-
-constexpr SearchKindItem kSearchKinds[] = {
-    {u"按搜索顺序", -1},
-    {u"最高防御", static_cast<int>(RankKey::Defence)},
-    {u"最高最终防御", static_cast<int>(RankKey::FinalDefence)},
-    {u"最多余孔", static_cast<int>(RankKey::FreeSlots)},
-    {u"最少装饰珠", static_cast<int>(RankKey::Decorations)},
-    {u"最高火耐性", static_cast<int>(RankKey::Fire)},
-    {u"最高水耐性", static_cast<int>(RankKey::Water)},
-    {u"最高冰耐性", static_cast<int>(RankKey::Ice)},
-    {u"最高雷耐性", static_cast<int>(RankKey::Thunder)},
-    {u"最高龙耐性", static_cast<int>(RankKey::Dragon)},
-};
 
 }  // namespace
 
@@ -208,8 +196,12 @@ void SearchOptionsPanel::ShowFilters() {
 // every wearable piece by a key; 追加技能 beside it: what else the request could still take.
 void SearchOptionsPanel::AddSearchKind(QBoxLayout* column) {
   searchKind_ = Named(new QComboBox(this), "searchKind");
-  for (const SearchKindItem& item : kSearchKinds) {
-    searchKind_->addItem(QString::fromUtf16(item.Text), item.Kind);
+  // Item data: -1 for the search's own order, else the key of 最高防御.
+  searchKind_->addItem(FromLocal(SearchKindLabel(SearchRanking::SearchOrder, RankKey::Defence)),
+                       -1);
+  for (RankKey key : kRankKeys) {
+    searchKind_->addItem(FromLocal(SearchKindLabel(SearchRanking::Defence, key)),
+                         static_cast<int>(key));
   }
   searchKind_->setToolTip(QStringLiteral("最高防御：在所有可穿戴的装备中找出防御最高的%1套配装；"
                                          "其余几项先按所选的值排列，相同时再按防御")
@@ -222,6 +214,111 @@ void SearchOptionsPanel::AddSearchKind(QBoxLayout* column) {
   kindRow->addWidget(searchKind_, 1);
   kindRow->addWidget(extra);
   column->addLayout(kindRow);
+  AddPresets();
+}
+
+// The menu of kept searches: the main window shows it in its menu bar (the column has no room).
+void SearchOptionsPanel::AddPresets() {
+  presetMenu_ = Named(new QMenu(QStringLiteral("搜索条件"), this), "presetMenu");
+  connect(presetMenu_, &QMenu::aboutToShow, this, &SearchOptionsPanel::FillPresetMenu);
+}
+
+// Made each time it opens: another page, or the command line, may have changed the lists.
+void SearchOptionsPanel::FillPresetMenu() {
+  presetMenu_->clear();
+  connect(presetMenu_->addAction(QStringLiteral("保存当前条件…")), &QAction::triggered, this,
+          &SearchOptionsPanel::SavePreset);
+  std::vector<SavedSearchRow> saved;
+  (void)db_.ReadSavedSearches(saved);  // a failure has been reported; what was read is listed
+  presetMenu_->addSection(QStringLiteral("保存的条件（点选即搜索）"));
+  QMenu* remove = nullptr;
+  for (const SavedSearchRow& row : saved) {
+    const Result<SearchRequest> read = ReadRequestText(db_.Catalogue(), row.Request);
+    QAction* run = presetMenu_->addAction(FromLocal(row.Name));
+    run->setToolTip(FromLocal(read.IsOk() ? RequestSummary(*read) : read.Message()));
+    if (read.IsOk()) {
+      const SearchRequest request = *read;
+      connect(run, &QAction::triggered, this, [this, request] {
+        ShowRequest(request);
+        emit SearchClicked();
+      });
+    } else {
+      run->setEnabled(false);
+    }
+    if (!remove)
+      remove = Named(new QMenu(QStringLiteral("删除保存的条件"), presetMenu_), "removePreset");
+    const std::string name = row.Name;
+    connect(remove->addAction(FromLocal(name)), &QAction::triggered, this, [this, name] {
+      const std::string question = ToLocalText(QStringLiteral("确定删除保存的条件“")) + name +
+                                   ToLocalText(QStringLiteral("”吗？"));
+      if (!AskQuestion(question)) return;
+      (void)db_.DeleteSavedSearch(name);  // a failure has been reported
+    });
+  }
+  if (remove) presetMenu_->addMenu(remove);
+  std::vector<std::string> recent;
+  (void)db_.ReadRecentSearches(recent);
+  QMenu* recentMenu = Named(new QMenu(QStringLiteral("最近搜索"), presetMenu_), "recentSearches");
+  for (const std::string& text : recent) {
+    const Result<SearchRequest> read = ReadRequestText(db_.Catalogue(), text);
+    if (!read.IsOk()) continue;  // of a catalogue that no longer has its skills
+    const SearchRequest request = *read;
+    connect(recentMenu->addAction(FromLocal(RequestSummary(request))), &QAction::triggered, this,
+            [this, request] { ShowRequest(request); });
+  }
+  recentMenu->setEnabled(!recentMenu->isEmpty());
+  presetMenu_->addSeparator();
+  presetMenu_->addMenu(recentMenu);
+}
+
+void SearchOptionsPanel::SavePreset() {
+  const SearchRequest request = Request();
+  if (request.Condition.SkillNames.empty()) {
+    ReportMessage(ToLocalText(QStringLiteral("请先选择技能，再保存条件")));
+    return;
+  }
+  std::string name;
+  if (AskPresetName) {
+    if (!AskPresetName(name)) return;
+  } else {
+    bool ok = false;
+    const QString typed = QInputDialog::getText(this, QStringLiteral("保存条件"),
+                                                QStringLiteral("条件名称（最多50个字）："),
+                                                QLineEdit::Normal, QString(), &ok)
+                              .trimmed();
+    if (!ok) return;
+    name = ToLocalText(typed.left(50));
+  }
+  if (name.empty()) return;
+  if (db_.SaveSearch(name, RequestText(request)) == 0) {
+    ReportMessage(ToLocalText(QStringLiteral("已保存条件“")) + name +
+                  ToLocalText(QStringLiteral("”")));
+  }
+}
+
+SearchRequest SearchOptionsPanel::Request() const { return {Condition(), Ranking(), Key()}; }
+
+void SearchOptionsPanel::ShowRequest(const SearchRequest& request) {
+  const MatchCondition& c = request.Condition;
+  pickers_->Reset();
+  for (const std::string& name : c.SkillNames) pickers_->PutInFirstEmpty(name);
+  // The list's first item is its caption; "无武器孔" is the one for none.
+  const int weapon = c.NoDecorations     ? kNoDecorations
+                     : c.AutoWeaponSlots ? kAutomaticSlots
+                                         : c.WeaponSlotNum;
+  for (int item = 1; item < weaponSlots_->count(); ++item) {
+    if (weaponSlots_->itemData(item).toInt() == weapon) weaponSlots_->setCurrentIndex(item);
+  }
+  rarity_->setCurrentIndex(kHighestRarity + 1 - std::clamp(c.RareLevelCap, 1, kHighestRarity));
+  (c.Occupation == 1 ? gunner_ : blade_)->setChecked(true);
+  (c.Sex == 0 ? female_ : male_)->setChecked(true);
+  useCharm_->setChecked(c.UseStone != 0 || c.AllCharms);
+  charmChoice_->setCurrentIndex(charmChoice_->findData(c.AllCharms));
+  excludeArena_->setChecked(c.ExcludeArena != 0);
+  noNegative_->setChecked(c.Filters.AvoidNegative);
+  filters_ = c.Filters;
+  ShowFilters();
+  ChooseRanking(request.Ranking, request.Key);
 }
 
 MatchCondition SearchOptionsPanel::Condition() const {

@@ -1,7 +1,8 @@
 // The left column of the matching page: what to search for and how, and the buttons that start,
 // stop and reset it, above the article view. Object names: skillPicker1..6, weaponSlots, rarity,
 // blade, gunner, male, female, useCharm, excludeArena, charmLink, listNotice, noNegative,
-// moreFilters, searchKind, extraSkills, search, stop, reset, article.
+// moreFilters, searchKind, extraSkills, search, stop, reset,
+// article.
 #pragma once
 
 #include <QGroupBox>
@@ -12,10 +13,12 @@
 #include "engine/match_condition.h"
 #include "engine/match_engine.h"
 #include "pages/skill_pickers.h"
+#include "transfer/search_request.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 
@@ -38,6 +41,12 @@ class SearchOptionsPanel : public QGroupBox {
   // What 最高防御 ranks by first.
   RankKey Key() const;
   void ChooseRanking(SearchRanking ranking, RankKey key = RankKey::Defence);
+  // All of it at once: what a saved or recent search keeps, and puts back.
+  SearchRequest Request() const;
+  void ShowRequest(const SearchRequest& request);
+
+  // Asks the name under which to keep the request (the test hook; a dialog when empty).
+  std::function<bool(std::string& gbkName)> AskPresetName;
 
   // While a search runs "停止搜索" stands in the place of "搜索". The second click of a
   // double-click on "搜索" lands on it and must not stop the search it just started: for
@@ -53,6 +62,8 @@ class SearchOptionsPanel : public QGroupBox {
 
   SkillPickers& Pickers() { return *pickers_; }
   QPushButton* SearchButton() const { return search_; }
+  // 搜索条件 (object name presetMenu), for the main window's menu bar.
+  QMenu* PresetMenu() const { return presetMenu_; }
   QPushButton* StopButton() const { return stop_; }
   CExplorer1* Article() const { return web_; }
 
@@ -74,6 +85,10 @@ class SearchOptionsPanel : public QGroupBox {
   void AddSearchKind(QBoxLayout* column);
   void EditFilters();
   void ShowFilters();
+  // The 搜索条件 menu: keep the request under a name, and the saved and recent searches.
+  void AddPresets();
+  void FillPresetMenu();
+  void SavePreset();
 
   std::unique_ptr<SkillPickers> pickers_;
   QComboBox* weaponSlots_ = nullptr;
@@ -88,6 +103,7 @@ class SearchOptionsPanel : public QGroupBox {
   CHyperLink* charmLink_ = nullptr;
   QLabel* listNotice_ = nullptr;
   QCheckBox* noNegative_ = nullptr;
+  QMenu* presetMenu_ = nullptr;
   QPushButton* moreFilters_ = nullptr;  // says how many of the conditions below are set
   ResultFilters filters_;               // its AvoidNegative is the box's
   QComboBox* searchKind_ = nullptr;     // the search's own order, or 最高防御 by a key

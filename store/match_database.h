@@ -169,6 +169,19 @@ class CMatchDatabase {
                     const std::array<std::string, kPartCount>& equipIds, const StoneSpec& stone,
                     int weaponSlotNum, int sex, int occupation, const DecoPlanEntries& plan);
 
+  // ---- Searches kept (user.db) ----
+  // Saved searches by name, in the order they were first saved.
+  int ReadSavedSearches(std::vector<SavedSearchRow>& searches);
+  // Keeps `request` under `name` (GBK), in place of what that name held.
+  int SaveSearch(const std::string& name, const std::string& request);
+  int DeleteSavedSearch(const std::string& name);
+  // The last requests searched, newest first, each once.
+  int ReadRecentSearches(std::vector<std::string>& requests);
+  // Keeps `request` as the newest (an equal older one goes), then only the newest
+  // kRecentSearches.
+  int RecordRecentSearch(const std::string& request);
+  static constexpr int kRecentSearches = 20;
+
  private:
   friend struct UserBackupAccess;  // the online backup of user.db (user_backup.h)
 

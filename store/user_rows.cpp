@@ -44,6 +44,15 @@ std::vector<ListedPiece> ListedPiecesOf(CQueryResult& listRows) {
   return pieces;
 }
 
+std::vector<SavedSearchRow> SavedSearchRowsOf(CQueryResult& rows) {
+  std::vector<SavedSearchRow> searches;
+  rows.Rewind();
+  while (rows.MoveNext()) {
+    searches.push_back({rows.GetInt("ID"), rows.GetField("Name"), rows.GetField("Request")});
+  }
+  return searches;
+}
+
 std::vector<SavedBuildRow> SavedBuildRowsOf(CQueryResult& buildRows) {
   static const char* const kEquipColumns[kPartCount] = {"HeadEquipID", "BodyEquipID", "ArmEquipID",
                                                         "WstEquipID", "LegEquipID"};

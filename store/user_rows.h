@@ -56,6 +56,15 @@ struct SavedBuildRow {
 // Every row of a FavorMatch query, in row order.
 std::vector<SavedBuildRow> SavedBuildRowsOf(CQueryResult& buildRows);
 
+// One row of SavedSearch: a request kept under a name.
+struct SavedSearchRow {
+  int Id = 0;
+  std::string Name;     // GBK
+  std::string Request;  // its text, as stored
+};
+
+std::vector<SavedSearchRow> SavedSearchRowsOf(CQueryResult& rows);
+
 // The DecoProposal text of a saved build: "%d*%d;" per entry, in plan order.
 std::string FormatDecoProposal(const DecoPlanEntries& plan);
 

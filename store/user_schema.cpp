@@ -37,6 +37,12 @@ const std::vector<SchemaStep>& UserSchemaSteps() {
       // the restored rows, so that a restore cut off between user.db and config.ini is
       // completed at the next start instead of leaving one file old and the other new.
       {2, "CREATE TABLE IF NOT EXISTS PendingConfig(Content text NOT NULL);"},
+      // Searches kept by name to run again, and the last requests searched, newest last. A
+      // request is its text (search_request.h), so that a later release can add to it.
+      {3,
+       "CREATE TABLE IF NOT EXISTS SavedSearch(ID INTEGER PRIMARY KEY, "
+       "Name varchar(50) NOT NULL UNIQUE, Request text NOT NULL);"
+       "CREATE TABLE IF NOT EXISTS RecentSearch(ID INTEGER PRIMARY KEY, Request text NOT NULL);"},
   };
   return kSteps;
 }

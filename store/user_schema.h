@@ -1,7 +1,7 @@
 // user.db's shape by number (SQLite's PRAGMA user_version) and the steps between the numbers.
 //
 // Version 1 is the first release's four tables (DefStone, FixedList, ExceptList, FavorMatch);
-// version 2 adds PendingConfig.
+// version 2 adds PendingConfig; version 3 SavedSearch and RecentSearch.
 // Each later version is one step from the one before: SQL run in one transaction together with
 // the new number, so that a file is always at one version or the next, never between. A file
 // at version 0 is one written before versions were kept (or a new, empty one): when it holds

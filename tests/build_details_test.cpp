@@ -7,6 +7,7 @@
 #include "store/match_database.h"
 #include "test_support.h"
 #include "views/piece_texts.h"
+#include "views/saved_builds.h"
 
 namespace vexa {
 namespace {
@@ -142,6 +143,23 @@ TEST_F(BuildDetailsTest, NoPlanNoCharmAndAMissingBody) {
   EXPECT_TRUE(details.SkillRows.empty());
   EXPECT_NE(details.Description.find("闲置孔数：1\r\n"), std::string::npos);
   EXPECT_NE(details.Description.find("身体：无[0]\r\n"), std::string::npos);
+}
+
+// 用此配装的技能搜索: the positive skills the totals activate, most points first.
+TEST_F(BuildDetailsTest, TheSkillsToSearchWithAgain) {
+  CMatchDatabase db(dir_.path());
+  StoneSpec charm;
+  charm.StoneLevel = "3";
+  charm.SkillRankID1 = 2;
+  charm.SkillRankPoint1 = 9;
+  // 攻击 4 + 4, 会心 2 + 2 + 9 = 13, 耐火 -7 (耐火弱化, a negative skill: not searched for).
+  Build build{{1, 5, 3, 0, 0}, charm, 0, {}, 1, 0};
+  EXPECT_EQ(SkillsOfBuild(db.Catalogue(), build), std::vector<std::string>{"会心强化"});
+  // The body decoration, counted twice: 攻击 10, 会心 11.
+  build.Plan = {{2005, 1}};
+  EXPECT_EQ(SkillsOfBuild(db.Catalogue(), build),
+            (std::vector<std::string>{"会心强化", "攻击强化"}));
+  EXPECT_TRUE(SkillsOfBuild(db.Catalogue(), Build{}).empty());
 }
 
 TEST_F(BuildDetailsTest, PieceMenuTexts) {

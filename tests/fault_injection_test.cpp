@@ -340,7 +340,7 @@ TEST_F(FaultInjectionTest, FirstStartCutAnywhereHealsAtTheNextStart) {
     EXPECT_EQ(SelectRows(path + "user.db",
                          "select name from sqlite_master where type='table' order by name"),
               (std::vector<std::string>{"DefStone", "ExceptList", "FavorMatch", "FixedList",
-                                        "PendingConfig"}))
+                                        "PendingConfig", "RecentSearch", "SavedSearch"}))
         << "cut after " << n << " writes";
     if (!reached) break;
     ++cuts;

@@ -35,7 +35,7 @@ TEST(MatchDatabaseTest, FirstStartCreatesUserDatabaseWithItsTables) {
   const std::string user = dir.path() + "user.db";
   EXPECT_EQ(SelectRows(user, "select name from sqlite_master where type='table' order by rowid"),
             (std::vector<std::string>{"DefStone", "FixedList", "ExceptList", "FavorMatch",
-                                      "PendingConfig"}));
+                                      "PendingConfig", "SavedSearch", "RecentSearch"}));
   EXPECT_EQ(SelectRows(user, "select name || ' ' || type from pragma_table_info('DefStone')"),
             (std::vector<std::string>{"ID INTEGER", "Name varchar(50)", "StoneLevel INT",
                                       "SlotNum INT", "SkillRankID1 INT", "SkillRankPoint1 INT",
@@ -349,7 +349,7 @@ TEST(MatchDatabaseTest, HalfMadeUserDatabaseHealsKeepingItsRows) {
     EXPECT_EQ(charms.RowCount(), withCharm ? 1u : 0u);
     EXPECT_EQ(SelectRows(user, "select name from sqlite_master where type='table' order by name"),
               (std::vector<std::string>{"DefStone", "ExceptList", "FavorMatch", "FixedList",
-                                        "PendingConfig"}));
+                                        "PendingConfig", "RecentSearch", "SavedSearch"}));
     EXPECT_TRUE(recorder.messages().empty());
   }
 }

@@ -74,7 +74,7 @@ TEST(UserSchemaTest, NewFilesCarryTheNewestVersionAndFirstReleaseFilesKeepTheirR
 }
 
 // Backups that earlier releases wrote restore, and read, as they always did: one of a first
-// release's file (version 0) and one of version 1.
+// release's file (version 0), and of versions 1 and 2.
 TEST(UserSchemaTest, BackupsOfEarlierVersionsRestoreTheSame) {
   TempDir old;
   CatalogueBuilder{old.path()};
@@ -85,10 +85,15 @@ TEST(UserSchemaTest, BackupsOfEarlierVersionsRestoreTheSame) {
     CMatchDatabase db(old.path());
     ASSERT_TRUE(WriteBackup(db, backup).Done);
   }
-  for (const char* version : {"0", "1"}) {
+  for (const char* version : {"0", "1", "2"}) {
     const std::string earlier = old.path() + "backup-" + version + ".vexa";
     std::filesystem::copy_file(backup, earlier);
-    RunSql(earlier, std::string("DROP TABLE PendingConfig; PRAGMA user_version = ") + version);
+    // The tables of the versions after it.
+    const std::string drop = std::string(version) == "2"
+                                 ? "DROP TABLE SavedSearch; DROP TABLE RecentSearch;"
+                                 : "DROP TABLE SavedSearch; DROP TABLE RecentSearch; "
+                                   "DROP TABLE PendingConfig;";
+    RunSql(earlier, drop + " PRAGMA user_version = " + version);
     TempDir other;
     CatalogueBuilder{other.path()};
     CMatchDatabase db(other.path());

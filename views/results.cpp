@@ -102,6 +102,14 @@ const std::string& RankKeyLabel(RankKey key) {
   return kLabels[static_cast<int>(key)];
 }
 
+std::string SearchKindLabel(SearchRanking ranking, RankKey key) {
+  if (ranking == SearchRanking::SearchOrder) return "按搜索顺序";
+  if (key == RankKey::Defence) return "最高防御";
+  if (key == RankKey::FreeSlots) return "最多余孔";
+  if (key == RankKey::Decorations) return "最少装饰珠";
+  return "最高" + RankKeyLabel(key);
+}
+
 std::string StrongestCaption(long long accepted, bool exact, int rowCount, RankKey key) {
   const std::string count = (exact ? "" : "至少") + GroupedNumber(accepted);
   if (rowCount == 0) return "最高防御：0  （没有满足条件的配装）";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/match_engine.h"
 #include "engine/strongest_builds.h"
 #include "store/shared_types.h"
 
@@ -56,6 +57,13 @@ std::string ResultsCaption(int rowCount);
 
 // What a ranking key is called (GBK): "防御", "最终防御", "余孔", "装饰珠", "火耐性"...
 const std::string& RankKeyLabel(RankKey key);
+// What a kind of search is called where the player chooses it (GBK): "按搜索顺序", or for
+// 最高防御 by a key "最高防御", "最高最终防御", "最多余孔", "最少装饰珠", "最高火耐性"...
+std::string SearchKindLabel(SearchRanking ranking, RankKey key);
+// The keys in the order the choice lists them.
+constexpr RankKey kRankKeys[] = {RankKey::Defence,     RankKey::FinalDefence, RankKey::FreeSlots,
+                                 RankKey::Decorations, RankKey::Fire,         RankKey::Water,
+                                 RankKey::Ice,         RankKey::Thunder,      RankKey::Dragon};
 
 // The caption of a search for the strongest builds: how many accepted builds there are (or at
 // least, when the count stopped short) and that the rows are the best of them by `key`.

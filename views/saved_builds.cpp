@@ -1,5 +1,8 @@
 #include "views/saved_builds.h"
 
+#include <algorithm>
+
+#include "engine/match_condition.h"
 #include "store/catalogue.h"
 #include "store/gbk_literals.h"
 #include "store/match_database.h"
@@ -59,6 +62,27 @@ int ReadSavedBuilds(CMatchDatabase& db, std::vector<SavedBuild>& builds) {
   for (SavedBuildRow& row : stored)
     builds.push_back(MakeSavedBuild(db.Catalogue(), std::move(row)));
   return failed;
+}
+
+std::vector<std::string> SkillsOfBuild(const GameCatalogue& catalogue, const Build& build) {
+  struct Active {
+    const Skill* Found;
+    long long Points;
+  };
+  std::vector<Active> active;
+  const BuildSummary summary = SummarizeBuild(catalogue, build);
+  for (const auto& [system, points] : summary.Skills.Entries()) {
+    const Skill* skill = catalogue.ActiveSkill(system, points);
+    if (skill && skill->Threshold > 0) active.push_back({skill, points});
+  }
+  std::stable_sort(active.begin(), active.end(),
+                   [](const Active& a, const Active& b) { return a.Points > b.Points; });
+  std::vector<std::string> names;
+  for (const Active& a : active) {
+    if (names.size() == static_cast<size_t>(kMaxPickedSkills)) break;
+    names.push_back(a.Found->Name);
+  }
+  return names;
 }
 
 }  // namespace vexa

@@ -31,6 +31,11 @@ SavedBuild MakeSavedBuild(const GameCatalogue& catalogue, SavedBuildRow row);
 int AddSavedBuild(CMatchDatabase& db, const std::string& name, const std::string& remark,
                   const Build& build);
 
+// The skills to search with again for a build (GBK names): the positive skills its totals
+// activate, at most kMaxPickedSkills, those of the most points first (of equal points, in the
+// order of the totals).
+std::vector<std::string> SkillsOfBuild(const GameCatalogue& catalogue, const Build& build);
+
 // Every saved build, in table order. A failing read has reported itself: 1, and no rows.
 int ReadSavedBuilds(CMatchDatabase& db, std::vector<SavedBuild>& builds);
 

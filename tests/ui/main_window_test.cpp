@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -18,10 +20,14 @@
 
 #include "app/command_line.h"
 #include "app/translations.h"
+#include "engine_fixture.h"
 #include "pages/equip_matcher_page.h"
 #include "ui_fixture.h"
+#include "views/saved_builds.h"
+#include "views/search_session.h"
 #include "widgets/cool_list_ctrl.h"
 #include "widgets/hyper_link.h"
+#include "widgets/qt_text.h"
 
 namespace vexa {
 
@@ -85,8 +91,51 @@ class MainWindowTest : public QObject {
     QCOMPARE(tabs->currentIndex(), 0);
     QStringList menus;
     for (QAction* action : Find<QMenuBar>(&window, "menus")->actions()) menus << action->text();
-    QCOMPARE(menus, (QStringList{QString::fromUtf8("文件"), QString::fromUtf8("资料"),
-                                 QString::fromUtf8("帮助")}));
+    QCOMPARE(menus, (QStringList{QString::fromUtf8("文件"), QString::fromUtf8("搜索条件"),
+                                 QString::fromUtf8("资料"), QString::fromUtf8("帮助")}));
+    // A kept search chosen on another page brings the matching page to the front.
+    tabs->setCurrentIndex(3);
+    QMenu* searches = Find<QMenuBar>(&window, "menus")->actions()[1]->menu();
+    emit searches->aboutToShow();
+    QVERIFY(!searches->actions().isEmpty());
+    searches->actions()[0]->trigger();  // 保存当前条件: no skill picked, so it says so
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(f.Messages(), QStringList{QString::fromUtf8("请先选择技能，再保存条件")});
+  }
+
+  // 用此配装的技能搜索 on the favourites page: the build's skills, weapon slots, sex and
+  // occupation go into the matching page's options, which comes to the front.
+  void aSavedBuildsSkillsGoToTheMatchingPage() {
+    UiFixture f;
+    SearchSession session(*f.db);
+    MatchCondition asked;
+    asked.SkillNames = {ToLocal("攻击强化"), ToLocal("会心强化")};
+    asked.WeaponSlotNum = 2;
+    asked.Occupation = 1;
+    test::RecordingListener listener;
+    QVERIFY(session.Start(asked, SearchRanking::SearchOrder, &listener).IsOk());
+    session.Engine().WaitForWorker();
+    session.Finish(listener.results);
+    QVERIFY(!session.Results().empty());
+    const std::vector<DecoPlanEntries> plans = session.PlansOf(0);
+    const Build build = session.BuildOf(0, plans.empty() ? DecoPlanEntries{} : plans.front());
+    QCOMPARE(AddSavedBuild(*f.db, ToLocal("存档"), {}, build), 0);
+    const std::vector<std::string> skills = SkillsOfBuild(f.db->Catalogue(), build);
+    QVERIFY(skills.size() >= 2);
+
+    CVexaEquipMatcherDlg window(*f.db, Settings(f));
+    window.show();
+    QTabWidget* tabs = Find<QTabWidget>(&window, "CVexaTabCtrl");
+    tabs->setCurrentIndex(3);
+    QWidget* favourites = Find<QWidget>(&window, "favouritesPage");
+    Find<QPushButton>(favourites, "searchWithSkills")->click();
+    QCOMPARE(tabs->currentIndex(), 0);
+    for (size_t i = 0; i < skills.size(); ++i) {
+      QCOMPARE(Picker(&window, static_cast<int>(i))->currentText(), FromLocal(skills[i]));
+    }
+    QCOMPARE(Find<QComboBox>(&window, "weaponSlots")->currentText(), QString::fromUtf8("武器孔2"));
+    QVERIFY(Find<QRadioButton>(&window, "gunner")->isChecked());
+    QVERIFY(Find<QRadioButton>(&window, "male")->isChecked());
   }
 
   // 1366x768 at 125 %: 1093x614 logical pixels, less a taskbar and the title bar.

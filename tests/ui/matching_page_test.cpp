@@ -22,9 +22,11 @@
 
 #include "pages/equip_matcher_page.h"
 #include "pages/extra_skills_dialog.h"
+#include "pages/search_options_panel.h"
 #include "pages/skill_finder_popup.h"
 #include "store/ini_file.h"
 #include "store/user_rows.h"
+#include "transfer/search_request.h"
 #include "transfer/share_code.h"
 #include "ui_fixture.h"
 #include "views/results.h"
@@ -324,6 +326,78 @@ class MatchingPageTest : public QObject {
     const QRect first = plans->visualRect(plans->model()->index(0, 0));
     QCOMPARE(plans->CutText(first.center()), QString());
     QVERIFY(plans->columnViewportPosition(1) + plans->columnWidth(1) < plans->viewport()->width());
+  }
+
+  // The action of `menu` (or of a menu under it) whose text starts with `utf8`, or nullptr.
+  static QAction* ActionOf(QMenu* menu, const char* utf8) {
+    for (QAction* action : menu->actions()) {
+      if (action->text().startsWith(QString::fromUtf8(utf8))) return action;
+    }
+    return nullptr;
+  }
+
+  void savedAndRecentSearchesPutTheRequestBack() {
+    UiFixture f;
+    auto page = MakePage(f);
+    auto* panel = page->findChild<SearchOptionsPanel*>();
+    QVERIFY(panel);
+    QVERIFY(Pick(Picker(page.get(), 0), "攻击强化"));
+    QVERIFY(Pick(Picker(page.get(), 1), "会心强化"));
+    Find<QComboBox>(page.get(), "weaponSlots")->setCurrentIndex(3);  // 武器孔2
+    Find<QCheckBox>(page.get(), "noNegative")->setChecked(true);
+    auto* kind = Find<QComboBox>(page.get(), "searchKind");
+    kind->setCurrentIndex(kind->findText(QString::fromUtf8("最高火耐性")));
+    const SearchRequest asked = panel->Request();
+
+    panel->AskPresetName = [](std::string& name) {
+      name = ToLocal("攻会");
+      return true;
+    };
+    QMenu* menu = panel->PresetMenu();
+    emit menu->aboutToShow();
+    ActionOf(menu, "保存当前条件")->trigger();
+    QCOMPARE(f.Messages(), QStringList{QString::fromUtf8("已保存条件“攻会”")});
+    std::vector<SavedSearchRow> saved;
+    QCOMPARE(f.db->ReadSavedSearches(saved), 0);
+    QCOMPARE(saved.size(), size_t{1});
+    QCOMPARE(saved[0].Request, RequestText(asked));
+
+    // Another request on the page; the saved one puts everything back and searches.
+    Find<QPushButton>(page.get(), "reset")->click();
+    Find<QCheckBox>(page.get(), "noNegative")->setChecked(false);
+    kind->setCurrentIndex(0);
+    QVERIFY(Pick(Picker(page.get(), 0), "体力强化"));
+    QVERIFY(Pick(Picker(page.get(), 1), "攻击强化"));
+    QTest::mouseClick(Find<QPushButton>(page.get(), "search"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->Searching(), 20000);
+    const SearchRequest other = panel->Request();
+    emit menu->aboutToShow();
+    ActionOf(menu, "攻会")->trigger();
+    QVERIFY(panel->Request() == asked);
+    QCOMPARE(Picker(page.get(), 1)->currentText(), QString::fromUtf8("会心强化"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->Searching(), 20000);
+    QVERIFY(Find<QGroupBox>(page.get(), "resultsGroup")
+                ->title()
+                .contains(QString::fromUtf8("按火耐性从高到低")));
+
+    // 最近搜索: newest first, each once; choosing one puts it back without searching.
+    std::vector<std::string> recent;
+    QCOMPARE(f.db->ReadRecentSearches(recent), 0);
+    QCOMPARE(recent, (std::vector<std::string>{RequestText(asked), RequestText(other)}));
+    emit menu->aboutToShow();
+    QMenu* recentMenu = ActionOf(menu, "最近搜索")->menu();
+    QCOMPARE(recentMenu->actions().size(), 2);
+    QVERIFY(recentMenu->actions()[1]->text().startsWith(QString::fromUtf8("体力强化＋攻击强化")));
+    recentMenu->actions()[1]->trigger();
+    QVERIFY(panel->Request() == other);
+    QVERIFY(!page->Searching());
+
+    // Deleting asks first.
+    f.recorder.AnswerQuestions(true);
+    emit menu->aboutToShow();
+    ActionOf(menu, "删除保存的条件")->menu()->actions()[0]->trigger();
+    QCOMPARE(f.db->ReadSavedSearches(saved), 0);
+    QVERIFY(saved.empty());
   }
 
   void theStrongestBuildsComeBestFirstWithTheirCount() {
