@@ -9,6 +9,8 @@
 #include "store/match_database.h"
 #include "store/user_rows.h"
 #include "views/armour_lists.h"
+#include "views/piece_series.h"
+#include "views/piece_texts.h"
 
 namespace vexa::cli {
 namespace {
@@ -70,14 +72,33 @@ void ListCommands::AddListCommand(CLI::App& app, std::string& dataDir, ListComma
   command.Command->require_subcommand(1);
   command.List = command.Command->add_subcommand("list", "List the pieces");
   command.List->add_flag("--json", json_, "Print JSON");
-  command.Add =
-      command.Command->add_subcommand("add", fixed ? "Add a piece (it leaves the excluded list)"
-                                                   : "Add a piece (it leaves the fixed list)");
+  command.Add = command.Command->add_subcommand(
+      "add", std::string(fixed ? "Add a piece (it leaves the excluded list)"
+                               : "Add a piece (it leaves the fixed list)") +
+                 ", its whole series (--series), or every piece a look-up finds (--keyword)");
   command.Remove = command.Command->add_subcommand("remove", "Remove a piece");
-  for (CLI::App* withPiece : {command.Add, command.Remove}) {
-    withPiece->add_option("PART", part_, "head, body, arm, waist or leg")->required();
-    withPiece->add_option("ID", id_, "The piece's ID")->required();
-  }
+  command.Remove->add_option("PART", part_, "head, body, arm, waist or leg")->required();
+  command.Remove->add_option("ID", id_, "The piece's ID")->required();
+  CLI::Option* part = command.Add->add_option("PART", part_, "head, body, arm, waist or leg");
+  CLI::Option* id = command.Add->add_option("ID", id_, "The piece's ID");
+  CLI::Option* series = command.Add->add_flag(
+      "--series", series_,
+      "Every piece whose name begins with the piece's series (what its name shares with pieces "
+      "of other parts, or what comes before a \"·\")");
+  series->needs(part)->needs(id);
+  CLI::Option* keyword =
+      command.Add->add_option("--keyword", keyword_, "Every piece whose name holds this text");
+  keyword->excludes(part)->excludes(id)->excludes(series);
+  command.Add->add_option("--part", lookUpPart_, "With --keyword: this part only")->needs(keyword);
+  command.Add
+      ->add_option("--rarity", rarity_, "With --keyword: the highest rarity (default: every one)")
+      ->check(CLI::PositiveNumber)
+      ->needs(keyword);
+  command.Add->callback([part, id, keyword] {
+    if (keyword->count() == 0 && (part->count() == 0 || id->count() == 0)) {
+      throw CLI::RequiredError("PART ID (or --keyword)");
+    }
+  });
   command.Clear = command.Command->add_subcommand("clear", "Remove every piece");
   for (CLI::App* leaf : {command.List, command.Add, command.Remove, command.Clear}) {
     AddDataDir(leaf, dataDir);
@@ -112,11 +133,15 @@ int ListCommands::RunList(CMatchDatabase& db, const ListCommand& command, bool f
   if (*command.Clear) {
     return (fixed ? db.ClearFixedList() : db.ClearExceptList()) == 0 ? kDone : kStoreFailed;
   }
+  if (*command.Add && !keyword_.empty()) return RunAddFound(db, list);
   const int part = ParsePart(part_);
   if (part < 0) return Refuse("unknown part \"" + part_ + "\" (head, body, arm, waist, leg)");
   if (*command.Add) {
     if (!db.Catalogue().FindPiece(part, id_)) {
       return Refuse("the catalogue has no " + PartKeyword(part) + " piece " + std::to_string(id_));
+    }
+    if (series_) {
+      return AddMany(db, list, PiecesOfSeries(db.Catalogue(), SeriesOf(db.Catalogue(), part, id_)));
     }
     return AddToPieceList(db, list, part, id_) == 0 ? kDone : kStoreFailed;
   }
@@ -130,20 +155,63 @@ int ListCommands::RunList(CMatchDatabase& db, const ListCommand& command, bool f
   return rc == 0 ? kDone : kStoreFailed;
 }
 
-int ListCommands::RunPieces(CMatchDatabase& db) const {
+std::optional<std::vector<PieceRow>> ListCommands::LookUp(CMatchDatabase& db) const {
   std::string partText = ToLocal(U8(u8"全部"));
   if (!lookUpPart_.empty()) {
     const int part = ParsePart(lookUpPart_);
     if (part < 0) {
-      return Refuse("unknown part \"" + lookUpPart_ + "\" (head, body, arm, waist, leg)");
+      Refuse("unknown part \"" + lookUpPart_ + "\" (head, body, arm, waist, leg)");
+      return std::nullopt;
     }
     partText = PartLabel(part);
   }
   std::string keyword;
-  if (keyword_.empty()) return Refuse(U8(u8"关键字不能为空"));
-  if (!ToSystemText(keyword_, keyword)) return Refuse("the keyword is not text GBK can hold");
+  if (keyword_.empty()) {
+    Refuse(U8(u8"关键字不能为空"));
+    return std::nullopt;
+  }
+  if (!ToSystemText(keyword_, keyword)) {
+    Refuse("the keyword is not text GBK can hold");
+    return std::nullopt;
+  }
   const std::string rarity = rarity_ > 0 ? std::to_string(rarity_) : ToLocal(U8(u8"全部"));
-  const std::vector<PieceRow> rows = LookUpPieces(db, partText, keyword, rarity);
+  return LookUpPieces(db, partText, keyword, rarity);
+}
+
+int ListCommands::RunAddFound(CMatchDatabase& db, PieceList list) const {
+  const std::optional<std::vector<PieceRow>> rows = LookUp(db);
+  if (!rows) return kRefused;
+  std::vector<ListedPiece> pieces;
+  for (const PieceRow& row : *rows) pieces.push_back({row.Part, row.Id});
+  return AddMany(db, list, pieces);
+}
+
+int ListCommands::AddMany(CMatchDatabase& db, PieceList list,
+                          const std::vector<ListedPiece>& pieces) const {
+  int added = 0;
+  if (AddManyToPieceList(db, list, pieces, added) != 0) return kStoreFailed;
+  std::vector<PieceRow> rows;
+  for (const ListedPiece& piece : pieces) {
+    if (const ArmourPiece* found = db.Catalogue().FindPiece(piece.Part, piece.Id)) {
+      rows.push_back({piece.Part,
+                      piece.Id,
+                      PartLabel(piece.Part),
+                      found->Name,
+                      std::to_string(found->RareLevel),
+                      PieceSkillColumn(db.Catalogue(), *found),
+                      {}});
+    }
+  }
+  PrintRows(rows, false);
+  std::printf("%s%d%s%zu%s\n", U8(u8"已添加").c_str(), added, U8(u8"件（共").c_str(), pieces.size(),
+              U8(u8"件，其余本来就在列表里）").c_str());
+  return kDone;
+}
+
+int ListCommands::RunPieces(CMatchDatabase& db) const {
+  const std::optional<std::vector<PieceRow>> found = LookUp(db);
+  if (!found) return kRefused;
+  const std::vector<PieceRow>& rows = *found;
   if (json_) {
     nlohmann::json out = nlohmann::json::array();
     for (const PieceRow& row : rows) out.push_back(RowJson(row, true));

@@ -133,11 +133,19 @@ QWidget* CEquipFilterDlg::BuildSearchArea() {
   QPushButton* addExcept = MakeButton(this, QStringLiteral("加入排除类表"), "addExcept");
   connect(addFixed, &QPushButton::clicked, this, [this] { AddSelectedTo(PieceList::Fixed); });
   connect(addExcept, &QPushButton::clicked, this, [this] { AddSelectedTo(PieceList::Excluded); });
+  QPushButton* allFixed = MakeButton(this, QStringLiteral("全部固定"), "addAllFixed");
+  QPushButton* allExcept = MakeButton(this, QStringLiteral("全部排除"), "addAllExcept");
+  allFixed->setToolTip(QStringLiteral("把查找到的装备全部加入固定列表"));
+  allExcept->setToolTip(QStringLiteral("把查找到的装备全部加入排除列表"));
+  connect(allFixed, &QPushButton::clicked, this, [this] { AddAllFoundTo(PieceList::Fixed); });
+  connect(allExcept, &QPushButton::clicked, this, [this] { AddAllFoundTo(PieceList::Excluded); });
   auto* below = new QHBoxLayout;
   below->addWidget(resultCount_);
   below->addStretch();
   below->addWidget(addFixed);
   below->addWidget(addExcept);
+  below->addWidget(allFixed);
+  below->addWidget(allExcept);
   below->addStretch();
   auto* right = new QVBoxLayout;
   right->addWidget(results_, 1);
@@ -210,15 +218,41 @@ void CEquipFilterDlg::AddSelectedTo(PieceList list) {
   Reload(other);
 }
 
+void CEquipFilterDlg::AddAllFoundTo(PieceList list) {
+  if (resultRows_.empty()) return;
+  std::vector<ListedPiece> pieces;
+  for (const PieceRow& row : resultRows_) pieces.push_back({row.Part, row.Id});
+  const bool fixed = list == PieceList::Fixed;
+  const QString question =
+      (fixed ? QStringLiteral("将把查找到的%1件装备全部加入固定列表，确定吗？")
+             : QStringLiteral("将把查找到的%1件装备全部加入排除列表，确定吗？"))
+          .arg(pieces.size());
+  if (!AskQuestion(ToLocalText(question))) return;
+  int added = 0;
+  AddManyToPieceList(db_, list, pieces, added);  // a failure has been reported; nothing changed
+  Reload(list);
+  Reload(fixed ? PieceList::Excluded : PieceList::Fixed);
+}
+
 void CEquipFilterDlg::DeleteSelectedFrom(PieceList list) {
-  const int row = ListOf(list)->FirstSelectedRow();
   const std::vector<PieceRow>& rows = RowsOf(list);
-  if (row < 0 || static_cast<size_t>(row) >= rows.size()) return;
-  const PieceRow piece = rows[row];
-  if (list == PieceList::Fixed) {
-    db_.DeleteFromFixedList(piece.Part, piece.Id);
+  std::vector<ListedPiece> pieces;
+  for (int row : ListOf(list)->SelectedRows()) {
+    if (row >= 0 && static_cast<size_t>(row) < rows.size()) {
+      pieces.push_back({rows[row].Part, rows[row].Id});
+    }
+  }
+  if (pieces.empty()) return;
+  if (pieces.size() == 1) {
+    // One piece, as the button has always deleted it.
+    if (list == PieceList::Fixed) {
+      db_.DeleteFromFixedList(pieces[0].Part, pieces[0].Id);
+    } else {
+      db_.DeleteFromExceptList(pieces[0].Part, pieces[0].Id);
+    }
   } else {
-    db_.DeleteFromExceptList(piece.Part, piece.Id);
+    int deleted = 0;
+    DeleteManyFromPieceList(db_, list, pieces, deleted);  // all or none; a failure is reported
   }
   Reload(list);
 }

@@ -4,7 +4,8 @@
 // on either list.
 //
 // Its controls carry object names (fixedList, exceptList, fixedDelete, fixedClear, exceptDelete,
-// exceptClear, part, keyword, rarity, search, reset, results, resultCount, addFixed, addExcept),
+// exceptClear, part, keyword, rarity, search, reset, results, resultCount, addFixed, addExcept,
+// addAllFixed, addAllExcept),
 // by which tests and tools find them.
 #pragma once
 
@@ -41,7 +42,9 @@ class CEquipFilterDlg : public QWidget, public Page {
   void ResetSearch();
   // Puts the first selected piece of the search results on a list (it leaves the other).
   void AddSelectedTo(PieceList list);
-  // Deletes the first selected piece of a list.
+  // "全部固定" and "全部排除": after asking (with their number), every piece the look-up shows.
+  void AddAllFoundTo(PieceList list);
+  // Deletes the selected pieces of a list (one, or several at once).
   void DeleteSelectedFrom(PieceList list);
   // Asks, then empties a list.
   void ClearList(PieceList list);

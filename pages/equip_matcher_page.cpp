@@ -24,6 +24,7 @@
 #include "store/match_database.h"
 #include "store/report.h"
 #include "views/armour_lists.h"
+#include "views/piece_series.h"
 #include "views/results.h"
 #include "views/saved_builds.h"
 #include "views/skill_check.h"
@@ -295,7 +296,36 @@ std::unique_ptr<QMenu> CEquipMatcherDlg::PieceMenuAt(int row, int column) {
   const PieceDetails piece = DescribePiece(db_.Catalogue(), popupPart_, popupId_);
   const bool known = db_.Catalogue().FindPiece(popupPart_, popupId_) != nullptr;
   return MakePieceMenu(
-      this, piece, [this](bool fixed) { AddToList(fixed); }, known);
+      this, piece, [this](bool fixed) { AddToList(fixed); }, known, [this] { ExcludeSeries(); });
+}
+
+void CEquipMatcherDlg::ExcludeSeries() {
+  if (popupId_ < 1) return;
+  const GameCatalogue& catalogue = db_.Catalogue();
+  const std::string series = SeriesOf(catalogue, popupPart_, popupId_);
+  const std::vector<ListedPiece> pieces = PiecesOfSeries(catalogue, series);
+  if (pieces.empty()) return;
+  std::vector<ListedPiece> excluded;
+  db_.ReadExceptList(excluded);  // a failure has been reported; the count then says less
+  int already = 0;
+  for (const ListedPiece& piece : pieces) {
+    for (const ListedPiece& listed : excluded) {
+      if (listed.Part == piece.Part && listed.Id == piece.Id) {
+        ++already;
+        break;
+      }
+    }
+  }
+  const QString name = FromLocal(series);
+  QString question =
+      QStringLiteral("“%1”系列（各部位名称以“%1”开头的装备）共%2件，").arg(name).arg(pieces.size());
+  if (already > 0) question += QStringLiteral("其中%1件已在排除列表里，").arg(already);
+  question += QStringLiteral("确定全部加入排除列表吗？");
+  if (!AskQuestion(ToLocalText(question))) return;
+  int added = 0;
+  if (AddManyToPieceList(db_, PieceList::Excluded, pieces, added) != 0) return;
+  const QString done = QStringLiteral("已把%1件装备加入排除列表，是否重新搜索？").arg(added);
+  if (AskQuestion(ToLocalText(done), ToLocalText(QStringLiteral("添加成功")))) SearchStart();
 }
 
 void CEquipMatcherDlg::AddToList(bool fixed) {

@@ -74,6 +74,9 @@ class CEquipMatcherDlg : public QWidget, public Page {
   // the right-clicked piece as right-clicking does.
   std::unique_ptr<QMenu> PieceMenuAt(int row, int column);
   void AddToList(bool fixed);
+  // "排除所有同系列装备": after asking, with how many there are, the right-clicked piece's whole
+  // series (views/piece_series.h) goes on the excluded list; then asks whether to search again.
+  void ExcludeSeries();
   // The buttons below the description: 收藏配装, 分享配装 (the selected build with the selected
   // plan, through the share flow), 复制配装 (as ComposeCopyText writes it), 复制分享码 (no name:
   // an imported code gets the default name).

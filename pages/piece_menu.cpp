@@ -9,7 +9,8 @@
 namespace vexa {
 
 std::unique_ptr<QMenu> MakePieceMenu(QWidget* owner, const PieceDetails& piece,
-                                     std::function<void(bool fixed)> addToList, bool canAdd) {
+                                     std::function<void(bool fixed)> addToList, bool canAdd,
+                                     std::function<void()> excludeSeries) {
   auto menu = std::make_unique<QMenu>(owner);
   // A menu item holds one line: the texts' own line breaks end items here. The lines are labels
   // in the menu's own text colour (a disabled item would be drawn grey and hard to read); they
@@ -45,6 +46,11 @@ std::unique_ptr<QMenu> MakePieceMenu(QWidget* owner, const PieceDetails& piece,
   QObject::connect(toExcluded, &QAction::triggered, owner, [addToList] { addToList(false); });
   toFixed->setEnabled(canAdd);
   toExcluded->setEnabled(canAdd);
+  if (excludeSeries) {
+    QAction* series = menu->addAction(QStringLiteral("排除所有同系列装备"));
+    QObject::connect(series, &QAction::triggered, owner, [excludeSeries] { excludeSeries(); });
+    series->setEnabled(canAdd);
+  }
   menu->addSeparator();
   addInfo(QStringLiteral("详细信息"), true);
   addInfo(FromLocal(piece.Line1));

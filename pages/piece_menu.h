@@ -12,8 +12,10 @@
 namespace vexa {
 
 // `addToList` runs with true for the fixed list and false for the excluded list; without
-// `canAdd` (a piece the catalogue lacks, "任意") the two commands are disabled.
+// `canAdd` (a piece the catalogue lacks, "任意") the two commands are disabled. With
+// `excludeSeries` the menu also offers "排除所有同系列装备".
 std::unique_ptr<QMenu> MakePieceMenu(QWidget* owner, const PieceDetails& piece,
-                                     std::function<void(bool fixed)> addToList, bool canAdd = true);
+                                     std::function<void(bool fixed)> addToList, bool canAdd = true,
+                                     std::function<void()> excludeSeries = {});
 
 }  // namespace vexa

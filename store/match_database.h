@@ -159,6 +159,13 @@ class CMatchDatabase {
   int DeleteFromExceptList(int part, int id);
   int ClearFixedList();
   int ClearExceptList();
+  // Many pieces at once, all or none (one transaction): added as one by one (each taken off
+  // the other list; a piece on the list already stays once), or deleted. `changed` (may be
+  // null) is set to how many pieces were added, or deleted.
+  int AddManyToFixedList(const std::vector<ListedPiece>& pieces, int* changed = nullptr);
+  int AddManyToExceptList(const std::vector<ListedPiece>& pieces, int* changed = nullptr);
+  int DeleteManyFromFixedList(const std::vector<ListedPiece>& pieces, int* changed = nullptr);
+  int DeleteManyFromExceptList(const std::vector<ListedPiece>& pieces, int* changed = nullptr);
 
   // ---- Saved builds (user.db) ----
   int GetAllFavorMatches(CQueryResult& result);
@@ -228,6 +235,10 @@ class CMatchDatabase {
                                  const std::string& points1Text, const std::string& skill2Name,
                                  const std::string& points2Text, std::vector<SqlValue>& values);
   int AddToList(const char* listTable, const char* otherTable, int part, int id);
+  int AddManyToList(const char* listTable, const char* otherTable,
+                    const std::vector<ListedPiece>& pieces, int* changed);
+  int DeleteManyFromList(const char* listTable, const std::vector<ListedPiece>& pieces,
+                         int* changed);
 
   DataPaths paths_;
   ConnectionHandle catalogueFile_;

@@ -33,6 +33,7 @@ std::vector<StoredCharm> StoredCharmsOf(CQueryResult& charmRows);
 struct ListedPiece {
   int Part = 0;
   int Id = 0;
+  bool operator==(const ListedPiece&) const = default;
 };
 
 // Every row of a FixedList or ExceptList query, in row order.

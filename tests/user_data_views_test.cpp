@@ -9,6 +9,7 @@
 #include "views/armour_lists.h"
 #include "views/build_details.h"
 #include "views/charm_storage.h"
+#include "views/piece_series.h"
 #include "views/piece_texts.h"
 #include "views/saved_builds.h"
 #include "views/skill_check.h"
@@ -224,6 +225,46 @@ TEST_F(UserDataViewsTest, MalformedDecoProposalsAreDecodedSafely) {
 
 // Two skills of one system conflict, and so does one skill picked twice; a name the catalogue
 // repeats (an edit by hand) does not conflict with itself.
+// A piece's series: before a "·", else the longest beginning another part's piece shares.
+TEST(PieceSeriesTest, TheNameSharedAcrossPartsOrBeforeTheDot) {
+  TempDir dir;
+  {
+    CatalogueBuilder b(dir.path());
+    int id = 0;
+    for (const auto& [part, name] :
+         std::vector<std::pair<int, const char8_t*>>{{kHead, u8"天罗面具"},
+                                                     {kArm, u8"天罗手套"},
+                                                     {kWaist, u8"天罗腰环改"},
+                                                     {kHead, u8"天狗面具"},
+                                                     {kBody, u8"竞速·外套"},
+                                                     {kLeg, u8"竞速·长靴改"},
+                                                     {kBody, u8"孤品铠甲改"},
+                                                     {kLeg, u8"天罗"}}) {
+      CatalogueBuilder::Armour a;
+      a.part = part;
+      a.id = ++id;
+      a.name = U8(name);
+      b.AddArmour(a);
+    }
+  }
+  MessageRecorder recorder;
+  CMatchDatabase db(dir.path());
+  const GameCatalogue& catalogue = db.Catalogue();
+  struct Case {
+    int part, id;
+    const char* series;
+  };
+  for (const Case& c : {Case{kHead, 1, "天罗"}, Case{kWaist, 3, "天罗"}, Case{kHead, 4, "天狗面具"},
+                        Case{kBody, 5, "竞速"}, Case{kLeg, 6, "竞速"}, Case{kBody, 7, "孤品铠甲"},
+                        Case{kLeg, 8, "天罗"}, Case{kLeg, 99, ""}}) {
+    EXPECT_EQ(SeriesOf(catalogue, c.part, c.id), c.series) << c.part << " " << c.id;
+  }
+  EXPECT_EQ(PiecesOfSeries(catalogue, "天罗"),
+            (std::vector<ListedPiece>{{kHead, 1}, {kArm, 2}, {kWaist, 3}, {kLeg, 8}}));
+  EXPECT_TRUE(PiecesOfSeries(catalogue, "").empty());
+  EXPECT_TRUE(recorder.messages().empty());
+}
+
 TEST(SkillCheckTest, ConflictsAreBetweenPickersNotBetweenRowsOfOneName) {
   TempDir dir;
   {

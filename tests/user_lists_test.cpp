@@ -52,6 +52,24 @@ TEST_F(UserListsTest, PieceMovesBetweenListsAndIsNeverStoredTwice) {
   EXPECT_TRUE(recorder_.messages().empty());
 }
 
+TEST_F(UserListsTest, ManyPiecesAtOnceAsOneByOneAndCounted) {
+  EXPECT_EQ(db_->AddToFixedList(1, 7), 0);
+  EXPECT_EQ(db_->AddToExceptList(3, 9), 0);
+  int changed = -1;
+  // 1/7 leaves the fixed list, 3/9 is excluded already, 4/2 comes twice.
+  EXPECT_EQ(db_->AddManyToExceptList({{1, 7}, {3, 9}, {4, 2}, {4, 2}}, &changed), 0);
+  EXPECT_EQ(changed, 2);
+  EXPECT_EQ(User("select EquipPart, EquipID from ExceptList order by rowid"),
+            (std::vector<std::string>{"3|9", "1|7", "4|2"}));
+  EXPECT_TRUE(User("select * from FixedList").empty());
+  EXPECT_EQ(db_->DeleteManyFromExceptList({{1, 7}, {4, 2}, {0, 5}}, &changed), 0);
+  EXPECT_EQ(changed, 2);
+  EXPECT_EQ(User("select EquipPart, EquipID from ExceptList"), (std::vector<std::string>{"3|9"}));
+  EXPECT_EQ(db_->AddManyToFixedList({}, &changed), 0);
+  EXPECT_EQ(changed, 0);
+  EXPECT_TRUE(recorder_.messages().empty());
+}
+
 TEST_F(UserListsTest, ClearEmptiesOnlyItsList) {
   db_->AddToFixedList(1, 1);
   db_->AddToFixedList(3, 2);

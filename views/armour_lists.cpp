@@ -96,4 +96,18 @@ int AddToPieceList(CMatchDatabase& db, PieceList list, int part, int id) {
   return list == PieceList::Fixed ? db.AddToFixedList(part, id) : db.AddToExceptList(part, id);
 }
 
+int AddManyToPieceList(CMatchDatabase& db, PieceList list, const std::vector<ListedPiece>& pieces,
+                       int& changed) {
+  changed = 0;
+  return list == PieceList::Fixed ? db.AddManyToFixedList(pieces, &changed)
+                                  : db.AddManyToExceptList(pieces, &changed);
+}
+
+int DeleteManyFromPieceList(CMatchDatabase& db, PieceList list,
+                            const std::vector<ListedPiece>& pieces, int& changed) {
+  changed = 0;
+  return list == PieceList::Fixed ? db.DeleteManyFromFixedList(pieces, &changed)
+                                  : db.DeleteManyFromExceptList(pieces, &changed);
+}
+
 }  // namespace vexa

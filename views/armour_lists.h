@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "store/user_rows.h"
+
 namespace vexa {
 
 class CMatchDatabase;
@@ -48,5 +50,13 @@ std::string ListLimitsNotice(CMatchDatabase& db);
 // Adds the piece to one list, which takes it off the other (the store's rule); 0 on success, 1
 // after a reported failure.
 int AddToPieceList(CMatchDatabase& db, PieceList list, int part, int id);
+
+// Many pieces at once, in one change: added (`changed`: how many were not on the list yet) or
+// deleted (`changed`: how many were on it). 0 on success, 1 after a reported failure (and
+// nothing changed).
+int AddManyToPieceList(CMatchDatabase& db, PieceList list, const std::vector<ListedPiece>& pieces,
+                       int& changed);
+int DeleteManyFromPieceList(CMatchDatabase& db, PieceList list,
+                            const std::vector<ListedPiece>& pieces, int& changed);
 
 }  // namespace vexa

@@ -140,6 +140,14 @@ int CCoolListCtrl::AppendRow(const QStringList& texts) {
   return row;
 }
 
+std::vector<int> CCoolListCtrl::SelectedRows() const {
+  std::vector<int> rows;
+  if (!selectionModel()) return rows;
+  for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
 int CCoolListCtrl::FirstSelectedRow() const {
   const auto rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
   int first = -1;

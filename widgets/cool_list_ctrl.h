@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QTableWidget>
+#include <vector>
 
 namespace vexa {
 
@@ -39,6 +40,8 @@ class CCoolListCtrl : public QTableWidget {
   void DeleteAllItems() { setRowCount(0); }
   // The first selected row, or -1.
   int FirstSelectedRow() const;
+  // Every selected row, ascending.
+  std::vector<int> SelectedRows() const;
   // The height that shows the header and `rows` rows whole, with room for a horizontal scroll
   // bar.
   int HeightForRows(int rows) const;

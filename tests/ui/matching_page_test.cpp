@@ -29,9 +29,11 @@
 #include "transfer/search_request.h"
 #include "transfer/share_code.h"
 #include "ui_fixture.h"
+#include "views/piece_series.h"
 #include "views/results.h"
 #include "widgets/cool_list_ctrl.h"
 #include "widgets/hyper_link.h"
+#include "widgets/qt_text.h"
 
 namespace vexa {
 
@@ -39,6 +41,14 @@ using test::Find;
 using test::Pick;
 using test::Picker;
 using test::UiFixture;
+
+// The action of `menu` whose text starts with `utf8`, or nullptr.
+QAction* ActionOf(QMenu* menu, const char* utf8) {
+  for (QAction* action : menu->actions()) {
+    if (action->text().startsWith(QString::fromUtf8(utf8))) return action;
+  }
+  return nullptr;
+}
 
 class MatchingPageTest : public QObject {
   Q_OBJECT
@@ -328,12 +338,36 @@ class MatchingPageTest : public QObject {
     QVERIFY(plans->columnViewportPosition(1) + plans->columnWidth(1) < plans->viewport()->width());
   }
 
-  // The action of `menu` (or of a menu under it) whose text starts with `utf8`, or nullptr.
-  static QAction* ActionOf(QMenu* menu, const char* utf8) {
-    for (QAction* action : menu->actions()) {
-      if (action->text().startsWith(QString::fromUtf8(utf8))) return action;
+  // 排除所有同系列装备: asks with the series and its number, then excludes them all.
+  void aPiecesWholeSeriesIsExcluded() {
+    UiFixture f;
+    auto page = MakePage(f);
+    SearchFor(*page, {"攻击强化", "会心强化"});
+    const MatchResult first = page->Results().front();
+    const int head = PieceIdsOf(first.EquipIDs)[kHead];
+    const std::string series = SeriesOf(f.db->Catalogue(), kHead, head);
+    const std::vector<ListedPiece> pieces = PiecesOfSeries(f.db->Catalogue(), series);
+    QVERIFY(pieces.size() > 1);
+    std::unique_ptr<QMenu> menu = page->PieceMenuAt(0, PartColumn(kHead));
+    QAction* exclude = ActionOf(menu.get(), "排除所有同系列装备");
+    QVERIFY(exclude && exclude->isEnabled());
+    exclude->trigger();  // answered No
+    QCOMPARE(
+        f.Messages().back(),
+        QString::fromUtf8("“%1”系列（各部位名称以“%1”开头的装备）共%2件，确定全部加入排除列表吗？")
+            .arg(FromLocal(series))
+            .arg(pieces.size()));
+    std::vector<ListedPiece> excluded;
+    QCOMPARE(f.db->ReadExceptList(excluded), 0);
+    QVERIFY(excluded.empty());
+    f.recorder.AnswerQuestions(true);
+    exclude->trigger();  // and searches again
+    QTRY_VERIFY_WITH_TIMEOUT(!page->Searching(), 20000);
+    QCOMPARE(f.db->ReadExceptList(excluded), 0);
+    QCOMPARE(excluded, pieces);
+    for (const MatchResult& result : page->Results()) {
+      QVERIFY(SeriesOf(f.db->Catalogue(), kHead, PieceIdsOf(result.EquipIDs)[kHead]) != series);
     }
-    return nullptr;
   }
 
   void savedAndRecentSearchesPutTheRequestBack() {

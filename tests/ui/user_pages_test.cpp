@@ -130,6 +130,43 @@ class UserPagesTest : public QObject {
     QCOMPARE(Rows(f, "select count(*) from FixedList"), std::vector<std::string>{"0"});
   }
 
+  // 全部排除 / 全部固定 take every piece the look-up shows, after asking with their number; a
+  // multi-selection is deleted at once.
+  void everyPieceFoundGoesOnAListAndSeveralAreDeletedAtOnce() {
+    UiFixture f;
+    CEquipFilterDlg page(*f.db);
+    page.show();
+    auto* excluded = Find<CCoolListCtrl>(&page, "exceptList");
+    auto* fixed = Find<CCoolListCtrl>(&page, "fixedList");
+    auto* results = Find<CCoolListCtrl>(&page, "results");
+    Find<QLineEdit>(&page, "keyword")->setText(U("雷狼"));
+    page.Search();
+    const int found = results->rowCount();
+    QVERIFY(found > 3);
+    QTest::mouseClick(Find<QPushButton>(&page, "addAllExcept"), Qt::LeftButton);
+    QCOMPARE(f.Messages().back(),
+             QString::fromUtf8("将把查找到的%1件装备全部加入排除列表，确定吗？").arg(found));
+    QCOMPARE(excluded->rowCount(), 0);  // answered No
+    f.recorder.AnswerQuestions(true);
+    QTest::mouseClick(Find<QPushButton>(&page, "addAllExcept"), Qt::LeftButton);
+    QCOMPARE(excluded->rowCount(), found);
+    results->SelectOnly(0);
+    QTest::mouseClick(Find<QPushButton>(&page, "addFixed"), Qt::LeftButton);  // moves one
+    QCOMPARE(excluded->rowCount(), found - 1);
+    QCOMPARE(fixed->rowCount(), 1);
+
+    excluded->SelectOnly(0);
+    excluded->selectionModel()->select(excluded->model()->index(2, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QString kept = excluded->item(1, 1)->text();
+    QTest::mouseClick(Find<QPushButton>(&page, "exceptDelete"), Qt::LeftButton);
+    QCOMPARE(excluded->rowCount(), found - 3);
+    QCOMPARE(excluded->item(0, 1)->text(), kept);
+    std::vector<ListedPiece> stored;
+    QCOMPARE(f.db->ReadExceptList(stored), 0);
+    QCOMPARE(stored.size(), static_cast<size_t>(found - 3));
+  }
+
   void storedRowsTheCatalogueLacksOrAWrongPartShowAsTheRulesSay() {
     UiFixture f;
     CEquipFilterDlg page(*f.db);
