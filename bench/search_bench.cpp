@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_requests.h"
+#include "engine/charm_needed.h"
 #include "engine/extra_skills.h"
 #include "engine/match_engine.h"
 #include "engine/search_inputs.h"
@@ -133,6 +134,24 @@ void RunExtraSkills(benchmark::State& state, const Search& search) {
   CountPeakMemory(state);
 }
 
+// The charms that would make the same request work (its own charm left out): the weakest of
+// each slot count.
+void RunCharmNeeded(benchmark::State& state, const Search& search) {
+  CMatchDatabase& db = search.wide ? WideDatabase() : ShippedDatabase();
+  CMatchEngine engine(db);
+  MatchCondition condition = ConditionOf(search);
+  condition.UseStone = 0;
+  const SearchInputs inputs = PrepareSearch(db, engine.Tables(), condition);
+  std::atomic<bool> stop{false};
+  CharmNeededOutcome outcome;
+  for (auto _ : state) outcome = FindNeededCharms(db.Catalogue(), engine.Tables(), inputs, stop);
+  size_t listed = 0;
+  for (const auto& charms : outcome.BySlots) listed += charms.size();
+  state.counters["trials"] = static_cast<double>(outcome.Trials);
+  state.counters["charms"] = static_cast<double>(listed);
+  CountPeakMemory(state);
+}
+
 int RegisterAll() {
   InstallReporter([](const Message&) -> bool { std::abort(); });  // the catalogue must load cleanly
   for (const Search& search : Searches()) {
@@ -160,6 +179,14 @@ int RegisterAll() {
     benchmark::RegisterBenchmark(
         (std::string("extra skills: ") + search.label).c_str(),
         [&search](benchmark::State& state) { RunExtraSkills(state, search); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
+  }
+  for (const Search& search : Searches()) {
+    benchmark::RegisterBenchmark(
+        (std::string("charm needed: ") + search.label).c_str(),
+        [&search](benchmark::State& state) { RunCharmNeeded(state, search); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(1);

@@ -91,6 +91,25 @@ class ExtraSkillsCommand : public Command {
   ExtraSkillsOptions options_;
 };
 
+class CharmNeededCommand : public Command {
+ public:
+  CharmNeededCommand(CLI::App& app, std::string& dataDir) {
+    command_ = app.add_subcommand(
+        "charm-needed",
+        "For each slot count, the weakest charms (one or two of the request's skill systems) "
+        "with which the search finds a build");
+    AddDataDir(command_, dataDir);
+    AddRequestOptions(command_, options_);
+    command_->add_flag("--json", options_.json, "Print JSON");
+  }
+  bool Chosen() const override { return command_->parsed(); }
+  int Run(CMatchDatabase& db) const override { return RunCharmNeeded(db, options_); }
+
+ private:
+  CLI::App* command_ = nullptr;
+  CharmNeededOptions options_;
+};
+
 class BackupCommands : public Command {
  public:
   BackupCommands(CLI::App& app, std::string& dataDir) {
@@ -137,6 +156,7 @@ std::vector<std::unique_ptr<Command>> MakeCommands(CLI::App& app, std::string& d
   commands.push_back(std::make_unique<SkillsCommand>(app, dataDir));
   commands.push_back(std::make_unique<SearchCommand>(app, dataDir));
   commands.push_back(std::make_unique<ExtraSkillsCommand>(app, dataDir));
+  commands.push_back(std::make_unique<CharmNeededCommand>(app, dataDir));
   commands.push_back(std::make_unique<BackupCommands>(app, dataDir));
   commands.push_back(std::make_unique<FamilyCommand<ListCommands>>(app, dataDir));
   commands.push_back(std::make_unique<FamilyCommand<CharmCommands>>(app, dataDir));

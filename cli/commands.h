@@ -53,6 +53,14 @@ struct ExtraSkillsOptions : RequestOptions {
 // interrupted.
 int RunExtraSkills(CMatchDatabase& db, const ExtraSkillsOptions& options);
 
+struct CharmNeededOptions : RequestOptions {
+  bool json = false;
+};
+
+// Lists, for each slot count, the weakest charms with which the request's search finds a build
+// (the charm in use left out). Exit code 2 when the request is refused, 130 when interrupted.
+int RunCharmNeeded(CMatchDatabase& db, const CharmNeededOptions& options);
+
 // `backup FILE` writes user.db and config.ini to one file; `restore FILE` puts such a file back
 // (refusing anything else). Exit code 1 when nothing was written or restored.
 int RunBackupOrRestore(CMatchDatabase& db, const std::string& file, bool restore);

@@ -10,6 +10,7 @@ set(VEXA_CLI_SOURCES
   interrupt.cpp
   search_command.cpp
   extra_skills_command.cpp
+  charm_needed_command.cpp
   backup_commands.cpp
   cli_support.cpp
   list_commands.cpp

@@ -252,7 +252,10 @@ bool BuildEvaluator::Hopeless(const BuildShape& shape, const FitState& state) co
 }
 
 bool BuildEvaluator::Evaluate(const std::array<int, kPartCount>& equipIds) {
-  const BuildShape shape = ShapeOf(equipIds);
+  return EvaluateShape(ShapeOf(equipIds));
+}
+
+bool BuildEvaluator::EvaluateShape(const BuildShape& shape) {
   if (shape.AllActive) return true;
   FitState start;
   start.Holders = shape.Holders;

@@ -56,6 +56,11 @@ class BuildEvaluator {
   // True when the build activates every requested skill, with decorations where needed.
   // Builds of the same shape are fitted once.
   bool Evaluate(const std::array<int, kPartCount>& equipIds);
+  // The same for a shape (ShapeOf's, or one changed as another charm would change it; its
+  // AllActive must say whether every requested skill is active on its points).
+  bool EvaluateShape(const BuildShape& shape);
+  // Whether the skill at `position` is active at `points`, as the fitting judges it.
+  bool ActiveAt(int position, int points) const { return Active(position, points); }
 
   // The decoration plans that complete the build, in the order the fitting produces them; empty
   // when the build needs no decoration or when no plan works.

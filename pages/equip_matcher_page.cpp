@@ -15,6 +15,7 @@
 #include "engine/explanation.h"
 #include "pages/build_actions.h"
 #include "pages/build_details_panel.h"
+#include "pages/charm_needed_dialog.h"
 #include "pages/extra_skills_dialog.h"
 #include "pages/match_relay.h"
 #include "pages/page_index.h"
@@ -50,6 +51,8 @@ CEquipMatcherDlg::CEquipMatcherDlg(CMatchDatabase& db, Settings settings, QWidge
   connect(options_, &SearchOptionsPanel::StopClicked, this, &CEquipMatcherDlg::StopSearch);
   connect(options_, &SearchOptionsPanel::ExtraSkillsClicked, this,
           &CEquipMatcherDlg::ShowExtraSkills);
+  connect(options_, &SearchOptionsPanel::CharmNeededClicked, this,
+          &CEquipMatcherDlg::ShowCharmNeeded);
   connect(options_, &SearchOptionsPanel::CharmLinkClicked, this,
           [this] { emit ShowCharmPage(kCharmPage); });
   connect(options_, &SearchOptionsPanel::ListNoticeClicked, this,
@@ -63,6 +66,7 @@ CEquipMatcherDlg::CEquipMatcherDlg(CMatchDatabase& db, Settings settings, QWidge
           [this](int row, int column, const QPoint& global) {
             if (std::unique_ptr<QMenu> menu = PieceMenuAt(row, column)) menu->exec(global);
           });
+  connect(results_, &ResultsPanel::CharmNeededRequested, this, &CEquipMatcherDlg::ShowCharmNeeded);
   connect(results_, &ResultsPanel::StrongestSearchRequested, this, [this] {
     options_->ChooseRanking(SearchRanking::Defence);
     SearchStart();
@@ -212,6 +216,23 @@ void CEquipMatcherDlg::ShowExtraSkills() {
     return PutSkillInFirstEmptyPicker(name);
   };
   extraSkills_->show();
+}
+
+void CEquipMatcherDlg::ShowCharmNeeded() {
+  MatchCondition condition = options_->Condition();
+  const Status checked = CheckRequestedSkills(db_.Catalogue(), condition.SkillNames);
+  if (!checked.IsOk()) {
+    ReportMessage(checked.Message());
+    return;
+  }
+  // Each charm tried takes the place of the one in use.
+  condition.UseStone = 0;
+  condition.AllCharms = false;
+  CMatchEngine& engine = session_.Engine();
+  charmNeeded_.reset();
+  charmNeeded_ = std::make_unique<CCharmNeededDlg>(
+      db_, engine.Tables(), PrepareSearch(db_, engine.Tables(), condition), this);
+  charmNeeded_->show();
 }
 
 void CEquipMatcherDlg::StopSearch() { EndSearch(); }

@@ -29,6 +29,7 @@ class QSplitter;
 namespace vexa {
 
 class BuildDetailsPanel;
+class CCharmNeededDlg;
 class CExtraSkillsDlg;
 class CMatchDatabase;
 class ResultsPanel;
@@ -61,6 +62,10 @@ class CEquipMatcherDlg : public QWidget, public Page {
   void ShowSkillsOf(const Build& build);
   // The kept searches: saved by name, and the recent ones (for the main window's menu bar).
   QMenu* PresetMenu() const;
+  // "需要什么样的护石": which charms would make the request the controls state work (a list
+  // opened before is closed).
+  void ShowCharmNeeded();
+  CCharmNeededDlg* CharmNeededDialog() const { return charmNeeded_.get(); }
   // The list of "追加技能" while it is open or was last opened; nullptr before.
   CExtraSkillsDlg* ExtraSkillsDialog() const { return extraSkills_.get(); }
   void ResetConditions();
@@ -150,6 +155,7 @@ class CEquipMatcherDlg : public QWidget, public Page {
   BuildDetailsPanel* details_ = nullptr;
   QSplitter* split_ = nullptr;
   std::unique_ptr<CExtraSkillsDlg> extraSkills_;
+  std::unique_ptr<CCharmNeededDlg> charmNeeded_;
   BuildActions* actions_ = nullptr;
   CXBalloonMsg balloon_;
 

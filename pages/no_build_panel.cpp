@@ -22,10 +22,19 @@ CNoBuildPanel::CNoBuildPanel(QWidget* parent) : QWidget(parent) {
   strongest_->setObjectName(QStringLiteral("strongestSearch"));
   strongest_->setAutoDefault(false);
   connect(strongest_, &QPushButton::clicked, this, &CNoBuildPanel::StrongestSearchRequested);
+  charmNeeded_ = new QPushButton(QStringLiteral("需要什么样的护石"), this);
+  charmNeeded_->setObjectName(QStringLiteral("charmNeeded"));
+  charmNeeded_->setAutoDefault(false);
+  connect(charmNeeded_, &QPushButton::clicked, this, &CNoBuildPanel::CharmNeededRequested);
   auto* column = new QVBoxLayout(this);
   column->addStretch();
   column->addWidget(text_);
-  column->addWidget(strongest_, 0, Qt::AlignHCenter);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(strongest_);
+  buttons->addWidget(charmNeeded_);
+  buttons->addStretch();
+  column->addLayout(buttons);
   column->addStretch();
   hide();
 }

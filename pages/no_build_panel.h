@@ -1,6 +1,7 @@
 // CNoBuildPanel: what the matching page shows in place of an empty results table: why the
 // search found nothing (a label named "explanation") and, when builds exist among every
-// wearable piece, a button named "strongestSearch" that lists them with 最高防御.
+// wearable piece, a button named "strongestSearch" that lists them with 最高防御; and always a
+// button named "charmNeeded" for the charms that would make the request work.
 #pragma once
 
 #include <QWidget>
@@ -23,10 +24,13 @@ class CNoBuildPanel : public QWidget {
  signals:
   // The player asked for the builds of every wearable piece.
   void StrongestSearchRequested();
+  // The player asked which charms would make the request work.
+  void CharmNeededRequested();
 
  private:
   QLabel* text_ = nullptr;
   QPushButton* strongest_ = nullptr;
+  QPushButton* charmNeeded_ = nullptr;
 };
 
 }  // namespace vexa

@@ -36,6 +36,8 @@ ResultsPanel::ResultsPanel(QWidget* parent) : QGroupBox(QStringLiteral("搜索�
   explanation_ = new CNoBuildPanel(this);
   connect(explanation_, &CNoBuildPanel::StrongestSearchRequested, this,
           &ResultsPanel::StrongestSearchRequested);
+  connect(explanation_, &CNoBuildPanel::CharmNeededRequested, this,
+          &ResultsPanel::CharmNeededRequested);
   table_->installEventFilter(this);
   table_->viewport()->installEventFilter(this);
   area->addWidget(table_, 0, 0);

@@ -52,6 +52,7 @@ class ResultsPanel : public QGroupBox {
   // (or Shift+F10) asks the same for the current cell.
   void CellMenuRequested(int row, int column, const QPoint& global);
   void StrongestSearchRequested();
+  void CharmNeededRequested();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -269,6 +269,9 @@ void SearchOptionsPanel::FillPresetMenu() {
   recentMenu->setEnabled(!recentMenu->isEmpty());
   presetMenu_->addSeparator();
   presetMenu_->addMenu(recentMenu);
+  presetMenu_->addSeparator();
+  connect(presetMenu_->addAction(QStringLiteral("需要什么样的护石…")), &QAction::triggered, this,
+          &SearchOptionsPanel::CharmNeededClicked);
 }
 
 void SearchOptionsPanel::SavePreset() {

@@ -72,6 +72,8 @@ class SearchOptionsPanel : public QGroupBox {
   void StopClicked();
   void ExtraSkillsClicked();
   void CharmLinkClicked();
+  // 搜索条件 > 需要什么样的护石….
+  void CharmNeededClicked();
   void ListNoticeClicked();
 
  protected:

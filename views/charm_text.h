@@ -35,4 +35,10 @@ std::string FormatCharm(const std::string& grade, const std::string& slots,
                         const std::string& system1, const std::string& points1,
                         const std::string& system2, const std::string& points2);
 
+struct NeededCharm;
+
+// A charm that would make a request work, as its list shows it: "2孔 攻击+3 会心+1", or
+// "2孔 不需要技能" for one without skills.
+std::string NeededCharmText(const GameCatalogue& catalogue, const NeededCharm& charm);
+
 }  // namespace vexa

@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -20,10 +21,13 @@
 #include <chrono>
 #include <map>
 
+#include "pages/charm_needed_dialog.h"
 #include "pages/equip_matcher_page.h"
 #include "pages/extra_skills_dialog.h"
 #include "pages/search_options_panel.h"
 #include "pages/skill_finder_popup.h"
+#include "store/catalogue.h"
+#include "store/encoding.h"
 #include "store/ini_file.h"
 #include "store/user_rows.h"
 #include "transfer/search_request.h"
@@ -336,6 +340,41 @@ class MatchingPageTest : public QObject {
     const QRect first = plans->visualRect(plans->model()->index(0, 0));
     QCOMPARE(plans->CutText(first.center()), QString());
     QVERIFY(plans->columnViewportPosition(1) + plans->columnWidth(1) < plans->viewport()->width());
+  }
+
+  // An empty search offers the charms that would make it work; one goes into the storage.
+  void theCharmsThatWouldDoItAreListedAndOneIsStored() {
+    UiFixture f;
+    auto page = MakePage(f);
+    Find<QComboBox>(page.get(), "rarity")->setCurrentIndex(7);  // 2星
+    SearchFor(*page, {"攻击强化", "会心强化"});
+    QVERIFY(page->Results().empty());
+    QTest::mouseClick(Find<QPushButton>(page.get(), "charmNeeded"), Qt::LeftButton);
+    CCharmNeededDlg* dialog = page->CharmNeededDialog();
+    QVERIFY(dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->Running(), 20000);
+    auto* list = Find<QListWidget>(dialog, "neededCharms");
+    QStringList rows;
+    for (int r = 0; r < list->count(); ++r) rows << list->item(r)->text();
+    QCOMPARE(rows, (QStringList{QString::fromUtf8("0孔 会心+3"), QString::fromUtf8("1孔 会心+2"),
+                                QString::fromUtf8("2孔 不需要技能"),
+                                QString::fromUtf8("3孔 不需要技能")}));
+    list->setCurrentRow(1);
+    QTest::mouseClick(Find<QPushButton>(dialog, "addNeeded"), Qt::LeftButton);
+    QCOMPARE(f.Messages().back(), QString::fromUtf8("已加入守护石仓库"));
+    std::vector<StoredCharm> charms;
+    QCOMPARE(f.db->ReadCharms(charms), 0);
+    QCOMPARE(charms.size(), size_t{1});
+    QCOMPARE(charms[0].Stone.SlotNum, 1);
+    QCOMPARE(charms[0].Stone.SkillRankPoint1, 2);
+    QCOMPARE(QString::fromStdString(
+                 ToUtf8(f.db->Catalogue().FindSkillSystem(charms[0].Stone.SkillRankID1)->Name)),
+             QString::fromUtf8("会心"));
+    // With it in use, the same search finds builds.
+    QCOMPARE(f.db->SetUsedDefStone(charms[0].Id), 0);
+    QTest::mouseClick(Find<QPushButton>(page.get(), "search"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->Searching(), 10000);
+    QVERIFY(!page->Results().empty());
   }
 
   // 排除所有同系列装备: asks with the series and its number, then excludes them all.
