@@ -85,6 +85,7 @@ CVexaEquipMatcherDlg::CVexaEquipMatcherDlg(CMatchDatabase& db, AppSettings setti
   connect(matcher_, &CEquipMatcherDlg::ShowCharmPage, this, &CVexaEquipMatcherDlg::ShowCharmPage);
   connect(matcher_, &CEquipMatcherDlg::ShowFilterPage, this,
           [this] { tabs_->setCurrentIndex(kFilterPage); });
+  favourites_->CurrentResult = [this] { return matcher_->Selected(); };
   connect(favourites_, &CHistoryMatchDlg::SearchWithSkillsOf, this, [this](const Build& build) {
     tabs_->setCurrentIndex(kMatchingPage);
     matcher_->ShowSkillsOf(build);

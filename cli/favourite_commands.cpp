@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "cli/cli_support.h"
+#include "cli/terminal_text.h"
 #include "store/encoding.h"
 #include "store/match_database.h"
 #include "transfer/share_code.h"
+#include "views/build_comparison.h"
 #include "views/build_details.h"
 #include "views/saved_builds.h"
 
@@ -42,8 +44,13 @@ FavouriteCommands::FavouriteCommands(CLI::App& app, std::string& dataDir) {
   importCode_ = favourites_->add_subcommand(
       "import-code", "Show the build of a share code and save it (a damaged code saves nothing)");
   importCode_->add_option("CODE", shareCode_, "The share code")->required();
-  for (CLI::App* leaf : {list_, show_}) leaf->add_flag("--json", json_, "Print JSON");
-  for (CLI::App* leaf : {list_, show_, remove_, code_, importCode_}) AddDataDir(leaf, dataDir);
+  compare_ = favourites_->add_subcommand(
+      "compare", "Two saved builds side by side, each value beside the other, differences marked");
+  compare_->add_option("ID", compared_, "The two saved builds' IDs")->required()->expected(2);
+  for (CLI::App* leaf : {list_, show_, compare_}) leaf->add_flag("--json", json_, "Print JSON");
+  for (CLI::App* leaf : {list_, show_, remove_, code_, importCode_, compare_}) {
+    AddDataDir(leaf, dataDir);
+  }
 }
 
 int FavouriteCommands::RunImportCode(CMatchDatabase& db) const {
@@ -60,6 +67,39 @@ int FavouriteCommands::RunImportCode(CMatchDatabase& db) const {
   std::vector<SavedBuildRow> rows;
   if (db.ReadFavorMatches(rows) != 0 || rows.empty()) return kStoreFailed;
   std::printf("%s %d\n", U8(u8"已保存为收藏配装").c_str(), rows.back().Id);
+  return kDone;
+}
+
+int FavouriteCommands::RunCompare(const CMatchDatabase& db,
+                                  const std::vector<SavedBuild>& builds) const {
+  std::array<const SavedBuild*, 2> pair{};
+  for (size_t i = 0; i < pair.size(); ++i) {
+    pair[i] = FindBuild(builds, compared_.at(i));
+    if (!pair[i]) return Refuse("no saved build has the ID " + std::to_string(compared_[i]));
+  }
+  const std::vector<ComparisonRow> rows =
+      CompareBuilds(db.Catalogue(), pair[0]->Value, pair[1]->Value);
+  if (json_) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const ComparisonRow& row : rows) {
+      list.push_back({{"item", ToUtf8(row.Item)},
+                      {"first", ToUtf8(row.First)},
+                      {"second", ToUtf8(row.Second)},
+                      {"differs", row.Differs}});
+    }
+    auto side = [](const SavedBuild* build) {
+      return nlohmann::json{{"id", build->Row.Id}, {"name", ToUtf8(build->Row.Name)}};
+    };
+    PrintJson({{"first", side(pair[0])}, {"second", side(pair[1])}, {"rows", list}});
+    return kDone;
+  }
+  std::printf("%s%s%s\n", PadRight("", 16).c_str(), PadRight(ToUtf8(pair[0]->Row.Name), 34).c_str(),
+              ToUtf8(pair[1]->Row.Name).c_str());
+  for (const ComparisonRow& row : rows) {
+    // A mark before the rows that differ.
+    std::printf("%s%s%s%s\n", row.Differs ? "* " : "  ", PadRight(ToUtf8(row.Item), 14).c_str(),
+                PadRight(ToUtf8(row.First), 34).c_str(), ToUtf8(row.Second).c_str());
+  }
   return kDone;
 }
 
@@ -91,6 +131,7 @@ int FavouriteCommands::Run(CMatchDatabase& db) const {
     return failed ? kStoreFailed : kDone;
   }
   if (failed) return kStoreFailed;
+  if (*compare_) return RunCompare(db, builds);
   const SavedBuild* build = FindBuild(builds, id_);
   if (!build) return Refuse("no saved build has the ID " + std::to_string(id_));
   if (*remove_) return db.DeleteFavorMatch(id_) == 0 ? kDone : kStoreFailed;

@@ -1,9 +1,13 @@
-// `vexa-match favourites list | show ID | remove ID | code ID | import-code CODE`: the saved
-// builds, as the favourites page lists and explains them, and their share codes.
+// `vexa-match favourites list | show ID | remove ID | code ID | import-code CODE |
+// compare ID ID`: the saved builds, as the favourites page lists, explains and compares them,
+// and their share codes.
 #pragma once
 
 #include <CLI/CLI.hpp>
 #include <string>
+#include <vector>
+
+#include "views/saved_builds.h"
 
 namespace vexa {
 class CMatchDatabase;
@@ -24,10 +28,13 @@ class FavouriteCommands {
   CLI::App* remove_ = nullptr;
   CLI::App* code_ = nullptr;
   CLI::App* importCode_ = nullptr;
+  CLI::App* compare_ = nullptr;
   int RunImportCode(CMatchDatabase& db) const;
+  int RunCompare(const CMatchDatabase& db, const std::vector<SavedBuild>& builds) const;
 
   std::string shareCode_;
   int id_ = 0;
+  std::vector<int> compared_;
   bool json_ = false;
 };
 

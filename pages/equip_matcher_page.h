@@ -55,6 +55,9 @@ class CEquipMatcherDlg : public QWidget, public Page {
   // The skill (GBK name) goes into the first picker that holds none
   // (SkillPickers::PutInFirstEmpty).
   bool PutSkillInFirstEmptyPicker(const std::string& skillName);
+  // The chosen build: the selected result with the selected plan (empty for a build that needs
+  // no decoration); nothing when no result, or no plan among those shown, is selected.
+  std::optional<Build> Selected() const;
   // Puts a request into the options (a saved build's skills, a kept search).
   void ShowRequest(const SearchRequest& request);
   // "用此配装的技能搜索": the skills `build` activates (SkillsOfBuild) into the pickers, with its
@@ -139,10 +142,6 @@ class CEquipMatcherDlg : public QWidget, public Page {
   // Stops a running search now and says so in the caption.
   void EndSearch();
   // The Menu key (or Shift+F10) on the results table opens the piece menu of its current cell.
-
-  // The chosen build: the selected result with the selected plan (empty for a build that needs
-  // no decoration); nothing when no result, or no plan among those shown, is selected.
-  std::optional<Build> Selected() const;
 
   CMatchDatabase& db_;
   Settings settings_;

@@ -11,6 +11,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "pages/build_comparison_dialog.h"
 #include "pages/build_details_panel.h"
 #include "pages/piece_menu.h"
 #include "pages/share_code_dialog.h"
@@ -47,6 +48,8 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, Q
   list_->SetColumns(headers, QList<int>(kColumns, 100));
   list_->SetWideningColumns({0, 1, 2, 3, 4, 5, 6, 7, 8});
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  // Two builds are chosen for a comparison; the first selected is the one explained.
+  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   connect(list_, &QTableWidget::itemSelectionChanged, this, &CHistoryMatchDlg::OnBuildSelected);
   connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     const QModelIndex index = list_->indexAt(pos);
@@ -66,6 +69,16 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, Q
   connect(searchWithSkills_, &QPushButton::clicked, this, [this] {
     if (const SavedBuild* build = SelectedBuild()) emit SearchWithSkillsOf(build->Value);
   });
+  compare_ = new QPushButton(QStringLiteral("对比"), this);
+  compare_->setObjectName(QStringLiteral("compare"));
+  compare_->setAutoDefault(false);
+  compare_->setToolTip(QStringLiteral("选中两套配装（按住Ctrl点选），把它们并排对比"));
+  connect(compare_, &QPushButton::clicked, this, &CHistoryMatchDlg::CompareSelected);
+  compareWithResult_ = new QPushButton(QStringLiteral("与搜索结果对比"), this);
+  compareWithResult_->setObjectName(QStringLiteral("compareWithResult"));
+  compareWithResult_->setAutoDefault(false);
+  compareWithResult_->setToolTip(QStringLiteral("把选中的配装和“装备搭配”页上选中的配装并排对比"));
+  connect(compareWithResult_, &QPushButton::clicked, this, &CHistoryMatchDlg::CompareWithResult);
   auto* importCode = new QPushButton(QStringLiteral("导入分享码"), this);
   importCode->setObjectName(QStringLiteral("importCode"));
   importCode->setAutoDefault(false);
@@ -126,6 +139,8 @@ CHistoryMatchDlg::CHistoryMatchDlg(CMatchDatabase& db, std::string configPath, Q
   saved->addLayout(listCell, 1);
   auto* savedButtons = new QHBoxLayout;
   savedButtons->addWidget(searchWithSkills_);
+  savedButtons->addWidget(compare_);
+  savedButtons->addWidget(compareWithResult_);
   savedButtons->addStretch();
   savedButtons->addWidget(importCode);
   savedButtons->addWidget(remove);
@@ -194,6 +209,32 @@ void CHistoryMatchDlg::CloseRequest() {
   OnBuildSelected();
 }
 
+void CHistoryMatchDlg::CompareSelected() {
+  const std::vector<int> rows = list_->SelectedRows();
+  if (rows.size() != 2 || static_cast<size_t>(rows[1]) >= builds_.size()) return;
+  const SavedBuild& first = builds_[rows[0]];
+  const SavedBuild& second = builds_[rows[1]];
+  ShowComparison(first.Value, first.Row.Name, second.Value, second.Row.Name);
+}
+
+void CHistoryMatchDlg::CompareWithResult() {
+  const SavedBuild* saved = SelectedBuild();
+  if (!saved) return;
+  const std::optional<Build> result = CurrentResult ? CurrentResult() : std::nullopt;
+  if (!result) {
+    ReportMessage(ToLocalText(QStringLiteral("请先在“装备搭配”页选中一套配装")));
+    return;
+  }
+  ShowComparison(saved->Value, saved->Row.Name, *result, ToLocalText(QStringLiteral("搜索结果")));
+}
+
+void CHistoryMatchDlg::ShowComparison(const Build& first, const std::string& firstName,
+                                      const Build& second, const std::string& secondName) {
+  comparison_ = std::make_unique<CBuildComparisonDlg>(db_.Catalogue(), first, firstName, second,
+                                                      secondName, this);
+  comparison_->show();
+}
+
 const SavedBuild* CHistoryMatchDlg::SelectedBuild() const {
   const int row = list_->FirstSelectedRow();
   if (row < 0 || static_cast<size_t>(row) >= builds_.size()) return nullptr;
@@ -202,7 +243,10 @@ const SavedBuild* CHistoryMatchDlg::SelectedBuild() const {
 
 void CHistoryMatchDlg::UpdateBuildButtons() {
   const bool chosen = SelectedBuild() != nullptr;
-  for (QPushButton* button : {copy_, copyCode_, searchWithSkills_}) button->setEnabled(chosen);
+  for (QPushButton* button : {copy_, copyCode_, searchWithSkills_, compareWithResult_}) {
+    button->setEnabled(chosen);
+  }
+  compare_->setEnabled(list_->SelectedRows().size() == 2);
   share_->setEnabled(chosen && !shareFlow_->Sharing());
 }
 

@@ -14,13 +14,16 @@
 // details are empty and the buttons that act on a build are disabled.
 //
 // Its controls carry object names (builds, noBuilds, delete, importCode, totals, needs,
-// description, copy, share, copyCode, cancelShare, overview, overviewState, searchWithSkills),
+// description, copy, share, copyCode, cancelShare, overview, overviewState, searchWithSkills,
+// compare, compareWithResult),
 // by which tests and
 // tools find them.
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "pages/page.h"
@@ -35,6 +38,7 @@ class QPushButton;
 namespace vexa {
 
 class BuildDetailsPanel;
+class CBuildComparisonDlg;
 class CCoolListCtrl;
 class CExplorer1;
 class CImportCodeDlg;
@@ -81,6 +85,14 @@ class CHistoryMatchDlg : public QWidget, public Page {
 
   const std::vector<SavedBuild>& Builds() const { return builds_; }
 
+  // "对比": the two selected builds side by side; "与搜索结果对比": the selected one beside the
+  // build selected on the matching page (CurrentResult; said when there is none).
+  void CompareSelected();
+  void CompareWithResult();
+  std::function<std::optional<Build>()> CurrentResult;
+  // The comparison while it is open (or since it was last opened); nullptr before.
+  CBuildComparisonDlg* ComparisonDialog() const { return comparison_.get(); }
+
  signals:
   // "用此配装的技能搜索": the selected build's skills go to the matching page.
   void SearchWithSkillsOf(const Build& build);
@@ -93,6 +105,11 @@ class CHistoryMatchDlg : public QWidget, public Page {
   QPushButton* share_ = nullptr;
   QPushButton* copyCode_ = nullptr;
   QPushButton* searchWithSkills_ = nullptr;
+  QPushButton* compare_ = nullptr;
+  QPushButton* compareWithResult_ = nullptr;
+  std::unique_ptr<CBuildComparisonDlg> comparison_;
+  void ShowComparison(const Build& first, const std::string& firstName, const Build& second,
+                      const std::string& secondName);
   std::unique_ptr<CImportCodeDlg> importDialog_;
   CExplorer1* overview_ = nullptr;
   QLabel* overviewState_ = nullptr;

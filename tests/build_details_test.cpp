@@ -6,6 +6,7 @@
 #include "store/encoding.h"
 #include "store/match_database.h"
 #include "test_support.h"
+#include "views/build_comparison.h"
 #include "views/piece_texts.h"
 #include "views/saved_builds.h"
 
@@ -160,6 +161,44 @@ TEST_F(BuildDetailsTest, TheSkillsToSearchWithAgain) {
   EXPECT_EQ(SkillsOfBuild(db.Catalogue(), build),
             (std::vector<std::string>{"会心强化", "攻击强化"}));
   EXPECT_TRUE(SkillsOfBuild(db.Catalogue(), Build{}).empty());
+}
+
+// Two builds side by side: every value of each, the differing rows marked.
+TEST_F(BuildDetailsTest, TwoBuildsSideBySide) {
+  CMatchDatabase db(dir_.path());
+  StoneSpec charm;
+  charm.StoneLevel = "3";
+  charm.SkillRankID1 = 2;
+  charm.SkillRankPoint1 = 9;
+  const Build first{{1, 5, 3, 0, 0}, charm, 1, {{2005, 1}}, 1, 0};
+  const Build second{{0, 5, 0, 0, 0}, {}, 1, {}, 1, 0};
+  std::vector<std::string> rows;
+  for (const ComparisonRow& row : CompareBuilds(db.Catalogue(), first, second)) {
+    rows.push_back((row.Differs ? "* " : "  ") + row.Item + " " + row.First + " | " + row.Second);
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "* 头部 头盔 | 无",
+                      "  身体 铁甲 | 铁甲",
+                      "* 腕部 护腕 | 无",
+                      "  腰部 无 | 无",
+                      "  腿部 无 | 无",
+                      "* 初始防御 18 | 10",
+                      "  火 1 | 1",
+                      "  水 0 | 0",
+                      "  冰 0 | 0",
+                      "  雷 0 | 0",
+                      "  龙 -1 | -1",
+                      "* 孔数 3 | 2",
+                      "  闲置孔 2 | 2",
+                      "  武器孔 1 | 1",
+                      "* 守护石 王者护石(0,会心:9,无:0) | 无",
+                      "* 攻击 10（攻击强化） | 4",
+                      "* 会心 11（会心强化） | 2",
+                      "* 耐火 -7（耐火弱化） | 0",
+                      "* 装饰品 攻击珠(身)*1 | 无",
+                      "* 铁矿石 3 | 2",
+                      "* 未知 3 | 0",
+                  }));
 }
 
 TEST_F(BuildDetailsTest, PieceMenuTexts) {

@@ -14,6 +14,7 @@ long long SaturatedProduct(long long a, long long b);
 // Totals in the order their IDs first appeared.
 class Totals {
  public:
+  using Entry = std::pair<int, long long>;
   void Add(int id, long long amount);
   const std::vector<std::pair<int, long long>>& Entries() const { return entries_; }
 

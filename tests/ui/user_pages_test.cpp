@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -13,9 +14,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QWidgetAction>
 #include <QtTest>
 
+#include "pages/build_comparison_dialog.h"
 #include "pages/charm_add_dialog.h"
 #include "pages/charm_storage_page.h"
 #include "pages/charm_update_dialog.h"
@@ -518,6 +521,54 @@ class UserPagesTest : public QObject {
     QCOMPARE(after, before);
     QCOMPARE(list->FirstSelectedRow(), 1);
     QVERIFY(f.recorder.messages().empty());
+  }
+
+  // Two saved builds side by side, or one beside the matching page's result.
+  void savedBuildsAreCompared() {
+    UiFixture f;
+    QCOMPARE(f.db->AddFavorMatch(ToLocal("第一"), "", {"1", "12", "0", "0", "0"}, StoneSpec{}, 2, 1,
+                                 0, {}),
+             0);
+    QCOMPARE(f.db->AddFavorMatch(ToLocal("第二"), "", {"1", "1", "1", "1", "1"}, StoneSpec{}, 0, 1,
+                                 0, {}),
+             0);
+    CHistoryMatchDlg page(*f.db, f.ConfigPath());
+    page.show();
+    page.Reload();
+    auto* list = Find<CCoolListCtrl>(&page, "builds");
+    auto* compare = Find<QPushButton>(&page, "compare");
+    QVERIFY(!compare->isEnabled());  // one selected
+    list->selectionModel()->select(list->model()->index(1, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QVERIFY(compare->isEnabled());
+    QTest::mouseClick(compare, Qt::LeftButton);
+    CBuildComparisonDlg* dialog = page.ComparisonDialog();
+    QVERIFY(dialog && dialog->isVisible());
+    auto* table = Find<QTableWidget>(dialog, "comparison");
+    QCOMPARE(table->horizontalHeaderItem(1)->text(), U("第一"));
+    QCOMPARE(table->horizontalHeaderItem(2)->text(), U("第二"));
+    QCOMPARE(table->rowCount(), static_cast<int>(dialog->Rows().size()));
+    QCOMPARE(table->item(0, 0)->text(), U("头部"));
+    QVERIFY(!table->item(0, 1)->font().bold());  // the same head
+    QVERIFY(table->item(1, 1)->font().bold());   // bodies differ
+    const auto differing = std::count_if(dialog->Rows().begin(), dialog->Rows().end(),
+                                         [](const ComparisonRow& row) { return row.Differs; });
+    Find<QCheckBox>(dialog, "onlyDifferences")->setChecked(true);
+    QCOMPARE(table->rowCount(), static_cast<int>(differing));
+
+    // Beside a result: there is none here, which it says; then one.
+    list->SelectOnly(0);
+    QTest::mouseClick(Find<QPushButton>(&page, "compareWithResult"), Qt::LeftButton);
+    QCOMPARE(f.Messages().back(), U("请先在“装备搭配”页选中一套配装"));
+    page.CurrentResult = [] {
+      return std::optional<Build>(Build{{1, 12, 0, 0, 0}, {}, 2, {}, 1, 0});
+    };
+    QTest::mouseClick(Find<QPushButton>(&page, "compareWithResult"), Qt::LeftButton);
+    dialog = page.ComparisonDialog();
+    QVERIFY(std::none_of(dialog->Rows().begin(), dialog->Rows().end(),
+                         [](const ComparisonRow& row) { return row.Differs; }));
+    QCOMPARE(Find<QTableWidget>(dialog, "comparison")->horizontalHeaderItem(2)->text(),
+             U("搜索结果"));
   }
 
   void favouritesListExplainAndDelete() {
