@@ -25,7 +25,9 @@
 #include <cstdlib>
 
 #include "app/main_window.h"
+#include "pages/build_comparison_dialog.h"
 #include "pages/charm_add_dialog.h"
+#include "pages/charm_needed_dialog.h"
 #include "pages/charm_storage_page.h"
 #include "pages/charm_update_dialog.h"
 #include "pages/equip_filter_page.h"
@@ -33,12 +35,14 @@
 #include "pages/extra_skills_dialog.h"
 #include "pages/favourites_page.h"
 #include "pages/save_build_dialog.h"
+#include "pages/search_options_panel.h"
 #include "pages/share_code_dialog.h"
 #include "pages/share_dialog.h"
 #include "pages/share_succeed_dialog.h"
 #include "share/service/share_server.h"
 #include "share/service/sqlite_share_store.h"
 #include "store/match_database.h"
+#include "transfer/search_request.h"
 #include "transfer/share_code.h"
 #include "ui_fixture.h"
 #include "widgets/cool_list_ctrl.h"
@@ -266,6 +270,16 @@ int main(int argc, char** argv) {
     menu->adjustSize();
     menu->grab().save(out + QStringLiteral("/favourites_menu.png"));
   }
+  // 与搜索结果对比: the first saved build beside the matching page's selected result.
+  if (!favourites->Builds().empty()) {
+    Find<vexa::CCoolListCtrl>(favourites, "builds")->SelectOnly(0);
+    Find<QPushButton>(favourites, "compareWithResult")->click();
+    QTest::qWait(50);
+    if (auto* comparison = favourites->ComparisonDialog()) {
+      comparison->grab().save(out + QStringLiteral("/comparison.png"));
+      comparison->close();
+    }
+  }
   // 导入分享码 with the code of the first saved build.
   std::vector<vexa::SavedBuildRow> saved;
   if (f.db->ReadFavorMatches(saved) == 0 && !saved.empty()) {
@@ -286,5 +300,20 @@ int main(int argc, char** argv) {
   for (int waited = 0; page->Searching() && waited < 10000; waited += 50) QTest::qWait(50);
   QTest::qWait(100);
   window.grab().save(out + QStringLiteral("/no_build.png"));
+  // Its 需要什么样的护石 when the list is done.
+  Find<QPushButton>(page, "charmNeeded")->click();
+  if (vexa::CCharmNeededDlg* needed = page->CharmNeededDialog()) {
+    for (int waited = 0; needed->Running() && waited < 30000; waited += 50) QTest::qWait(50);
+    QTest::qWait(50);
+    needed->grab().save(out + QStringLiteral("/charm_needed.png"));
+  }
+  // The 搜索条件 menu with a saved search and the recent ones.
+  if (QMenu* presets = page->PresetMenu()) {
+    f.db->SaveSearch(vexa::ToLocal("攻击会心"),
+                     vexa::RequestText(page->findChild<vexa::SearchOptionsPanel*>()->Request()));
+    emit presets->aboutToShow();
+    presets->adjustSize();
+    presets->grab().save(out + QStringLiteral("/presets_menu.png"));
+  }
   return 0;
 }
