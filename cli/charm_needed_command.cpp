@@ -1,10 +1,8 @@
 // `vexa-match charm-needed [request options] [--json]`: for each slot count, the weakest
 // charms with which the search finds a build.
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "cli/cli_support.h"
 #include "cli/commands.h"
@@ -29,19 +27,10 @@ int RunCharmNeeded(CMatchDatabase& db, const CharmNeededOptions& options) {
   asked.UseStone = 0;
   asked.AllCharms = false;
   const SearchInputs prepared = PrepareSearch(db, engine.Tables(), asked);
-  std::atomic<bool> stop{false}, finished{false};
+  std::atomic<bool> stop{false};
   CharmNeededOutcome outcome;
-  CatchInterrupt();
-  std::thread worker([&] {
-    outcome = FindNeededCharms(db.Catalogue(), engine.Tables(), prepared, stop);
-    finished.store(true);
-  });
-  while (!finished.load()) {
-    if (Interrupted()) stop.store(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  worker.join();
-  ReleaseInterrupt();
+  RunStoppable(
+      stop, [&] { outcome = FindNeededCharms(db.Catalogue(), engine.Tables(), prepared, stop); });
   if (!outcome.Completed) {
     std::fprintf(stderr, "%s\n", U8(u8"搜索已停止").c_str());
     return 130;

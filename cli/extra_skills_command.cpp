@@ -1,7 +1,5 @@
 #include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "cli/cli_support.h"
 #include "cli/commands.h"
@@ -57,10 +55,9 @@ int RunExtraSkills(CMatchDatabase& db, const ExtraSkillsOptions& options) {
   CMatchEngine engine(db);
   const SearchInputs prepared = PrepareSearch(db, engine.Tables(), *condition);
   const bool showProgress = StderrIsTerminal() && !options.json;
-  std::atomic<bool> stop{false}, finished{false};
+  std::atomic<bool> stop{false};
   ExtraSkillsOutcome outcome;
-  CatchInterrupt();
-  std::thread worker([&] {
+  RunStoppable(stop, [&] {
     outcome =
         FindExtraSkills(db.Catalogue(), engine.Tables(), *condition, prepared.Player, stop,
                         [showProgress](int done, int total, const ExtraSkill*) {
@@ -68,14 +65,7 @@ int RunExtraSkills(CMatchDatabase& db, const ExtraSkillsOptions& options) {
                           std::fprintf(stderr, "\r%s %d/%d", U8(u8"已检查").c_str(), done, total);
                           std::fflush(stderr);
                         });
-    finished.store(true);
   });
-  while (!finished.load()) {
-    if (Interrupted()) stop.store(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  worker.join();
-  ReleaseInterrupt();
   if (showProgress) std::fprintf(stderr, "\r\033[K");
   if (!outcome.Completed) {
     std::fprintf(stderr, "%s\n", U8(u8"搜索已停止").c_str());

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -235,6 +236,10 @@ class CMatchDatabase {
                                  const std::string& points1Text, const std::string& skill2Name,
                                  const std::string& points2Text, std::vector<SqlValue>& values);
   int AddToList(const char* listTable, const char* otherTable, int part, int id);
+  // Runs `change` for each piece in one transaction; `changed` is how much the list's row count
+  // moved.
+  int ChangeListCounted(const char* listTable, const std::vector<ListedPiece>& pieces,
+                        const std::function<bool(const ListedPiece&)>& change, int* changed);
   int AddManyToList(const char* listTable, const char* otherTable,
                     const std::vector<ListedPiece>& pieces, int* changed);
   int DeleteManyFromList(const char* listTable, const std::vector<ListedPiece>& pieces,

@@ -1,4 +1,6 @@
 // The player's own data in user.db: charms, the fixed and excluded armour lists, saved builds.
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "store/atoi.h"
@@ -230,54 +232,56 @@ int CMatchDatabase::AddToList(const char* listTable, const char* otherTable, int
       Checked(Connection::UserData, transaction.Commit(), true));
 }
 
-int CMatchDatabase::AddManyToList(const char* listTable, const char* otherTable,
-                                  const std::vector<ListedPiece>& pieces, int* changed) {
+int CMatchDatabase::ChangeListCounted(const char* listTable, const std::vector<ListedPiece>& pieces,
+                                      const std::function<bool(const ListedPiece&)>& change,
+                                      int* changed) {
   if (!IsOpen(Connection::UserData)) return ReturnCode(FailWithoutConnection(true));
   // The table names are the store's own; the pieces are bound.
   const std::string count = std::string("select count(*) as N from ") + listTable;
+  sqlite::Transaction transaction = BeginChange();
+  CQueryResult before, after;
+  bool done = Checked(Connection::UserData, transaction.Began(), true) &&
+              Run(Connection::UserData, count, &before);
+  for (const ListedPiece& piece : pieces) {
+    if (!done) break;
+    done = change(piece);
+  }
+  done = done && Run(Connection::UserData, count, &after) &&
+         Checked(Connection::UserData, transaction.Commit(), true);
+  if (done && changed && before.MoveNext() && after.MoveNext()) {
+    *changed = std::abs(after.GetInt("N") - before.GetInt("N"));
+  }
+  return ReturnCode(done);
+}
+
+int CMatchDatabase::AddManyToList(const char* listTable, const char* otherTable,
+                                  const std::vector<ListedPiece>& pieces, int* changed) {
   const std::string take =
       std::string("delete from ") + otherTable + " where EquipPart = ? and EquipID = ?";
   const std::string put = std::string("insert into ") + listTable +
                           "(EquipPart,EquipID) select ?, ? where not exists (select 1 from " +
                           listTable + " where EquipPart = ? and EquipID = ?)";
-  sqlite::Transaction transaction = BeginChange();
-  CQueryResult before, after;
-  bool done = Checked(Connection::UserData, transaction.Began(), true) &&
-              Run(Connection::UserData, count, &before);
-  for (const ListedPiece& piece : pieces) {
-    if (!done) break;
-    const long long part = piece.Part, id = piece.Id;
-    done = RunBound(Connection::UserData, take, {part, id}, nullptr) &&
-           RunBound(Connection::UserData, put, {part, id, part, id}, nullptr);
-  }
-  done = done && Run(Connection::UserData, count, &after) &&
-         Checked(Connection::UserData, transaction.Commit(), true);
-  if (done && changed && before.MoveNext() && after.MoveNext()) {
-    *changed = after.GetInt("N") - before.GetInt("N");
-  }
-  return ReturnCode(done);
+  return ChangeListCounted(
+      listTable, pieces,
+      [&](const ListedPiece& piece) {
+        const long long part = piece.Part, id = piece.Id;
+        return RunBound(Connection::UserData, take, {part, id}, nullptr) &&
+               RunBound(Connection::UserData, put, {part, id, part, id}, nullptr);
+      },
+      changed);
 }
 
 int CMatchDatabase::DeleteManyFromList(const char* listTable,
                                        const std::vector<ListedPiece>& pieces, int* changed) {
-  if (!IsOpen(Connection::UserData)) return ReturnCode(FailWithoutConnection(true));
-  const std::string count = std::string("select count(*) as N from ") + listTable;
   const std::string remove =
       std::string("delete from ") + listTable + " where EquipPart = ? and EquipID = ?";
-  sqlite::Transaction transaction = BeginChange();
-  CQueryResult before, after;
-  bool done = Checked(Connection::UserData, transaction.Began(), true) &&
-              Run(Connection::UserData, count, &before);
-  for (const ListedPiece& piece : pieces) {
-    if (!done) break;
-    done = RunBound(Connection::UserData, remove, {Number(piece.Part), Number(piece.Id)}, nullptr);
-  }
-  done = done && Run(Connection::UserData, count, &after) &&
-         Checked(Connection::UserData, transaction.Commit(), true);
-  if (done && changed && before.MoveNext() && after.MoveNext()) {
-    *changed = before.GetInt("N") - after.GetInt("N");
-  }
-  return ReturnCode(done);
+  return ChangeListCounted(
+      listTable, pieces,
+      [&](const ListedPiece& piece) {
+        return RunBound(Connection::UserData, remove, {Number(piece.Part), Number(piece.Id)},
+                        nullptr);
+      },
+      changed);
 }
 
 int CMatchDatabase::AddManyToFixedList(const std::vector<ListedPiece>& pieces, int* changed) {

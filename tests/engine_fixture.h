@@ -1,6 +1,8 @@
 // Small catalogues for the engine tests and a listener that records the worker's messages.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -8,8 +10,11 @@
 #include <optional>
 #include <vector>
 
+#include "engine/candidates.h"
 #include "engine/match_engine.h"
+#include "engine/search_inputs.h"
 #include "engine/skill_point_tables.h"
+#include "store/catalogue.h"
 #include "store/match_database.h"
 #include "test_support.h"
 
@@ -64,6 +69,41 @@ inline std::unique_ptr<RecordingListener> RunSearch(CMatchEngine& engine,
   engine.Start(condition, listener.get(), empty);
   engine.WaitForWorker();
   return listener;
+}
+
+// Calls `visit` with every combination of the pieces each part may take in a search of
+// `inputs` that reaches every wearable piece (最高防御): a part's fixed pieces, or every piece
+// that passes the filters; a part with none is left free (ID 0). The brute forces' walk.
+inline void ForEachWearableBuild(
+    const GameCatalogue& catalogue, const SearchInputs& inputs,
+    const std::function<void(const std::array<int, kPartCount>&)>& visit) {
+  std::array<std::vector<int>, kPartCount> choices;
+  for (int part = 0; part < kPartCount; ++part) {
+    if (inputs.Player.FixedParts[part]) {
+      for (const ListedPiece& fixed : inputs.Player.Fixed) {
+        if (fixed.Part == part) choices[part].push_back(fixed.Id);
+      }
+    } else {
+      for (const ArmourPiece& piece : catalogue.Pieces(part)) {
+        if (PassesFilters(piece, part, inputs.Condition, inputs.Player)) {
+          choices[part].push_back(piece.Id);
+        }
+      }
+    }
+    std::sort(choices[part].begin(), choices[part].end());
+    choices[part].erase(std::unique(choices[part].begin(), choices[part].end()),
+                        choices[part].end());
+    if (choices[part].empty()) choices[part].push_back(0);
+  }
+  std::array<size_t, kPartCount> at{};
+  while (true) {
+    std::array<int, kPartCount> ids{};
+    for (int part = 0; part < kPartCount; ++part) ids[part] = choices[part][at[part]];
+    visit(ids);
+    int part = 0;
+    while (part < kPartCount && ++at[part] == choices[part].size()) at[part++] = 0;
+    if (part == kPartCount) return;
+  }
 }
 
 inline MatchCondition Condition(std::vector<std::string> names, int weaponSlots = 0) {

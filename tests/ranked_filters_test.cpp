@@ -174,37 +174,13 @@ long long PrimaryOf(const Measured& m, RankKey key) {
 // Every combination of the pieces each part may take, listed or not, best first by `key`.
 std::vector<RankedBuild> BruteForce(const GameCatalogue& catalogue, const SkillPointTables& tables,
                                     const SearchInputs& inputs, const Wish& wish, RankKey key) {
-  std::array<std::vector<int>, kPartCount> choices;
-  for (int part = 0; part < kPartCount; ++part) {
-    if (inputs.Player.FixedParts[part]) {
-      for (const ListedPiece& fixed : inputs.Player.Fixed) {
-        if (fixed.Part == part) choices[part].push_back(fixed.Id);
-      }
-    } else {
-      for (const ArmourPiece& piece : catalogue.Pieces(part)) {
-        if (PassesFilters(piece, part, inputs.Condition, inputs.Player)) {
-          choices[part].push_back(piece.Id);
-        }
-      }
-    }
-    std::sort(choices[part].begin(), choices[part].end());
-    choices[part].erase(std::unique(choices[part].begin(), choices[part].end()),
-                        choices[part].end());
-    if (choices[part].empty()) choices[part].push_back(0);
-  }
   std::vector<RankedBuild> builds;
-  std::array<size_t, kPartCount> at{};
-  while (true) {
-    std::array<int, kPartCount> ids{};
-    for (int part = 0; part < kPartCount; ++part) ids[part] = choices[part][at[part]];
+  test::ForEachWearableBuild(catalogue, inputs, [&](const std::array<int, kPartCount>& ids) {
     if (std::optional<Measured> m = Judge(catalogue, tables, inputs, wish, ids)) {
       m->Build.Primary = PrimaryOf(*m, key);
       builds.push_back(m->Build);
     }
-    int part = 0;
-    while (part < kPartCount && ++at[part] == choices[part].size()) at[part++] = 0;
-    if (part == kPartCount) break;
-  }
+  });
   auto order = [](const RankedBuild& b) {
     return std::make_tuple(-b.Primary, -b.Defence, -b.Resistance, EquipIdsOf(b.Result));
   };

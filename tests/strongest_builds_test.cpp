@@ -37,48 +37,23 @@ struct Reference {
 // Every combination of the pieces each part may take, judged one by one.
 Reference BruteForce(const GameCatalogue& catalogue, const SkillPointTables& tables,
                      const SearchInputs& inputs) {
-  std::array<std::vector<int>, kPartCount> choices;
-  for (int part = 0; part < kPartCount; ++part) {
-    if (inputs.Player.FixedParts[part]) {
-      for (const ListedPiece& fixed : inputs.Player.Fixed) {
-        if (fixed.Part == part) choices[part].push_back(fixed.Id);
-      }
-    } else {
-      for (const ArmourPiece& piece : catalogue.Pieces(part)) {
-        if (PassesFilters(piece, part, inputs.Condition, inputs.Player)) {
-          choices[part].push_back(piece.Id);
-        }
-      }
-    }
-    std::sort(choices[part].begin(), choices[part].end());
-    choices[part].erase(std::unique(choices[part].begin(), choices[part].end()),
-                        choices[part].end());
-    if (choices[part].empty()) choices[part].push_back(0);
-  }
   BuildJudge judge(tables, inputs.Skills, inputs.Lists.RelevantDecos, inputs.Lists.Stone,
                    inputs.Condition.WeaponSlotNum, inputs.Condition.AutoWeaponSlots);
   Reference reference;
-  std::array<size_t, kPartCount> at{};
-  while (true) {
-    std::array<int, kPartCount> ids{};
-    for (int part = 0; part < kPartCount; ++part) ids[part] = choices[part][at[part]];
+  test::ForEachWearableBuild(catalogue, inputs, [&](const std::array<int, kPartCount>& ids) {
     const int8_t verdict = judge.Judge(ids);
-    if (verdict != BuildJudge::kRejected) {
-      RankedBuild build;
-      for (int part = 0; part < kPartCount; ++part) {
-        build.Result.EquipIDs[part] = std::to_string(ids[part]);
-        if (const ArmourPiece* piece = catalogue.FindPiece(part, ids[part])) {
-          build.Defence += piece->OriginDef;
-          for (int r : piece->Resistances) build.Resistance += r;
-        }
+    if (verdict == BuildJudge::kRejected) return;
+    RankedBuild build;
+    for (int part = 0; part < kPartCount; ++part) {
+      build.Result.EquipIDs[part] = std::to_string(ids[part]);
+      if (const ArmourPiece* piece = catalogue.FindPiece(part, ids[part])) {
+        build.Defence += piece->OriginDef;
+        for (int r : piece->Resistances) build.Resistance += r;
       }
-      build.Result.WeaponSlots = verdict;
-      reference.Builds.push_back(build);
     }
-    int part = 0;
-    while (part < kPartCount && ++at[part] == choices[part].size()) at[part++] = 0;
-    if (part == kPartCount) break;
-  }
+    build.Result.WeaponSlots = verdict;
+    reference.Builds.push_back(build);
+  });
   auto key = [](const RankedBuild& b) {
     std::array<int, kPartCount> ids{};
     for (int part = 0; part < kPartCount; ++part) ids[part] = std::stoi(b.Result.EquipIDs[part]);
