@@ -1,10 +1,9 @@
 #include "share/share_client.h"
 
-#include <curl/curl.h>
-
 #include <memory>
 #include <utility>
 
+#include "share/curl_library.h"
 #include "share/hardware_address.h"
 #include "store/encoding.h"
 #include "store/gbk_literals.h"
@@ -30,44 +29,39 @@ size_t Receive(char* data, size_t size, size_t count, void* context) {
   return bytes;
 }
 
-void InitialiseCurlOnce() {
-  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  (void)initialised;
-}
-
 // How long one wait for the transfer lasts before the cancel flag is looked at again.
 constexpr int kCancelCheckMs = 25;
 
 // Runs the transfer of `handle` to its end, or until `cancel` becomes true (then
 // CURLE_ABORTED_BY_CALLBACK).
-CURLcode Perform(CURL* handle, const std::atomic<bool>* cancel) {
-  if (!cancel) return curl_easy_perform(handle);
-  std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(),
-                                                              &curl_multi_cleanup);
-  if (!multi || curl_multi_add_handle(multi.get(), handle) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+CURLcode Perform(const CurlLibrary& c, CURL* handle, const std::atomic<bool>* cancel) {
+  if (!cancel) return c.EasyPerform(handle);
+  std::unique_ptr<CURLM, decltype(c.MultiCleanup)> multi(c.MultiInit(), c.MultiCleanup);
+  if (!multi || c.MultiAddHandle(multi.get(), handle) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
   CURLcode result = CURLE_ABORTED_BY_CALLBACK;
   for (int running = 1; running;) {
     if (cancel->load()) break;
-    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+    if (c.MultiPerform(multi.get(), &running) != CURLM_OK) {
       result = CURLE_RECV_ERROR;
       break;
     }
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+    while (CURLMsg* message = c.MultiInfoRead(multi.get(), &left)) {
       if (message->msg == CURLMSG_DONE) result = message->data.result;
     }
-    if (running) curl_multi_poll(multi.get(), nullptr, 0, kCancelCheckMs, nullptr);
+    if (running) c.MultiPoll(multi.get(), nullptr, 0, kCancelCheckMs, nullptr);
   }
-  curl_multi_remove_handle(multi.get(), handle);
+  c.MultiRemoveHandle(multi.get(), handle);
   return result;
 }
 
-ShareFailure FailureOf(CURLcode rc, CURL* handle, bool cancelled, bool tooLong) {
+ShareFailure FailureOf(const CurlLibrary& c, CURLcode rc, CURL* handle, bool cancelled,
+                       bool tooLong) {
   if (rc == CURLE_OK) return ShareFailure::None;
   if (cancelled) return ShareFailure::Cancelled;
   if (tooLong) return ShareFailure::BadAnswer;
   curl_off_t connectedAfter = 0;
-  curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connectedAfter);
+  c.EasyGetinfo(handle, CURLINFO_CONNECT_TIME_T, &connectedAfter);
   switch (rc) {
     case CURLE_COULDNT_CONNECT:
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -84,45 +78,52 @@ ShareFailure FailureOf(CURLcode rc, CURL* handle, bool cancelled, bool tooLong) 
 
 ShareExchange PostShareForm(const std::string& address, const std::string& body,
                             const ShareLimits& limits, const std::atomic<bool>* cancel) {
-  InitialiseCurlOnce();
   ShareExchange exchange;
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+  std::string unloaded;
+  const CurlLibrary* library = LoadCurlLibrary(unloaded);
+  if (!library) {
+    exchange.TransportError = unloaded;
+    return exchange;
+  }
+  const CurlLibrary& curlLib = *library;
+  std::unique_ptr<CURL, decltype(curlLib.EasyCleanup)> curl(curlLib.EasyInit(),
+                                                            curlLib.EasyCleanup);
   if (!curl) {
     exchange.TransportError = "the HTTP client could not start";
     return exchange;
   }
-  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
-      curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"),
-      &curl_slist_free_all);
+  std::unique_ptr<curl_slist, decltype(curlLib.SlistFreeAll)> headers(
+      curlLib.SlistAppend(nullptr, "Content-Type: application/x-www-form-urlencoded"),
+      curlLib.SlistFreeAll);
   Reception reception;
   reception.Limit = limits.MaxAnswerBytes;
   char error[CURL_ERROR_SIZE] = {};
   CURL* handle = curl.get();
-  curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http");
-  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_USERAGENT, "session");
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(handle, CURLOPT_POST, 1L);
-  curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
-  curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, limits.ConnectTimeoutMs);
-  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, limits.TotalTimeoutMs);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Receive);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reception);
-  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
+  curlLib.EasySetopt(handle, CURLOPT_URL, address.c_str());
+  curlLib.EasySetopt(handle, CURLOPT_PROTOCOLS_STR, "http");
+  curlLib.EasySetopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+  curlLib.EasySetopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curlLib.EasySetopt(handle, CURLOPT_USERAGENT, "session");
+  curlLib.EasySetopt(handle, CURLOPT_HTTPHEADER, headers.get());
+  curlLib.EasySetopt(handle, CURLOPT_POST, 1L);
+  curlLib.EasySetopt(handle, CURLOPT_POSTFIELDS, body.data());
+  curlLib.EasySetopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curlLib.EasySetopt(handle, CURLOPT_CONNECTTIMEOUT_MS, limits.ConnectTimeoutMs);
+  curlLib.EasySetopt(handle, CURLOPT_TIMEOUT_MS, limits.TotalTimeoutMs);
+  curlLib.EasySetopt(handle, CURLOPT_WRITEFUNCTION, &Receive);
+  curlLib.EasySetopt(handle, CURLOPT_WRITEDATA, &reception);
+  curlLib.EasySetopt(handle, CURLOPT_ERRORBUFFER, error);
 
-  const CURLcode rc = Perform(handle, cancel);
-  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &exchange.Status);
-  exchange.Failure = FailureOf(rc, handle, cancel && cancel->load(), reception.TooLong);
+  const CURLcode rc = Perform(curlLib, handle, cancel);
+  curlLib.EasyGetinfo(handle, CURLINFO_RESPONSE_CODE, &exchange.Status);
+  exchange.Failure = FailureOf(curlLib, rc, handle, cancel && cancel->load(), reception.TooLong);
   if (rc != CURLE_OK) {
     exchange.TransportError =
         cancel && cancel->load() ? std::string(kShareCancelled)
         : reception.TooLong
             ? "the answer is longer than " + std::to_string(limits.MaxAnswerBytes) + " bytes"
         : error[0] ? std::string(error)
-                   : std::string(curl_easy_strerror(rc));
+                   : std::string(curlLib.EasyStrerror(rc));
     return exchange;
   }
   if (exchange.Status != 200) return exchange;
