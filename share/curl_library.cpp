@@ -14,7 +14,7 @@ constexpr const char* kSonames[] = {"libcurl.so.4", "libcurl-gnutls.so.4"};
 template <typename Function>
 bool Bind(void* library, const char* name, Function& function, std::string& missing) {
   function = reinterpret_cast<Function>(dlsym(library, name));
-  if (!function && missing.empty()) missing = name;
+  if (!function) missing = name;
   return function != nullptr;
 }
 
@@ -38,21 +38,21 @@ Loaded Load() {
   }
   CurlLibrary& c = loaded.Library;
   std::string missing;
-  const bool bound = Bind(library, "curl_global_init", c.GlobalInit, missing) &
-                     Bind(library, "curl_easy_init", c.EasyInit, missing) &
-                     Bind(library, "curl_easy_cleanup", c.EasyCleanup, missing) &
-                     Bind(library, "curl_easy_setopt", c.EasySetopt, missing) &
-                     Bind(library, "curl_easy_perform", c.EasyPerform, missing) &
-                     Bind(library, "curl_easy_getinfo", c.EasyGetinfo, missing) &
-                     Bind(library, "curl_easy_strerror", c.EasyStrerror, missing) &
-                     Bind(library, "curl_slist_append", c.SlistAppend, missing) &
-                     Bind(library, "curl_slist_free_all", c.SlistFreeAll, missing) &
-                     Bind(library, "curl_multi_init", c.MultiInit, missing) &
-                     Bind(library, "curl_multi_cleanup", c.MultiCleanup, missing) &
-                     Bind(library, "curl_multi_add_handle", c.MultiAddHandle, missing) &
-                     Bind(library, "curl_multi_remove_handle", c.MultiRemoveHandle, missing) &
-                     Bind(library, "curl_multi_perform", c.MultiPerform, missing) &
-                     Bind(library, "curl_multi_info_read", c.MultiInfoRead, missing) &
+  const bool bound = Bind(library, "curl_global_init", c.GlobalInit, missing) &&
+                     Bind(library, "curl_easy_init", c.EasyInit, missing) &&
+                     Bind(library, "curl_easy_cleanup", c.EasyCleanup, missing) &&
+                     Bind(library, "curl_easy_setopt", c.EasySetopt, missing) &&
+                     Bind(library, "curl_easy_perform", c.EasyPerform, missing) &&
+                     Bind(library, "curl_easy_getinfo", c.EasyGetinfo, missing) &&
+                     Bind(library, "curl_easy_strerror", c.EasyStrerror, missing) &&
+                     Bind(library, "curl_slist_append", c.SlistAppend, missing) &&
+                     Bind(library, "curl_slist_free_all", c.SlistFreeAll, missing) &&
+                     Bind(library, "curl_multi_init", c.MultiInit, missing) &&
+                     Bind(library, "curl_multi_cleanup", c.MultiCleanup, missing) &&
+                     Bind(library, "curl_multi_add_handle", c.MultiAddHandle, missing) &&
+                     Bind(library, "curl_multi_remove_handle", c.MultiRemoveHandle, missing) &&
+                     Bind(library, "curl_multi_perform", c.MultiPerform, missing) &&
+                     Bind(library, "curl_multi_info_read", c.MultiInfoRead, missing) &&
                      Bind(library, "curl_multi_poll", c.MultiPoll, missing);
   if (!bound) {
     loaded.Error = "the HTTP client library has no " + missing + " (too old a libcurl)";
