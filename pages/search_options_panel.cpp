@@ -226,6 +226,10 @@ void SearchOptionsPanel::AddPresets() {
 // Made each time it opens: another page, or the command line, may have changed the lists.
 void SearchOptionsPanel::FillPresetMenu() {
   presetMenu_->clear();
+  // The submenus of the last time go with their actions.
+  for (QMenu* old : presetMenu_->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
+    old->deleteLater();
+  }
   connect(presetMenu_->addAction(QStringLiteral("保存当前条件…")), &QAction::triggered, this,
           &SearchOptionsPanel::SavePreset);
   std::vector<SavedSearchRow> saved;
