@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "store/charm_rules.h"
 #include "store/match_database.h"
 #include "views/charm_storage.h"
 #include "widgets/qt_text.h"
@@ -43,6 +44,7 @@ CharmForm::CharmForm(CMatchDatabase& db, const QString& caption, const QString& 
   points1_ = line("points1");
   points2_ = line("points2");
   name_ = line("name");
+  name_->setMaxLength(static_cast<int>(kMostCharmNameCharacters));
   // Without a skill system a charm has no points there.
   for (auto [skill, points] : {std::pair{skill1_, points1_}, std::pair{skill2_, points2_}}) {
     connect(skill, &QComboBox::currentIndexChanged, points, [points = points](int index) {

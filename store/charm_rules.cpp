@@ -52,8 +52,21 @@ bool Blank(const std::string& text) {
 
 std::string DefaultCharmName() { return "我的护石"; }
 
+size_t GbkCharacters(const std::string& gbk) {
+  size_t characters = 0;
+  for (size_t at = 0; at < gbk.size(); ++characters) {
+    at += static_cast<unsigned char>(gbk[at]) >= 0x81 && at + 1 < gbk.size() ? 2 : 1;
+  }
+  return characters;
+}
+
 CharmRefusal CheckCharmFields(const GameCatalogue& catalogue, CharmTexts& charm) {
   if (Blank(charm.Name)) charm.Name = DefaultCharmName();
+  if (const size_t length = GbkCharacters(charm.Name); length > kMostCharmNameCharacters) {
+    return {"名称最多" + std::to_string(kMostCharmNameCharacters) + "个字，现在有" +
+                std::to_string(length) + "个",
+            CharmField::Name};
+  }
   if (!catalogue.FindCharmGradeByName(charm.Grade)) {
     return {"护石等级不存在，护石未保存：" + charm.Grade, CharmField::Grade};
   }

@@ -1,7 +1,8 @@
 // What a charm must be to be stored, wherever it comes from (the charm dialogs, the command-line
-// tool): a grade the catalogue has, 0 to 3 slots, whole numbers for slots and points, no points
-// without a skill system, and points no further from 0 than the strongest skill of their system
-// needs (a system without skills takes none). An empty name becomes the default name.
+// tool, charm files): a name of at most 50 characters, a grade the catalogue has, 0 to 3 slots,
+// whole numbers for slots and points, no points without a skill system, and points no further from
+// 0 than the strongest skill of their system needs (a system without skills takes none). An empty
+// name becomes the default name.
 #pragma once
 
 #include <string>
@@ -32,6 +33,11 @@ struct CharmRefusal {
 
 // The name an unnamed charm gets: "我的护石".
 std::string DefaultCharmName();
+
+// A charm's name holds at most this many characters: the width DefStone.Name declares.
+constexpr size_t kMostCharmNameCharacters = 50;
+// The characters of a GBK text (a byte from 0x81 on leads a character of two bytes).
+size_t GbkCharacters(const std::string& gbk);
 
 // Why the charm cannot be stored, in a sentence for the player (GBK); empty when it can. Fills
 // an empty (or blank) name with DefaultCharmName().

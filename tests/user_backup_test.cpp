@@ -203,6 +203,9 @@ TEST_F(UserBackupTest, BackupsOfAnotherShapeAreRefusedAndNothingOfThemRuns) {
        "insert into FavorMatch select * from Old; update FavorMatch set ID = null; drop table Old"},
       {"a column of another type",
        "drop table FixedList; create table FixedList(EquipPart int, EquipID text)"},
+      // Rows a charm dialog, the command line or a charm file would never store.
+      {"a charm named too long",
+       "insert into DefStone values(7, printf('%.*c', 51, 'x'), 1, 0, 0, 0, 0, 0, 0)"},
   };
   ASSERT_EQ(db_->AddDefStone("新", "兵士护石", "0", "无", "0", "无", "0"), 0);
   const std::vector<std::string> now = UserRows(dir_.path());
@@ -229,6 +232,7 @@ TEST_F(UserBackupTest, BackupsOfAnotherShapeAreRefusedAndNothingOfThemRuns) {
   EXPECT_EQ(messages[9], "这不是配装器的备份文件，没有恢复（没有配装器备份的标记）");
   EXPECT_EQ(messages[10], "这不是配装器的备份文件，没有恢复（表FavorMatch的列和数据版本" +
                               std::to_string(NewestUserSchemaVersion()) + "的不同）");
+  EXPECT_EQ(messages[12], "这不是配装器的备份文件，没有恢复（守护石7的名称超过50个字）");
   ASSERT_EQ(db_->AddDefStone("又", "兵士护石", "0", "无", "0", "无", "0"), 0);
   EXPECT_EQ(SelectRows(dir_.path() + "user.db", "select count(*) from FavorMatch"),
             std::vector<std::string>{"1"});

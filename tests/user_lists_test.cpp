@@ -154,6 +154,11 @@ TEST_F(UserListsTest, ImpossibleCharmsAreRefused) {
       {{"a", "城塞护石", "1", "无", "0", "防御", "16"}, "值2超出范围：防御的点数只能在-15到15之间"},
       {{"a", "城塞护石", "1", "无", "5", "无", "0"}, "技能1为“无”时，值1只能是0"},
       {{"a", "城塞护石", "1", "倍化", "1", "无", "0"}, "倍化没有技能，守护石上的点数不起作用"},
+      // 51 characters (one of two bytes), and a million bytes.
+      {{std::string(50, 'x') + "名", "城塞护石", "1", "无", "0", "无", "0"},
+       "名称最多50个字，现在有51个"},
+      {{std::string(1000000, 'x'), "城塞护石", "1", "无", "0", "无", "0"},
+       "名称最多50个字，现在有1000000个"},
   };
   for (const auto& c : cases) {
     recorder_.clear();
@@ -165,6 +170,9 @@ TEST_F(UserListsTest, ImpossibleCharmsAreRefused) {
   // The limits themselves are kept, and an empty name is filled.
   recorder_.clear();
   EXPECT_EQ(db_->AddDefStone(" ", "城塞护石", "3", "攻击", "20", "防御", "-15"), 0);
+  const std::string fifty = std::string(48, 'x') + "名";  // 49 characters of 50 bytes
+  EXPECT_EQ(db_->AddDefStone(fifty + "x", "城塞护石", "0", "无", "0", "无", "0"), 0);
+  EXPECT_EQ(db_->DeleteDefStone(2), 0);
   EXPECT_EQ(db_->UpdateDefStone(1, "b", "城塞护石", "9", "无", "0", "无", "0"), 1);
   EXPECT_EQ(User("select Name, SlotNum, SkillRankPoint1, SkillRankPoint2 from DefStone"),
             std::vector<std::string>{"我的护石|3|20|-15"});

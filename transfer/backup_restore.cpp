@@ -10,6 +10,7 @@
 #include <optional>
 #include <variant>
 
+#include "store/charm_rules.h"
 #include "store/file_replace.h"
 #include "store/gbk_literals.h"
 #include "store/match_database.h"
@@ -72,6 +73,14 @@ std::variant<TakenBackup, BackupOutcome> Take(sqlite3* backup) {
   }
   const SchemaOutcome schema = MigrateUserSchema(rows->get(), UserSchemaSteps());
   if (!schema.Done) return backup_file::Failed(kUnchanged, schema.Error);
+  // A charm comes in here too: its name is held to the width every other way in holds it to.
+  sqlite::Statement names(rows->get(), "select ID, Name from DefStone order by ID");
+  while (names.Step() == SQLITE_ROW) {
+    if (GbkCharacters(names.Text(1)) > kMostCharmNameCharacters) {
+      return backup_file::Failed(kRefused, "守护石" + names.Text(0) + "的名称超过" +
+                                               std::to_string(kMostCharmNameCharacters) + "个字");
+    }
+  }
 
   TakenBackup taken{std::move(rows).Value(), std::nullopt};
   sqlite::Statement read(backup, "select Content from VexaBackup where Name = 'config.ini'");
