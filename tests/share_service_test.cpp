@@ -419,6 +419,13 @@ std::string PostRequest(const std::string& body, const std::string& extraHeaders
          extraHeaders + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
+// "r=peizhuang/mini" and more arguments, `count` in all.
+std::string QueryArguments(int count) {
+  std::string query = "r=peizhuang/mini";
+  for (int i = 1; i < count; ++i) query += "&a" + std::to_string(i) + "=1";
+  return query;
+}
+
 std::string AnswerBody(const std::string& answer) {
   const size_t start = answer.find("\r\n\r\n");
   return start == std::string::npos ? std::string() : answer.substr(start + 4);
@@ -456,11 +463,23 @@ TEST(ShareServiceAttackTest, RequestsThatBreakTheRulesAreRefusedWhileRead) {
        "411"},
       {"a long announced body",
        "POST /talq/vexashare.php HTTP/1.1\r\nHost: x\r\nContent-Length: 536870912\r\n\r\n", "413"},
+      // A header name must be a name: a blank before the colon would hide what it frames.
+      {"a blank before the colon", PostRequest(Form(), "Transfer-Encoding : chunked\r\n"), "400"},
+      {"too many query arguments",
+       "GET /talq/index.php?" + QueryArguments(500) + " HTTP/1.1\r\nHost: x\r\n\r\n", "414"},
+      {"a few query arguments",
+       "GET /talq/index.php?" + QueryArguments(20) + " HTTP/1.1\r\nHost: x\r\n\r\n", "200"},
   };
   for (const Case& c : cases) {
     const std::string answer = service.Exchange(c.request);
     EXPECT_EQ(Status(answer), c.status) << c.label << "\n" << answer.substr(0, 300);
   }
+  // Each answer has its line in the log, the early ones too.
+  const std::string log = service.Log();
+  EXPECT_NE(log.find("/talq/index.php 414 0B refused: too many query arguments (500)"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("refused: malformed header"), std::string::npos) << log;
   // A chunked body of half a gigabyte is refused before it is read: memory stays small.
   const int fd = service.Connect();
   const std::string head =

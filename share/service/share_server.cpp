@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "share/service/share_pages.h"
@@ -67,6 +70,33 @@ struct RequestState {
   std::string Body;
   bool Refused = false;  // an answer is queued already
 };
+
+// The request of a connection answered before its headers were read (too many query
+// arguments): it is never handled, and there is nothing of it to free.
+RequestState& AnsweredEarly() {
+  static RequestState answered;
+  return answered;
+}
+
+size_t QueryArgumentsOf(const char* uri) {
+  const char* query = std::strchr(uri, '?');
+  if (!query) return 0;
+  return 1 + static_cast<size_t>(std::count(query + 1, query + std::strlen(query), '&'));
+}
+
+// What a header may be: its name a token (RFC 9110). (A NUL inside a value cannot be told:
+// libmicrohttpd hands the value over as a C string that ends at it, for its own framing too.)
+bool WellFormedHeader(const char* key, size_t keySize, const char* value, size_t valueSize) {
+  static constexpr std::string_view kTokenMarks = "!#$%&'*+-.^_`|~";
+  if (keySize == 0 || std::strlen(key) != keySize) return false;
+  for (size_t i = 0; i < keySize; ++i) {
+    const unsigned char c = static_cast<unsigned char>(key[i]);
+    if (!std::isalnum(c) && kTokenMarks.find(static_cast<char>(c)) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return !value || std::strlen(value) == valueSize;
+}
 
 // A connection as the deadline watch sees it.
 struct Watched {
@@ -123,6 +153,7 @@ class ShareServer::Impl {
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(options_.IdleSeconds),  //
         MHD_OPTION_NOTIFY_CONNECTION, &Impl::ConnectionChanged, this,                //
         MHD_OPTION_NOTIFY_COMPLETED, &Impl::RequestCompleted, this,                  //
+        MHD_OPTION_URI_LOG_CALLBACK, &Impl::UriSeen, this,                           //
         MHD_OPTION_END);
     if (!daemon_) {
       error = "cannot listen on " + options_.Bind + ":" + std::to_string(options_.Port);
@@ -169,7 +200,8 @@ class ShareServer::Impl {
   static void RequestCompleted(void* cls, MHD_Connection* connection, void** requestContext,
                                MHD_RequestTerminationCode) {
     auto* self = static_cast<Impl*>(cls);
-    delete static_cast<RequestState*>(*requestContext);
+    auto* state = static_cast<RequestState*>(*requestContext);
+    if (state != &AnsweredEarly()) delete state;
     *requestContext = nullptr;
     std::lock_guard<std::mutex> lock(self->mutex_);
     auto found = self->watched_.find(connection);
@@ -211,11 +243,34 @@ class ShareServer::Impl {
 
   // ---- Requests ----
 
+  // The request line is in, its query not yet parsed: a request of too many arguments is
+  // answered 414 here, on its socket, and the connection closed; libmicrohttpd would otherwise
+  // run out of the connection's memory parsing them and close it without a word.
+  static void* UriSeen(void* cls, const char* uri, MHD_Connection* connection) {
+    auto* self = static_cast<Impl*>(cls);
+    const size_t arguments = QueryArgumentsOf(uri);
+    if (arguments <= kMaxQueryArguments) return nullptr;
+    static constexpr std::string_view kAnswer =
+        "HTTP/1.1 414 URI Too Long\r\nContent-Type: text/plain; charset=utf-8\r\n"
+        "X-Share-Refusal: too many query arguments\r\nContent-Length: 24\r\n"
+        "Connection: close\r\n\r\ntoo many query arguments";
+    if (const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)) {
+      (void)send(info->connect_fd, kAnswer.data(), kAnswer.size(), MSG_NOSIGNAL);
+      shutdown(info->connect_fd, SHUT_RDWR);
+    }
+    const std::string path(uri, std::strchr(uri, '?'));
+    self->Log(connection, path.c_str(), "-", MHD_HTTP_URI_TOO_LONG, 0,
+              "too many query arguments (" + std::to_string(arguments) + ")");
+    return &AnsweredEarly();
+  }
+
   static MHD_Result Handle(void* cls, MHD_Connection* connection, const char* url,
                            const char* method, const char*, const char* uploadData,
                            size_t* uploadSize, void** requestContext) {
     auto* self = static_cast<Impl*>(cls);
     auto* state = static_cast<RequestState*>(*requestContext);
+    if (state == &AnsweredEarly()) return MHD_NO;  // answered and closed already
     if (!state) {
       // The headers are in: judge them before any body is read.
       state = new RequestState;
@@ -256,6 +311,19 @@ class ShareServer::Impl {
     if (count < 0 || static_cast<size_t>(count) > kMaxRequestHeaders) {
       return std::pair{MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE, std::string("too many headers")};
     }
+    // A name that is no token ("Transfer-Encoding :") would slip past the checks below by its
+    // spelling.
+    bool wellFormed = true;
+    MHD_get_connection_values_n(
+        connection, MHD_HEADER_KIND,
+        [](void* cls, MHD_ValueKind, const char* key, size_t keySize, const char* value,
+           size_t valueSize) {
+          if (WellFormedHeader(key, keySize, value, valueSize)) return MHD_YES;
+          *static_cast<bool*>(cls) = false;
+          return MHD_NO;
+        },
+        &wellFormed);
+    if (!wellFormed) return std::pair{MHD_HTTP_BAD_REQUEST, std::string("malformed header")};
     struct Framing {
       int Lengths = 0;
       std::string First;

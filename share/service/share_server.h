@@ -44,6 +44,9 @@ struct ServerOptions {
 
 // How the limits read in numbers (for the documentation and the tests).
 inline constexpr size_t kMaxRequestHeaders = 64;  // a request with more gets 431
+// A request with more query arguments gets 414: before this limit ran out, a few hundred ran
+// libmicrohttpd out of the connection's memory and ended the connection without an answer.
+inline constexpr size_t kMaxQueryArguments = 100;
 // A form longer than kMaxFormBytes (shared_build.h) gets 413.
 inline constexpr size_t kConnectionMemory = 32 * 1024;  // header bytes and buffers, per connection
 
