@@ -15,12 +15,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "postgres_cluster.h"
@@ -711,6 +713,99 @@ TEST(ShareStoreTest, AStoreThatCannotBeOpenedSaysWhy) {
 }
 
 // ---- Several instances on one PostgreSQL database ----
+
+// A store that fails in a way no reader foresaw: an exception. It costs the request a 500 and a
+// log line; the instance answers the next one.
+class ThrowingStore : public ShareStore {
+ public:
+  ShareVerdict Add(const SharedBuild&, const std::string&, const std::string&, long long,
+                   const StoreLimits&) override {
+    return {ShareVerdict::Stored, 1, {}};
+  }
+  Result<StoredShare> Find(long long) override { return Status::NotFound("none"); }
+  Result<std::vector<StoredShare>> Latest(int) override { throw std::invalid_argument("stoll"); }
+};
+
+TEST(ShareServiceFaultTest, AnExceptionCostsTheRequestNotTheService) {
+  ThrowingStore store;
+  ServerOptions options;
+  options.Port = 0;
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  ShareServer server(store, options, [&](const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex);
+    lines.push_back(line);
+  });
+  std::string error;
+  const int port = server.Bind(error);
+  ASSERT_GT(port, 0) << error;
+  httplib::Client client("127.0.0.1", port);
+  for (int round = 0; round < 3; ++round) {
+    auto overview = client.Get("/talq/index.php?r=peizhuang/mini");
+    ASSERT_TRUE(overview) << round;
+    EXPECT_EQ(overview->status, 500) << round;
+    auto page = client.Get("/talq/index.php?r=peizhuang/view&id=7");
+    ASSERT_TRUE(page) << round;
+    EXPECT_EQ(page->status, 404) << round;
+  }
+  server.Stop();
+  std::lock_guard<std::mutex> lock(mutex);
+  const auto failed = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find(" 500 0B refused: internal error: stoll") != std::string::npos;
+  });
+  EXPECT_EQ(failed, 3);
+}
+
+// A row edited by hand in the first tables, which let NULL in: the schema's update gives every
+// NULL the value of a share that lacked it, and from then on the columns take no NULL.
+TEST(ShareServicePostgresTest, ARowOfNullsStopsNoInstance) {
+  const std::string database = test::PostgresCluster::Shared().NewDatabase();
+  ASSERT_FALSE(database.empty()) << test::PostgresCluster::Shared().Error();
+  PGconn* by_hand = PQconnectdb(database.c_str());
+  ASSERT_EQ(PQstatus(by_hand), CONNECTION_OK) << PQerrorMessage(by_hand);
+  auto sql = [by_hand](const char* text) {
+    PGresult* result = PQexec(by_hand, text);
+    const ExecStatusType status = PQresultStatus(result);
+    PQclear(result);
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+  };
+  ASSERT_TRUE(sql(
+      "CREATE TABLE shares(id BIGSERIAL PRIMARY KEY, created BIGINT NOT NULL, "
+      "sender TEXT NOT NULL, remark TEXT, author TEXT, weapon_slots INTEGER, "
+      "head_id INTEGER, head_name TEXT, body_id INTEGER, body_name TEXT, arm_id INTEGER, "
+      "arm_name TEXT, wst_id INTEGER, wst_name TEXT, leg_id INTEGER, leg_name TEXT, charm TEXT, "
+      "decorations TEXT, skill_points TEXT, skills TEXT, materials TEXT, attributes TEXT, "
+      "mac TEXT);"
+      "INSERT INTO shares(created, sender) VALUES (1700000000, 'by hand')"));
+  {
+    auto store = OpenShareStore(database);
+    ASSERT_TRUE(store.IsOk()) << store.Message();
+    ServerOptions options;
+    options.Port = 0;
+    ShareServer server(**store, options, [](const std::string&) {});
+    std::string error;
+    const int port = server.Bind(error);
+    ASSERT_GT(port, 0) << error;
+    httplib::Client client("127.0.0.1", port);
+    for (int round = 0; round < 2; ++round) {
+      auto overview = client.Get("/talq/index.php?r=peizhuang/mini");
+      ASSERT_TRUE(overview) << round;
+      EXPECT_EQ(overview->status, 200) << round;
+      EXPECT_NE(overview->body.find("id=1"), std::string::npos) << overview->body;
+    }
+    auto page = client.Get("/talq/index.php?r=peizhuang/view&id=1");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    server.Stop();
+  }
+  EXPECT_FALSE(sql("UPDATE shares SET weapon_slots = NULL"));
+  EXPECT_FALSE(sql("UPDATE shares SET head_name = NULL"));
+  EXPECT_FALSE(sql("UPDATE shares SET weapon_slots = 9"));
+  EXPECT_TRUE(sql("UPDATE shares SET remark = 'kept'"));
+  PQfinish(by_hand);
+  // Opened again, the schema is as it is: nothing runs twice.
+  EXPECT_TRUE(OpenShareStore(database).IsOk());
+}
 
 // Two instances of the service on one database: a page stored through one answers at the same
 // path on the other, and the rate limit counts the shares of both.

@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <charconv>
+#include <cstring>
 #include <stdexcept>
 
 namespace vexa::service {
@@ -17,6 +19,46 @@ constexpr const char* kSchema =
     "arm_name TEXT, wst_id INTEGER, wst_name TEXT, leg_id INTEGER, leg_name TEXT, charm TEXT, "
     "decorations TEXT, skill_points TEXT, skills TEXT, materials TEXT, attributes TEXT, mac TEXT);"
     "ALTER TABLE shares ADD COLUMN IF NOT EXISTS peer TEXT NOT NULL DEFAULT '';"
+    // Every column holds a value: a row edited or imported by hand with a NULL in it (which the
+    // first tables allowed) gets the value a share that lacked it would have had, once.
+    "DO $$ BEGIN"
+    " IF EXISTS (SELECT 1 FROM information_schema.columns WHERE table_name = 'shares'"
+    "   AND table_schema = current_schema() AND column_name = 'weapon_slots'"
+    "   AND is_nullable = 'YES') THEN"
+    "  UPDATE shares SET remark = COALESCE(remark, ''), author = COALESCE(author, ''),"
+    "   weapon_slots = COALESCE(weapon_slots, 0), head_id = COALESCE(head_id, 0),"
+    "   head_name = COALESCE(head_name, ''), body_id = COALESCE(body_id, 0),"
+    "   body_name = COALESCE(body_name, ''), arm_id = COALESCE(arm_id, 0),"
+    "   arm_name = COALESCE(arm_name, ''), wst_id = COALESCE(wst_id, 0),"
+    "   wst_name = COALESCE(wst_name, ''), leg_id = COALESCE(leg_id, 0),"
+    "   leg_name = COALESCE(leg_name, ''), charm = COALESCE(charm, ''),"
+    "   decorations = COALESCE(decorations, ''), skill_points = COALESCE(skill_points, ''),"
+    "   skills = COALESCE(skills, ''), materials = COALESCE(materials, ''),"
+    "   attributes = COALESCE(attributes, ''), mac = COALESCE(mac, '');"
+    "  ALTER TABLE shares"
+    "   ALTER remark SET DEFAULT '', ALTER remark SET NOT NULL,"
+    "   ALTER author SET DEFAULT '', ALTER author SET NOT NULL,"
+    "   ALTER weapon_slots SET DEFAULT 0, ALTER weapon_slots SET NOT NULL,"
+    "   ALTER head_id SET DEFAULT 0, ALTER head_id SET NOT NULL,"
+    "   ALTER head_name SET DEFAULT '', ALTER head_name SET NOT NULL,"
+    "   ALTER body_id SET DEFAULT 0, ALTER body_id SET NOT NULL,"
+    "   ALTER body_name SET DEFAULT '', ALTER body_name SET NOT NULL,"
+    "   ALTER arm_id SET DEFAULT 0, ALTER arm_id SET NOT NULL,"
+    "   ALTER arm_name SET DEFAULT '', ALTER arm_name SET NOT NULL,"
+    "   ALTER wst_id SET DEFAULT 0, ALTER wst_id SET NOT NULL,"
+    "   ALTER wst_name SET DEFAULT '', ALTER wst_name SET NOT NULL,"
+    "   ALTER leg_id SET DEFAULT 0, ALTER leg_id SET NOT NULL,"
+    "   ALTER leg_name SET DEFAULT '', ALTER leg_name SET NOT NULL,"
+    "   ALTER charm SET DEFAULT '', ALTER charm SET NOT NULL,"
+    "   ALTER decorations SET DEFAULT '', ALTER decorations SET NOT NULL,"
+    "   ALTER skill_points SET DEFAULT '', ALTER skill_points SET NOT NULL,"
+    "   ALTER skills SET DEFAULT '', ALTER skills SET NOT NULL,"
+    "   ALTER materials SET DEFAULT '', ALTER materials SET NOT NULL,"
+    "   ALTER attributes SET DEFAULT '', ALTER attributes SET NOT NULL,"
+    "   ALTER mac SET DEFAULT '', ALTER mac SET NOT NULL,"
+    "   ADD CONSTRAINT shares_weapon_slots CHECK (weapon_slots BETWEEN 0 AND 3) NOT VALID;"
+    " END IF;"
+    " END $$;"
     "CREATE INDEX IF NOT EXISTS shares_by_sender ON shares(sender, created);"
     "CREATE INDEX IF NOT EXISTS shares_by_peer ON shares(peer, created);"
     "COMMIT;";
@@ -44,11 +86,19 @@ bool Succeeded(const PgResult& result) {
   return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
+// A value as a number: 0 for NULL or for anything that is no whole number in range (a column
+// edited by hand holds what the database let in, and no row may stop the service).
 long long Number(const PgResult& result, int row, int column) {
-  return std::stoll(PQgetvalue(result.get(), row, column));
+  if (PQgetisnull(result.get(), row, column)) return 0;
+  const char* text = PQgetvalue(result.get(), row, column);
+  long long value = 0;
+  const char* end = text + std::strlen(text);
+  const auto [stop, error] = std::from_chars(text, end, value);
+  return error == std::errc() && stop == end ? value : 0;
 }
 
 std::string Text(const PgResult& result, int row, int column) {
+  if (PQgetisnull(result.get(), row, column)) return {};
   return PQgetvalue(result.get(), row, column);
 }
 

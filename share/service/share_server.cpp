@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -265,9 +266,34 @@ class ShareServer::Impl {
     return &AnsweredEarly();
   }
 
+  // Whatever a request meets (a store that throws, a row of the database that no reader
+  // foresaw), it costs that request a 500 and a log line, never the instance.
   static MHD_Result Handle(void* cls, MHD_Connection* connection, const char* url,
-                           const char* method, const char*, const char* uploadData,
+                           const char* method, const char* version, const char* uploadData,
                            size_t* uploadSize, void** requestContext) {
+    auto* self = static_cast<Impl*>(cls);
+    std::string what;
+    try {
+      return HandleRequest(cls, connection, url, method, version, uploadData, uploadSize,
+                           requestContext);
+    } catch (const std::exception& error) {
+      what = error.what();
+    } catch (...) {
+      what = "an unknown exception";
+    }
+    if (uploadSize) *uploadSize = 0;
+    if (auto* state = static_cast<RequestState*>(*requestContext);
+        state && state != &AnsweredEarly()) {
+      if (state->Refused) return MHD_NO;  // an answer is queued already: end the connection
+      state->Refused = true;
+    }
+    return self->Reply(connection, url, method, MHD_HTTP_INTERNAL_SERVER_ERROR, "text/plain",
+                       "internal error", 0, "internal error: " + what);
+  }
+
+  static MHD_Result HandleRequest(void* cls, MHD_Connection* connection, const char* url,
+                                  const char* method, const char*, const char* uploadData,
+                                  size_t* uploadSize, void** requestContext) {
     auto* self = static_cast<Impl*>(cls);
     auto* state = static_cast<RequestState*>(*requestContext);
     if (state == &AnsweredEarly()) return MHD_NO;  // answered and closed already
