@@ -32,6 +32,20 @@ endforeach()
 file(READ "${prefix}/lib/systemd/system/vexa-share-server.service" unit)
 vexa_expect("ExecStart=${prefix}/bin/vexa-share-server --db /var/lib/vexa-share/" "${unit}")
 vexa_expect("DynamicUser=yes" "${unit}")
+# It keeps trying while the database is away at boot: no start limit, a pause between tries.
+vexa_expect("StartLimitIntervalSec=0" "${unit}")
+vexa_expect("Restart=on-failure" "${unit}")
+vexa_expect("RestartSec=5s" "${unit}")
+find_program(SYSTEMD_ANALYZE systemd-analyze)
+if(SYSTEMD_ANALYZE)
+  execute_process(COMMAND ${SYSTEMD_ANALYZE} verify --man=no
+                          "${prefix}/lib/systemd/system/vexa-share-server.service"
+                  RESULT_VARIABLE verified OUTPUT_VARIABLE said ERROR_VARIABLE said)
+  string(FIND "${said}" "StartLimitIntervalSec" misplaced)
+  if(NOT misplaced EQUAL -1)
+    message(FATAL_ERROR "systemd does not take the unit's start limit: ${said}")
+  endif()
+endif()
 
 # XDG variables unset: the defaults below the home directory.
 set(home "${work}/home")
