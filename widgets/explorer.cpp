@@ -1,9 +1,11 @@
 #include "widgets/explorer.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
@@ -62,7 +64,29 @@ class GuardedPage : public QWebEnginePage {
 void PrepareWebViews() {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  // A page's scripts may not grow without bound: past this their process ends, and the view
+  // says so. (Flags the player set are kept.)
+  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  if (!flags.contains("--js-flags")) {
+    flags += flags.isEmpty() ? "" : " ";
+    flags += "--js-flags=--max-old-space-size=256";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+  }
 }
+
+namespace {
+
+// What a process holds in memory (VmRSS), 0 when it cannot be read.
+long ResidentMegabytes(qint64 pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (pid <= 0 || !status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
+  }
+  return 0;
+}
+
+}  // namespace
 
 bool IsWebAddress(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
@@ -131,6 +155,25 @@ CExplorer1::CExplorer1(QWidget* parent) : QWebEngineView(parent) {
             if (status == QWebEnginePage::NormalTerminationStatus) return;
             ShowNotice(QStringLiteral("页面无法显示"));
           });
+  // A page that loads itself again and again (a refresh every few milliseconds) would keep
+  // the window busy for as long as it is shown.
+  connect(page(), &QWebEnginePage::loadStarted, this, [this] {
+    if (notice_ || ++loadsSinceNavigate_ <= limits_.MostLoads) return;
+    stop();
+    ShowNotice(QStringLiteral("页面一再重新载入，已停止"));
+  });
+  memoryWatch_ = new QTimer(this);
+  connect(memoryWatch_, &QTimer::timeout, this, &CExplorer1::WatchMemory);
+  memoryWatch_->start(1000);
+}
+
+void CExplorer1::WatchMemory() {
+  const qint64 pid = page()->renderProcessPid();
+  if (notice_ || pid <= 0 || pid == QCoreApplication::applicationPid()) return;
+  if (ResidentMegabytes(pid) > limits_.MostMegabytes) {
+    // Its end shows the notice (renderProcessTerminated).
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+  }
 }
 
 void CExplorer1::Navigate(const QString& address) {
@@ -146,6 +189,7 @@ void CExplorer1::Navigate(const QString& address) {
   pending_ = address;
   requested_ = url;
   notice_ = false;
+  loadsSinceNavigate_ = 0;
   deadline_->start(limits_.TotalMs);
   load(url);
 }

@@ -9,6 +9,10 @@
 // shows in its place, as it does for a page that cannot be loaded or whose process ended; one
 // whose text is on screen stays, and counts as loaded (an image that never arrives is no
 // reason to take it away).
+//
+// A page stays within bounds: its process is ended (and the notice shown) once it holds more
+// than Limits::MostMegabytes, its scripts' heap is bounded for every view, and a page that
+// loads itself again and again is stopped after Limits::MostLoads loads.
 #pragma once
 
 #include <QUrl>
@@ -43,8 +47,10 @@ class CExplorer1 : public QWebEngineView {
   Q_OBJECT
  public:
   struct Limits {
-    int TotalMs = 30000;  // the whole page
-    int AnswerMs = 3000;  // then, the page's answer whether it shows text
+    int TotalMs = 30000;       // the whole page
+    int AnswerMs = 3000;       // then, the page's answer whether it shows text
+    long MostMegabytes = 512;  // what the page's process may hold
+    int MostLoads = 5;         // loads after one Navigate (redirects, a page that reloads)
   };
 
   explicit CExplorer1(QWidget* parent = nullptr);
@@ -68,6 +74,8 @@ class CExplorer1 : public QWebEngineView {
 
  private:
   void Finished(bool loaded);
+  // Ends the page's process when it holds more than its limit.
+  void WatchMemory();
   // Stops the pending load and shows the notice that it could not be opened.
   void GiveUp();
   // Shows a line of text in place of a page; reports the pending address complete.
@@ -78,6 +86,8 @@ class CExplorer1 : public QWebEngineView {
   QUrl finished_;    // the URL of the last load that ended
   bool notice_ = false;
   QTimer* deadline_ = nullptr;
+  QTimer* memoryWatch_ = nullptr;
+  int loadsSinceNavigate_ = 0;
   Limits limits_;
   // Expires with the view, before its page goes: the page's late answers find it gone.
   std::shared_ptr<char> alive_ = std::make_shared<char>();

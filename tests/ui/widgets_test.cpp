@@ -302,6 +302,10 @@ class WidgetsTest : public QObject {
       std::this_thread::sleep_for(std::chrono::milliseconds(5000));
       r.set_content("late", "text/plain");
     });
+    server.Get("/reloads", [](const httplib::Request&, httplib::Response& r) {
+      r.set_content("<p>again</p><script>setTimeout(() => location.reload(), 10)</script>",
+                    "text/html");
+    });
     server.Get("/stalled", [](const httplib::Request&, httplib::Response& r) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
       r.set_content("late", "text/plain");
@@ -367,6 +371,20 @@ class WidgetsTest : public QObject {
       // No notice takes its place (the text is read once the page's process has it).
       QTRY_COMPARE_WITH_TIMEOUT(text(), QStringLiteral("text shown"), 10000);
     }
+
+    // A page that loads itself again and again is stopped after a few loads.
+    QVERIFY(load(base + QStringLiteral("/reloads")));
+    QTRY_COMPARE_WITH_TIMEOUT(text(), QStringLiteral("页面一再重新载入，已停止"), 15000);
+    // A page's process past its memory bound is ended, and the view says so (a bound below
+    // what any page takes stands for a page that grows without end).
+    CExplorer1::Limits small = limits;
+    small.MostMegabytes = 1;
+    view.SetLimits(small);
+    QVERIFY(load(base + QStringLiteral("/small")));
+    QTRY_COMPARE_WITH_TIMEOUT(text(), QStringLiteral("页面无法显示"), 15000);
+    view.SetLimits(limits);
+    QVERIFY(load(base + QStringLiteral("/small")));  // a new process serves the next page
+    QTRY_COMPARE_WITH_TIMEOUT(text(), QStringLiteral("hello world"), 15000);
 
     // Anything but a web address loads nothing and is complete at once.
     QSignalSpy complete(&view, &CExplorer1::DocumentComplete);
