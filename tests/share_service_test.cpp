@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -649,10 +650,37 @@ TEST_P(ShareServiceTest, AWriterHoldingTheStoreIsWaitedOut) {
   sqlite3_close(other);
 }
 
+// Another session holding the PostgreSQL table (a migration, VACUUM FULL, LOCK TABLE) past the
+// store's wait: posts and reads alike are answered 503 within seconds, nothing is stored, and
+// once the table is let go the service goes on.
+TEST_P(ShareServiceTest, ASessionHoldingTheTableGivesBusyWithinSeconds) {
+  if (GetParam() != kPostgres) GTEST_SKIP() << "a PostgreSQL table lock";
+  Start();
+  ASSERT_EQ(Post(Form()).rfind("http://", 0), 0u);
+  PGconn* other = PQconnectdb(database_.c_str());
+  PQclear(PQexec(other, "BEGIN; LOCK TABLE shares"));  // ACCESS EXCLUSIVE: no reader either
+  const auto began = std::chrono::steady_clock::now();
+  auto result = client_->Post("/talq/vexashare.php", Form({}, "11-22-33-44-55-66"),
+                              "application/x-www-form-urlencoded");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 503);
+  EXPECT_EQ(result->get_header_value("Retry-After"), "5");
+  int status = 0;
+  Get("/talq/index.php?r=peizhuang/mini", &status);
+  EXPECT_EQ(status, 503);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
+  PQclear(PQexec(other, "COMMIT"));
+  PQfinish(other);
+  EXPECT_EQ(store_->Latest(10)->size(), 1u);  // the refused post is not stored afterwards
+  Get("/talq/index.php?r=peizhuang/mini", &status);
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(Post(Form({}, "11-22-33-44-55-66")).rfind("http://", 0), 0u);
+}
+
 // Another writer holding the SQLite file past the store's wait: the post is answered 503 with
 // Retry-After and "-1", nothing is stored, and once the writer has let go a post goes through.
 TEST_P(ShareServiceTest, AWriterHoldingTheStoreTooLongGivesBusy) {
-  if (GetParam() == kPostgres) GTEST_SKIP() << "PostgreSQL's lock waits have no bound yet";
+  if (GetParam() == kPostgres) GTEST_SKIP() << "an SQLite file lock";
   Start();
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open((dir_.path() + "shares.db").c_str(), &other), SQLITE_OK);

@@ -63,6 +63,12 @@ constexpr const char* kSchema =
     "CREATE INDEX IF NOT EXISTS shares_by_peer ON shares(peer, created);"
     "COMMIT;";
 
+// The bounds of each session's waits (see Connection), and none.
+constexpr const char* kWithoutLimits = "SET lock_timeout = 0; SET statement_timeout = 0;";
+constexpr const char* kSessionLimits =
+    "SET lock_timeout = '3s'; SET statement_timeout = '4s'; "
+    "SET idle_in_transaction_session_timeout = '10s'";
+
 constexpr const char* kColumns =
     "id, created, remark, author, weapon_slots, head_id, head_name, body_id, body_name, arm_id, "
     "arm_name, wst_id, wst_name, leg_id, leg_name, charm, decorations, skill_points, skills, "
@@ -147,8 +153,11 @@ PostgresShareStore::PostgresShareStore(std::string address) : address_(std::move
   std::string error;
   PGconn* connection = Connection(error);
   if (!connection) throw std::runtime_error(RedactedAddress(address_) + ": " + error);
-  // Several statements in one text: the simple protocol, no parameters.
-  PgResult schema(PQexec(connection, kSchema));
+  // Several statements in one text: the simple protocol, no parameters. Making the schema may
+  // wait for another instance making it and take long on a large table: its statements have
+  // no bound, the requests' statements after it do.
+  PgResult schema(
+      PQexec(connection, (std::string(kWithoutLimits) + kSchema + kSessionLimits).c_str()));
   if (!Succeeded(schema)) {
     throw std::runtime_error(RedactedAddress(address_) + ": " + MessageOf(connection));
   }
@@ -162,13 +171,27 @@ pg_conn* PostgresShareStore::Connection(std::string& error) {
     PQreset(connection_.get());
   } else {
     // A database that does not answer is given up after a few seconds, not the system's
-    // minutes, so that requests meanwhile are answered 503 quickly.
-    const char* keys[] = {"dbname", "connect_timeout", "application_name", nullptr};
-    const char* values[] = {address_.c_str(), "5", "vexa-share-server", nullptr};
+    // minutes, so that requests meanwhile are answered 503 quickly: the connection, and data
+    // the server does not take (a host gone, a cable cut), are bounded, and keep-alives find
+    // a peer that went away while nothing was sent.
+    const char* keys[] = {"dbname",           "connect_timeout",  "application_name",
+                          "keepalives",       "keepalives_idle",  "keepalives_interval",
+                          "keepalives_count", "tcp_user_timeout", nullptr};
+    const char* values[] = {address_.c_str(), "5",    "vexa-share-server", "1", "5", "2", "2",
+                            "5000",           nullptr};
     connection_.reset(PQconnectdbParams(keys, values, 1));
   }
   if (!connection_ || PQstatus(connection_.get()) != CONNECTION_OK) {
     error = connection_ ? MessageOf(connection_.get()) : "out of memory";
+    return nullptr;
+  }
+  // Another session holding the table (a migration, VACUUM FULL, LOCK TABLE) or a statement
+  // that takes too long costs the request an answer of 503 within seconds, not every request
+  // of every instance the request deadline: the wait ends in an error, and the transaction is
+  // rolled back (nothing is stored that was not acknowledged).
+  if (!Succeeded(PgResult(PQexec(connection_.get(), kSessionLimits)))) {
+    error = MessageOf(connection_.get());
+    connection_.reset();
     return nullptr;
   }
   return connection_.get();
@@ -185,18 +208,24 @@ ShareVerdict PostgresShareStore::Add(const SharedBuild& build, const std::string
     verdict.Kind = ShareVerdict::Unavailable;
     return verdict;
   }
-  auto failed = [&] {
+  // A wait that ran out (the table held by another session, a statement too slow) is the
+  // database being busy, as a lost connection is the database being away: both 503.
+  auto failed = [&](const PgResult& result) {
     error = MessageOf(connection);
-    verdict.Kind =
-        PQstatus(connection) == CONNECTION_OK ? ShareVerdict::Failed : ShareVerdict::Unavailable;
-    if (verdict.Kind == ShareVerdict::Failed) Run(connection, "ROLLBACK");
+    const char* state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+    const bool waited = state && (std::strcmp(state, "55P03") == 0 ||  // lock_not_available
+                                  std::strcmp(state, "57014") == 0);   // query_canceled
+    verdict.Kind = PQstatus(connection) == CONNECTION_OK && !waited ? ShareVerdict::Failed
+                                                                    : ShareVerdict::Unavailable;
+    if (PQstatus(connection) == CONNECTION_OK) Run(connection, "ROLLBACK");
     return verdict;
   };
   // Writers queue on the table lock, so that two instances cannot both pass the same limit;
   // readers are not held up.
-  if (!Succeeded(Run(connection, "BEGIN")) ||
-      !Succeeded(Run(connection, "LOCK TABLE shares IN SHARE ROW EXCLUSIVE MODE"))) {
-    return failed();
+  if (PgResult begun = Run(connection, "BEGIN"); !Succeeded(begun)) return failed(begun);
+  if (PgResult locked = Run(connection, "LOCK TABLE shares IN SHARE ROW EXCLUSIVE MODE");
+      !Succeeded(locked)) {
+    return failed(locked);
   }
   const std::string since = std::to_string(now - 60);
   const PgResult bySender =
@@ -206,7 +235,9 @@ ShareVerdict PostgresShareStore::Add(const SharedBuild& build, const std::string
       connection, "SELECT count(*) FROM shares WHERE peer = $1 AND created > $2", {peer, since});
   // Shares are never deleted: the highest ID is at least how many there are, read at once.
   const PgResult stored = Run(connection, "SELECT coalesce(max(id), 0) FROM shares");
-  if (!Succeeded(bySender) || !Succeeded(byPeer) || !Succeeded(stored)) return failed();
+  for (const PgResult* read : {&bySender, &byPeer, &stored}) {
+    if (!Succeeded(*read)) return failed(*read);
+  }
   const long long senderCount = Number(bySender, 0, 0), peerCount = Number(byPeer, 0, 0);
   if (senderCount >= limits.PerSender || peerCount >= limits.PerAddress ||
       Number(stored, 0, 0) >= limits.MaxShares) {
@@ -241,9 +272,11 @@ ShareVerdict PostgresShareStore::Add(const SharedBuild& build, const std::string
       "$6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, $19, $20, $21, $22, $23) "
       "RETURNING id",
       values);
-  if (!Succeeded(inserted) || PQntuples(inserted.get()) != 1) return failed();
+  if (!Succeeded(inserted) || PQntuples(inserted.get()) != 1) return failed(inserted);
   verdict.Id = Number(inserted, 0, 0);
-  if (!Succeeded(Run(connection, "COMMIT"))) return failed();
+  if (PgResult committed = Run(connection, "COMMIT"); !Succeeded(committed)) {
+    return failed(committed);
+  }
   verdict.Kind = ShareVerdict::Stored;
   return verdict;
 }
