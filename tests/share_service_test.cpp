@@ -685,7 +685,18 @@ TEST_P(ShareServiceTest, AWriterHoldingTheStoreTooLongGivesBusy) {
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open((dir_.path() + "shares.db").c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  // Meanwhile reads do not wait behind the post that waits for the lock.
+  std::thread reading([this] {
+    usleep(300 * 1000);
+    httplib::Client reader("127.0.0.1", port_);
+    const auto began = std::chrono::steady_clock::now();
+    auto overview = reader.Get("/talq/index.php?r=peizhuang/mini");
+    ASSERT_TRUE(overview);
+    EXPECT_EQ(overview->status, 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1500));
+  });
   auto result = client_->Post("/talq/vexashare.php", Form(), "application/x-www-form-urlencoded");
+  reading.join();
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 503);
   EXPECT_EQ(result->body, "-1");

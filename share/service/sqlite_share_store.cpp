@@ -77,6 +77,10 @@ SqliteShareStore::SqliteShareStore(const std::string& path) {
   }
   if (!hasPeer) run(kPeerColumn);
   run(kPeerIndex);
+  constexpr int kReadBusyMs = 1000;  // a checkpoint's moment, not another writer's transaction
+  Result<sqlite::Handle> reader = sqlite::Open(path, SQLITE_OPEN_READONLY, kReadBusyMs);
+  if (!reader.IsOk()) throw std::runtime_error(path + ": " + reader.Message());
+  reader_ = std::move(reader).Value();
 }
 
 SqliteShareStore::~SqliteShareStore() = default;
@@ -158,27 +162,27 @@ Status ReadFailure(sqlite3* db, int rc) {
 }  // namespace
 
 Result<StoredShare> SqliteShareStore::Find(long long id) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  sqlite::Statement select(db_.get(),
+  std::lock_guard<std::mutex> lock(readMutex_);
+  sqlite::Statement select(reader_.get(),
                            std::string("select ") + kColumns + " from Shares where ID = ?");
   int rc = select.Bind(1, id);
   if (rc == SQLITE_OK) rc = select.Step();
   if (rc == SQLITE_ROW) return ReadShare(select);
   if (rc == SQLITE_DONE) return Status::NotFound("no share " + std::to_string(id));
-  return ReadFailure(db_.get(), rc);
+  return ReadFailure(reader_.get(), rc);
 }
 
 Result<std::vector<StoredShare>> SqliteShareStore::Latest(int count) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(readMutex_);
   std::vector<StoredShare> shares;
   sqlite::Statement select(
-      db_.get(), std::string("select ") + kColumns + " from Shares order by ID desc limit ?");
+      reader_.get(), std::string("select ") + kColumns + " from Shares order by ID desc limit ?");
   int rc = select.Bind(1, static_cast<long long>(count));
   while (rc == SQLITE_OK && (rc = select.Step()) == SQLITE_ROW) {
     shares.push_back(ReadShare(select));
     rc = SQLITE_OK;
   }
-  if (rc != SQLITE_DONE) return ReadFailure(db_.get(), rc);
+  if (rc != SQLITE_DONE) return ReadFailure(reader_.get(), rc);
   return shares;
 }
 

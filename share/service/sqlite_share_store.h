@@ -24,8 +24,13 @@ class SqliteShareStore : public ShareStore {
   Result<std::vector<StoredShare>> Latest(int count) override;
 
  private:
+  // Writes go through one connection, one at a time; reads through another, so that a read
+  // never waits behind a post that waits for another writer's lock (WAL readers are not
+  // held up by writers).
   std::mutex mutex_;
   sqlite::Handle db_;
+  std::mutex readMutex_;
+  sqlite::Handle reader_;
 };
 
 }  // namespace vexa::service
