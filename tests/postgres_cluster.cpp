@@ -5,13 +5,17 @@
 #include <libpq-fe.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 
 namespace vexa::test {
 namespace {
@@ -108,6 +112,39 @@ void PostgresCluster::Start() {
 void PostgresCluster::Stop() {
   Run(bin_ + "/pg_ctl -D " + root_ + "data -m immediate -w stop > /dev/null 2>&1");
   started_ = false;
+}
+
+std::vector<int> PostgresCluster::Processes() const {
+  std::vector<int> processes;
+  std::ifstream pidFile(root_ + "data/postmaster.pid");
+  int main = 0;
+  if (!(pidFile >> main) || main <= 0) return processes;
+  processes.push_back(main);
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // /proc/PID/stat: "PID (NAME) STATE PPID ...", where NAME may hold blanks and parentheses.
+    std::ifstream stat(entry.path() / "stat");
+    const std::string line((std::istreambuf_iterator<char>(stat)), {});
+    const size_t nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos) continue;
+    std::istringstream fields(line.substr(nameEnd + 1));
+    std::string state;
+    int parent = 0;
+    if (fields >> state >> parent && parent == main) processes.push_back(std::stoi(line));
+  }
+  return processes;
+}
+
+void PostgresCluster::Freeze() {
+  for (const int process : Processes()) kill(process, SIGSTOP);
+}
+
+void PostgresCluster::Thaw() {
+  const std::vector<int> processes = Processes();
+  for (auto process = processes.rbegin(); process != processes.rend(); ++process) {
+    kill(*process, SIGCONT);
+  }
 }
 
 std::string PostgresCluster::NewDatabase() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vexa::test {
 
@@ -27,12 +28,20 @@ class PostgresCluster {
   // Stops the server at once (as a crash would) and starts it again on the same port.
   void Stop();
   void Start();
+  // Stops the server's processes where they are (SIGSTOP), as a hung server or host would be,
+  // and lets them go on again.
+  void Freeze();
+  void Thaw();
+  // The port the server listens on.
+  int Port() const { return port_; }
 
   // One cluster for the whole test program, started on first use.
   static PostgresCluster& Shared();
 
  private:
   void Fail(const std::string& error);
+  // The server's main process and its children, the main process first.
+  std::vector<int> Processes() const;
   // Runs `command` (as the cluster's user); its exit status.
   int Run(const std::string& command) const;
 

@@ -1,8 +1,7 @@
 #include "share/service/postgres_share_store.h"
 
-#include <libpq-fe.h>
-
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -12,6 +11,9 @@ namespace {
 // Instances that start together make the schema one after the other.
 constexpr const char* kSchema =
     "BEGIN;"
+    // Waiting for another instance, or a long migration of a large table, has no bound here;
+    // the statements of requests have theirs (kSessionLimits).
+    "SET LOCAL lock_timeout = 0; SET LOCAL statement_timeout = 0;"
     "SELECT pg_advisory_xact_lock(7261584301);"
     "CREATE TABLE IF NOT EXISTS shares(id BIGSERIAL PRIMARY KEY, created BIGINT NOT NULL, "
     "sender TEXT NOT NULL, remark TEXT, author TEXT, weapon_slots INTEGER, "
@@ -61,40 +63,55 @@ constexpr const char* kSchema =
     " END $$;"
     "CREATE INDEX IF NOT EXISTS shares_by_sender ON shares(sender, created);"
     "CREATE INDEX IF NOT EXISTS shares_by_peer ON shares(peer, created);"
+    // A share's transaction names the latest moment its commit may happen (vexa.deadline,
+    // seconds since the epoch by the server's clock), before the service gives up waiting for
+    // the answer: a commit that reaches a server that was hung or slow past it is refused, so
+    // that no share the player saw fail is stored afterwards. Rows written without it (by hand)
+    // are let be.
+    "CREATE OR REPLACE FUNCTION shares_in_time() RETURNS trigger LANGUAGE plpgsql AS $f$"
+    " DECLARE deadline TEXT := current_setting('vexa.deadline', true);"
+    " BEGIN"
+    "  IF deadline <> '' AND clock_timestamp() > to_timestamp(deadline::double precision) THEN"
+    "   RAISE EXCEPTION 'the share came after its answer was given up' USING ERRCODE = '57014';"
+    "  END IF;"
+    "  RETURN NULL;"
+    " END $f$;"
+    "DO $$ BEGIN"
+    " IF NOT EXISTS (SELECT 1 FROM pg_trigger WHERE tgname = 'shares_in_time'"
+    "   AND tgrelid = 'shares'::regclass) THEN"
+    "  CREATE CONSTRAINT TRIGGER shares_in_time AFTER INSERT ON shares"
+    "   DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION shares_in_time();"
+    " END IF;"
+    " END $$;"
     "COMMIT;";
 
-// The bounds of each session's waits (see Connection), and none.
-constexpr const char* kWithoutLimits = "SET lock_timeout = 0; SET statement_timeout = 0;";
+// Each store call's time, its wait for the connection included: the service answers 503 within
+// it (and within the 5 s a client is told to wait) whatever the database does.
+constexpr auto kCallTime = std::chrono::milliseconds(4000);
+// The share's commit must happen this long before the call's end, so that its answer can still
+// arrive in time.
+constexpr auto kCommitMargin = std::chrono::milliseconds(500);
+
+// Another session holding the table (a migration, VACUUM FULL, LOCK TABLE) or a statement that
+// takes too long costs the request an answer of 503 within seconds, not every request of every
+// instance the request deadline: the wait ends in an error, and the transaction is rolled back
+// (nothing is stored that was not acknowledged). Given at connection, so they cost no round trip.
 constexpr const char* kSessionLimits =
-    "SET lock_timeout = '3s'; SET statement_timeout = '4s'; "
-    "SET idle_in_transaction_session_timeout = '10s'";
+    "-c lock_timeout=3s -c statement_timeout=3500ms -c idle_in_transaction_session_timeout=10s";
 
 constexpr const char* kColumns =
     "id, created, remark, author, weapon_slots, head_id, head_name, body_id, body_name, arm_id, "
     "arm_name, wst_id, wst_name, leg_id, leg_name, charm, decorations, skill_points, skills, "
     "materials, attributes, mac";
 
-struct ResultClearer {
-  void operator()(PGresult* result) const { PQclear(result); }
-};
-using PgResult = std::unique_ptr<PGresult, ResultClearer>;
-
-// Runs `sql` with `values` bound as text parameters $1, $2, ...
-PgResult Run(PGconn* connection, const char* sql, const std::vector<std::string>& values = {}) {
-  std::vector<const char*> pointers;
-  for (const std::string& value : values) pointers.push_back(value.c_str());
-  return PgResult(PQexecParams(connection, sql, static_cast<int>(pointers.size()), nullptr,
-                               pointers.data(), nullptr, nullptr, 0));
-}
-
-bool Succeeded(const PgResult& result) {
+bool Succeeded(const pg::Result& result) {
   const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
   return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
 // A value as a number: 0 for NULL or for anything that is no whole number in range (a column
 // edited by hand holds what the database let in, and no row may stop the service).
-long long Number(const PgResult& result, int row, int column) {
+long long Number(const pg::Result& result, int row, int column) {
   if (PQgetisnull(result.get(), row, column)) return 0;
   const char* text = PQgetvalue(result.get(), row, column);
   long long value = 0;
@@ -103,12 +120,12 @@ long long Number(const PgResult& result, int row, int column) {
   return error == std::errc() && stop == end ? value : 0;
 }
 
-std::string Text(const PgResult& result, int row, int column) {
+std::string Text(const pg::Result& result, int row, int column) {
   if (PQgetisnull(result.get(), row, column)) return {};
   return PQgetvalue(result.get(), row, column);
 }
 
-StoredShare ReadShare(const PgResult& result, int row) {
+StoredShare ReadShare(const pg::Result& result, int row) {
   StoredShare share;
   share.Id = Number(result, row, 0);
   share.Created = Number(result, row, 1);
@@ -136,6 +153,43 @@ std::string MessageOf(PGconn* connection) {
   return message;
 }
 
+std::string TooLate() {
+  return "the database did not answer within " +
+         std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kCallTime).count()) + " s";
+}
+
+// What one statement came to: its rows, or why not, and whether that is the database being
+// away or busy (Unavailable: try later) rather than refusing the statement.
+struct Answer {
+  pg::Result Rows;
+  std::string Error;
+  bool Unavailable = false;
+  bool Ok() const { return Error.empty(); }
+};
+
+// Runs a statement on `connection` by `deadline`. A connection that ran out of time is dropped
+// (what it was doing is unknown), so that the next call makes a new one.
+Answer Ask(pg::Connection& connection, const char* sql, const std::vector<std::string>& values,
+           pg::Clock::time_point deadline) {
+  Answer answer;
+  bool late = false;
+  answer.Rows = pg::Run(connection.get(), sql, values, deadline, late);
+  if (Succeeded(answer.Rows)) return answer;
+  if (late) {
+    answer.Error = TooLate();
+    answer.Unavailable = true;
+    connection.reset();
+    return answer;
+  }
+  answer.Error = MessageOf(connection.get());
+  const char* state =
+      answer.Rows ? PQresultErrorField(answer.Rows.get(), PG_DIAG_SQLSTATE) : nullptr;
+  const bool waited = state && (std::strcmp(state, "55P03") == 0 ||  // lock_not_available
+                                std::strcmp(state, "57014") == 0);   // query_canceled
+  answer.Unavailable = waited || PQstatus(connection.get()) != CONNECTION_OK;
+  return answer;
+}
+
 }  // namespace
 
 std::string RedactedAddress(const std::string& address) {
@@ -147,17 +201,13 @@ std::string RedactedAddress(const std::string& address) {
   return address.substr(0, colon) + ":***" + address.substr(at);
 }
 
-void PostgresShareStore::Finisher::operator()(pg_conn* connection) const { PQfinish(connection); }
-
 PostgresShareStore::PostgresShareStore(std::string address) : address_(std::move(address)) {
   std::string error;
-  PGconn* connection = Connection(error);
+  PGconn* connection = Connection(pg::Clock::now() + kCallTime, error);
   if (!connection) throw std::runtime_error(RedactedAddress(address_) + ": " + error);
-  // Several statements in one text: the simple protocol, no parameters. Making the schema may
-  // wait for another instance making it and take long on a large table: its statements have
-  // no bound, the requests' statements after it do.
-  PgResult schema(
-      PQexec(connection, (std::string(kWithoutLimits) + kSchema + kSessionLimits).c_str()));
+  // Several statements in one text: the simple protocol, which PQexec speaks (it waits without
+  // bound, as making the schema may: see kSchema).
+  pg::Result schema(PQexec(connection, kSchema));
   if (!Succeeded(schema)) {
     throw std::runtime_error(RedactedAddress(address_) + ": " + MessageOf(connection));
   }
@@ -165,34 +215,34 @@ PostgresShareStore::PostgresShareStore(std::string address) : address_(std::move
 
 PostgresShareStore::~PostgresShareStore() = default;
 
-pg_conn* PostgresShareStore::Connection(std::string& error) {
+PGconn* PostgresShareStore::Connection(pg::Clock::time_point deadline, std::string& error) {
   if (connection_ && PQstatus(connection_.get()) == CONNECTION_OK) return connection_.get();
-  if (connection_) {
-    PQreset(connection_.get());
-  } else {
-    // A database that does not answer is given up after a few seconds, not the system's
-    // minutes, so that requests meanwhile are answered 503 quickly: the connection, and data
-    // the server does not take (a host gone, a cable cut), are bounded, and keep-alives find
-    // a peer that went away while nothing was sent.
-    const char* keys[] = {"dbname",           "connect_timeout",  "application_name",
-                          "keepalives",       "keepalives_idle",  "keepalives_interval",
-                          "keepalives_count", "tcp_user_timeout", nullptr};
-    const char* values[] = {address_.c_str(), "5",    "vexa-share-server", "1", "5", "2", "2",
-                            "5000",           nullptr};
-    connection_.reset(PQconnectdbParams(keys, values, 1));
-  }
+  // A database that does not answer is given up at the call's deadline, so that requests
+  // meanwhile are answered 503 quickly; data the server does not take (a host gone, a cable
+  // cut) is bounded, and keep-alives find a peer that went away while nothing was sent.
+  const char* keys[] = {"dbname",           "application_name", "options",
+                        "keepalives",       "keepalives_idle",  "keepalives_interval",
+                        "keepalives_count", "tcp_user_timeout", nullptr};
+  const char* values[] = {
+      address_.c_str(), "vexa-share-server", kSessionLimits, "1", "5", "2", "2", "5000", nullptr};
+  bool late = false;
+  connection_ = pg::Connect(keys, values, deadline, late);
   if (!connection_ || PQstatus(connection_.get()) != CONNECTION_OK) {
-    error = connection_ ? MessageOf(connection_.get()) : "out of memory";
-    return nullptr;
-  }
-  // Another session holding the table (a migration, VACUUM FULL, LOCK TABLE) or a statement
-  // that takes too long costs the request an answer of 503 within seconds, not every request
-  // of every instance the request deadline: the wait ends in an error, and the transaction is
-  // rolled back (nothing is stored that was not acknowledged).
-  if (!Succeeded(PgResult(PQexec(connection_.get(), kSessionLimits)))) {
-    error = MessageOf(connection_.get());
+    error = late ? TooLate() : connection_ ? MessageOf(connection_.get()) : "out of memory";
     connection_.reset();
     return nullptr;
+  }
+  // A statement whose client is gone (the call ran out of time and dropped the connection) is
+  // ended within a second instead of running on; servers before 14 lack the setting.
+  if (PQserverVersion(connection_.get()) >= 140000) {
+    const Answer set =
+        Ask(connection_, "SELECT set_config('client_connection_check_interval', '1s', false)", {},
+            deadline);
+    if (!set.Ok()) {
+      error = set.Error;
+      connection_.reset();
+      return nullptr;
+    }
   }
   return connection_.get();
 }
@@ -200,48 +250,66 @@ pg_conn* PostgresShareStore::Connection(std::string& error) {
 ShareVerdict PostgresShareStore::Add(const SharedBuild& build, const std::string& sender,
                                      const std::string& peer, long long now,
                                      const StoreLimits& limits) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const pg::Clock::time_point deadline = pg::Clock::now() + kCallTime;
   ShareVerdict verdict;
   std::string& error = verdict.Reason;
-  PGconn* connection = Connection(error);
-  if (!connection) {
+  std::unique_lock<std::timed_mutex> lock(mutex_, deadline);
+  if (!lock.owns_lock()) {
+    error = TooLate();
     verdict.Kind = ShareVerdict::Unavailable;
     return verdict;
   }
-  // A wait that ran out (the table held by another session, a statement too slow) is the
-  // database being busy, as a lost connection is the database being away: both 503.
-  auto failed = [&](const PgResult& result) {
-    error = MessageOf(connection);
-    const char* state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
-    const bool waited = state && (std::strcmp(state, "55P03") == 0 ||  // lock_not_available
-                                  std::strcmp(state, "57014") == 0);   // query_canceled
-    verdict.Kind = PQstatus(connection) == CONNECTION_OK && !waited ? ShareVerdict::Failed
-                                                                    : ShareVerdict::Unavailable;
-    if (PQstatus(connection) == CONNECTION_OK) Run(connection, "ROLLBACK");
+  if (!Connection(deadline, error)) {
+    verdict.Kind = ShareVerdict::Unavailable;
+    return verdict;
+  }
+  auto ask = [&](const char* sql, const std::vector<std::string>& values = {}) {
+    return Ask(connection_, sql, values, deadline);
+  };
+  // A connection that still answers is left outside a transaction; one that ran out of time
+  // is gone, and the server rolls back what it held when it notices.
+  auto rollBack = [&] {
+    if (connection_) ask("ROLLBACK");
+  };
+  // A wait that ran out (the table held by another session, a statement too slow, the database
+  // silent) is the database being busy, as a lost connection is the database being away: both
+  // 503.
+  auto failed = [&](const Answer& answer) {
+    error = answer.Error;
+    verdict.Kind = answer.Unavailable ? ShareVerdict::Unavailable : ShareVerdict::Failed;
+    rollBack();
     return verdict;
   };
+  if (Answer begun = ask("BEGIN"); !begun.Ok()) return failed(begun);
+  const double commitBy =
+      std::chrono::duration<double>(deadline - kCommitMargin - pg::Clock::now()).count();
+  if (Answer timed = ask("SELECT set_config('vexa.deadline', "
+                         "(extract(epoch FROM clock_timestamp()) + $1::double precision)::text, "
+                         "true)",
+                         {std::to_string(commitBy)});
+      !timed.Ok()) {
+    return failed(timed);
+  }
   // Writers queue on the table lock, so that two instances cannot both pass the same limit;
   // readers are not held up.
-  if (PgResult begun = Run(connection, "BEGIN"); !Succeeded(begun)) return failed(begun);
-  if (PgResult locked = Run(connection, "LOCK TABLE shares IN SHARE ROW EXCLUSIVE MODE");
-      !Succeeded(locked)) {
+  if (Answer locked = ask("LOCK TABLE shares IN SHARE ROW EXCLUSIVE MODE"); !locked.Ok()) {
     return failed(locked);
   }
   const std::string since = std::to_string(now - 60);
-  const PgResult bySender =
-      Run(connection, "SELECT count(*) FROM shares WHERE sender = $1 AND created > $2",
-          {sender, since});
-  const PgResult byPeer = Run(
-      connection, "SELECT count(*) FROM shares WHERE peer = $1 AND created > $2", {peer, since});
+  const Answer bySender =
+      ask("SELECT count(*) FROM shares WHERE sender = $1 AND created > $2", {sender, since});
+  if (!bySender.Ok()) return failed(bySender);
+  const Answer byPeer =
+      ask("SELECT count(*) FROM shares WHERE peer = $1 AND created > $2", {peer, since});
+  if (!byPeer.Ok()) return failed(byPeer);
   // Shares are never deleted: the highest ID is at least how many there are, read at once.
-  const PgResult stored = Run(connection, "SELECT coalesce(max(id), 0) FROM shares");
-  for (const PgResult* read : {&bySender, &byPeer, &stored}) {
-    if (!Succeeded(*read)) return failed(*read);
-  }
-  const long long senderCount = Number(bySender, 0, 0), peerCount = Number(byPeer, 0, 0);
+  const Answer stored = ask("SELECT coalesce(max(id), 0) FROM shares");
+  if (!stored.Ok()) return failed(stored);
+  const long long senderCount = Number(bySender.Rows, 0, 0);
+  const long long peerCount = Number(byPeer.Rows, 0, 0);
   if (senderCount >= limits.PerSender || peerCount >= limits.PerAddress ||
-      Number(stored, 0, 0) >= limits.MaxShares) {
-    Run(connection, "ROLLBACK");
+      Number(stored.Rows, 0, 0) >= limits.MaxShares) {
+    rollBack();
     if (senderCount >= limits.PerSender || peerCount >= limits.PerAddress) {
       error = senderCount >= limits.PerSender ? "too many shares within a minute"
                                               : "too many shares from this address within a minute";
@@ -264,34 +332,37 @@ ShareVerdict PostgresShareStore::Add(const SharedBuild& build, const std::string
         &build.Attributes, &build.HardwareAddress}) {
     values.push_back(*value);
   }
-  const PgResult inserted = Run(
-      connection,
+  const Answer inserted = ask(
       "INSERT INTO shares(created, sender, peer, remark, author, weapon_slots, head_id, head_name, "
       "body_id, body_name, arm_id, arm_name, wst_id, wst_name, leg_id, leg_name, charm, "
       "decorations, skill_points, skills, materials, attributes, mac) VALUES($1, $2, $3, $4, $5, "
       "$6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, $19, $20, $21, $22, $23) "
       "RETURNING id",
       values);
-  if (!Succeeded(inserted) || PQntuples(inserted.get()) != 1) return failed(inserted);
-  verdict.Id = Number(inserted, 0, 0);
-  if (PgResult committed = Run(connection, "COMMIT"); !Succeeded(committed)) {
-    return failed(committed);
+  if (!inserted.Ok()) return failed(inserted);
+  if (PQntuples(inserted.Rows.get()) != 1) {
+    return failed(Answer{nullptr, "the insert returned no ID", false});
   }
+  verdict.Id = Number(inserted.Rows, 0, 0);
+  if (Answer committed = ask("COMMIT"); !committed.Ok()) return failed(committed);
   verdict.Kind = ShareVerdict::Stored;
   return verdict;
 }
 
 Result<std::vector<StoredShare>> PostgresShareStore::Select(
     const std::string& rest, const std::vector<std::string>& values) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  const pg::Clock::time_point deadline = pg::Clock::now() + kCallTime;
+  std::unique_lock<std::timed_mutex> lock(mutex_, deadline);
+  if (!lock.owns_lock()) return Status::IoError(TooLate());
   std::string error;
-  PGconn* connection = Connection(error);
-  if (!connection) return Status::IoError(error);
+  if (!Connection(deadline, error)) return Status::IoError(error);
   const std::string sql = std::string("SELECT ") + kColumns + " FROM shares " + rest;
-  const PgResult rows = Run(connection, sql.c_str(), values);
-  if (!Succeeded(rows)) return Status::IoError(MessageOf(connection));
+  const Answer rows = Ask(connection_, sql.c_str(), values, deadline);
+  if (!rows.Ok()) return Status::IoError(rows.Error);
   std::vector<StoredShare> shares;
-  for (int row = 0; row < PQntuples(rows.get()); ++row) shares.push_back(ReadShare(rows, row));
+  for (int row = 0; row < PQntuples(rows.Rows.get()); ++row) {
+    shares.push_back(ReadShare(rows.Rows, row));
+  }
   return shares;
 }
 

@@ -4,16 +4,17 @@
 // run in one transaction that locks the table against other writers, so the limits hold across
 // instances; the answer waits for the commit. A connection that breaks is made again with the
 // next request; until the database answers, Add says Unavailable and Find and Latest fail
-// with the reason.
+// with the reason. Each call takes at most a few seconds, its wait for the connection included,
+// whatever the database does (see postgres_waits.h); a share whose call ran out of time is
+// refused by the database should its commit still arrive.
 #pragma once
 
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "share/service/postgres_waits.h"
 #include "share/service/share_store.h"
-
-struct pg_conn;
 
 namespace vexa::service {
 
@@ -30,18 +31,15 @@ class PostgresShareStore : public ShareStore {
   Result<std::vector<StoredShare>> Latest(int count) override;
 
  private:
-  struct Finisher {
-    void operator()(pg_conn* connection) const;
-  };
-  // A connection that answers, made again when the last one broke; nullptr while the database
-  // cannot be reached (`error` says why).
-  pg_conn* Connection(std::string& error);
+  // A connection that answers, made again when the last one broke or ran out of time; nullptr
+  // while the database cannot be reached by `deadline` (`error` says why).
+  PGconn* Connection(pg::Clock::time_point deadline, std::string& error);
   Result<std::vector<StoredShare>> Select(const std::string& where,
                                           const std::vector<std::string>& values);
 
-  std::mutex mutex_;
+  std::timed_mutex mutex_;  // one call at a time on the connection
   std::string address_;
-  std::unique_ptr<pg_conn, Finisher> connection_;
+  pg::Connection connection_;
 };
 
 // `address` with its password, if any, left out: for logs and messages.

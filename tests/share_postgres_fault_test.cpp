@@ -1,0 +1,153 @@
+// The share service on a PostgreSQL database that misbehaves below the SQL: a server that hangs
+// (its processes stopped) and a commit that reaches the server late (held on its way). Compiled
+// as UTF-8, like the other tests of the service.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "holding_proxy.h"
+#include "postgres_cluster.h"
+#include "share/service/share_server.h"
+#include "share/service/share_store.h"
+#include "share_form_fields.h"
+
+namespace vexa::service {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What a request came to: its status, its Retry-After, and how long the answer took.
+struct Answered {
+  int Status = 0;
+  std::string RetryAfter;
+  Clock::duration Took{};
+};
+
+class PostgresFaultTest : public ::testing::Test {
+ protected:
+  // Serves a new database of the tests' cluster, reached at `port` instead of the cluster's
+  // own port when it is given.
+  void Serve(int port = 0) {
+    test::PostgresCluster& cluster = test::PostgresCluster::Shared();
+    ASSERT_TRUE(cluster.Started()) << cluster.Error();
+    direct_ = cluster.NewDatabase();
+    ASSERT_FALSE(direct_.empty()) << cluster.Error();
+    std::string address = direct_;
+    if (port != 0) {
+      const std::string own = ":" + std::to_string(cluster.Port()) + "/";
+      address.replace(address.find(own), own.size(), ":" + std::to_string(port) + "/");
+    }
+    Result<std::unique_ptr<ShareStore>> opened = OpenShareStore(address);
+    ASSERT_TRUE(opened.IsOk()) << opened.GetStatus().Message();
+    store_ = std::move(opened.Value());
+    ServerOptions options;
+    options.Port = 0;
+    server_ = std::make_unique<ShareServer>(*store_, options, [](const std::string&) {});
+    std::string error;
+    const int bound = server_->Bind(error);
+    ASSERT_GT(bound, 0) << error;
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", bound);
+    client_->set_read_timeout(30, 0);
+  }
+  void TearDown() override {
+    client_.reset();
+    if (server_) server_->Stop();
+  }
+  Answered Post() {
+    const Clock::time_point began = Clock::now();
+    auto result = client_->Post("/talq/vexashare.php", Form(), "application/x-www-form-urlencoded");
+    return Take(result, began);
+  }
+  Answered Get(const char* path) {
+    const Clock::time_point began = Clock::now();
+    auto result = client_->Get(path);
+    return Take(result, began);
+  }
+  // How many shares the database holds, read past the service.
+  int StoredShares() const {
+    PGconn* connection = PQconnectdb(direct_.c_str());
+    PGresult* result = PQexec(connection, "SELECT count(*) FROM shares");
+    const int count =
+        PQresultStatus(result) == PGRES_TUPLES_OK ? std::stoi(PQgetvalue(result, 0, 0)) : -1;
+    PQclear(result);
+    PQfinish(connection);
+    return count;
+  }
+
+  std::string direct_;  // the database's own address
+  std::unique_ptr<ShareStore> store_;
+  std::unique_ptr<ShareServer> server_;
+  std::unique_ptr<httplib::Client> client_;
+
+ private:
+  static Answered Take(const httplib::Result& result, Clock::time_point began) {
+    Answered answered;
+    answered.Took = Clock::now() - began;
+    if (result) {
+      answered.Status = result->status;
+      answered.RetryAfter = result->get_header_value("Retry-After");
+    }
+    return answered;
+  }
+};
+
+// Lets a frozen cluster go on whatever the test's assertions did.
+struct Frozen {
+  explicit Frozen(test::PostgresCluster& cluster) : cluster_(cluster) { cluster_.Freeze(); }
+  ~Frozen() { cluster_.Thaw(); }
+  test::PostgresCluster& cluster_;
+};
+
+// A server that stops answering mid-connection (a hung process, a host gone without a word):
+// posts and reads alike are answered 503 with Retry-After within five seconds, a connection to
+// be made anew is given up as quickly, and once the server goes on so does the service, the
+// post that was refused meanwhile not stored.
+TEST_F(PostgresFaultTest, AHungServerCostsAnswersWithinSecondsNotTheService) {
+  Serve();
+  ASSERT_EQ(Post().Status, 200);
+  std::vector<Answered> answers;
+  {
+    Frozen frozen(test::PostgresCluster::Shared());
+    answers.push_back(Post());
+    // The post dropped its connection: the reads make one, which the server does not finish.
+    answers.push_back(Get("/talq/index.php?r=peizhuang/mini"));
+    answers.push_back(Get("/talq/index.php?r=peizhuang/view&id=1"));
+  }
+  for (const Answered& answer : answers) {
+    EXPECT_EQ(answer.Status, 503);
+    EXPECT_EQ(answer.RetryAfter, "5");
+    EXPECT_LT(answer.Took, std::chrono::seconds(5));
+  }
+  EXPECT_EQ(Get("/talq/index.php?r=peizhuang/view&id=1").Status, 200);
+  EXPECT_EQ(Post().Status, 200);
+  EXPECT_EQ(StoredShares(), 2);
+}
+
+// The commit of a share reaches the server only after the service gave up waiting for its
+// answer (and told the player it failed): the database refuses it, so the share the player saw
+// fail is not there when they try again.
+TEST_F(PostgresFaultTest, ACommitThatArrivesAfterTheAnswerWasGivenUpIsRefused) {
+  test::HoldingProxy proxy(test::PostgresCluster::Shared().Port(), "COMMIT",
+                           std::chrono::milliseconds(5500));
+  ASSERT_GT(proxy.Port(), 0);
+  Serve(proxy.Port());
+  ASSERT_EQ(Post().Status, 200);
+  proxy.Arm();
+  const Answered held = Post();
+  EXPECT_EQ(held.Status, 503);
+  EXPECT_LT(held.Took, std::chrono::seconds(5));
+  while (!proxy.Released()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the server takes the commit
+  EXPECT_EQ(StoredShares(), 1);
+  EXPECT_EQ(Post().Status, 200);
+  EXPECT_EQ(StoredShares(), 2);
+}
+
+}  // namespace
+}  // namespace vexa::service
