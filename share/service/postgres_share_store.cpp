@@ -201,6 +201,39 @@ std::string RedactedAddress(const std::string& address) {
   return address.substr(0, colon) + ":***" + address.substr(at);
 }
 
+// A turn on the connection (see Turns), held until the call ends. A lock with a deadline is
+// what this is; std::timed_mutex would do, but ThreadSanitizer cannot follow its wait on the
+// steady clock, and then cannot tell that calls never overlap.
+class PostgresShareStore::Turn {
+ public:
+  Turn(Turns& turns, pg::Clock::time_point deadline) : turns_(turns), held_(turns.Take(deadline)) {}
+  ~Turn() {
+    if (held_) turns_.Give();
+  }
+  Turn(const Turn&) = delete;
+  Turn& operator=(const Turn&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  Turns& turns_;
+  bool held_;
+};
+
+bool PostgresShareStore::Turns::Take(pg::Clock::time_point deadline) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!given_.wait_until(lock, deadline, [this] { return !taken_; })) return false;
+  taken_ = true;
+  return true;
+}
+
+void PostgresShareStore::Turns::Give() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    taken_ = false;
+  }
+  given_.notify_one();
+}
+
 PostgresShareStore::PostgresShareStore(std::string address) : address_(std::move(address)) {
   std::string error;
   PGconn* connection = Connection(pg::Clock::now() + kCallTime, error);
@@ -253,8 +286,8 @@ ShareVerdict PostgresShareStore::Add(const SharedBuild& build, const std::string
   const pg::Clock::time_point deadline = pg::Clock::now() + kCallTime;
   ShareVerdict verdict;
   std::string& error = verdict.Reason;
-  std::unique_lock<std::timed_mutex> lock(mutex_, deadline);
-  if (!lock.owns_lock()) {
+  const Turn turn(turns_, deadline);
+  if (!turn.Held()) {
     error = TooLate();
     verdict.Kind = ShareVerdict::Unavailable;
     return verdict;
@@ -352,8 +385,8 @@ ShareVerdict PostgresShareStore::Add(const SharedBuild& build, const std::string
 Result<std::vector<StoredShare>> PostgresShareStore::Select(
     const std::string& rest, const std::vector<std::string>& values) {
   const pg::Clock::time_point deadline = pg::Clock::now() + kCallTime;
-  std::unique_lock<std::timed_mutex> lock(mutex_, deadline);
-  if (!lock.owns_lock()) return Status::IoError(TooLate());
+  const Turn turn(turns_, deadline);
+  if (!turn.Held()) return Status::IoError(TooLate());
   std::string error;
   if (!Connection(deadline, error)) return Status::IoError(error);
   const std::string sql = std::string("SELECT ") + kColumns + " FROM shares " + rest;

@@ -9,6 +9,7 @@
 // refused by the database should its commit still arrive.
 #pragma once
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,7 +38,20 @@ class PostgresShareStore : public ShareStore {
   Result<std::vector<StoredShare>> Select(const std::string& where,
                                           const std::vector<std::string>& values);
 
-  std::timed_mutex mutex_;  // one call at a time on the connection
+  // Calls take turns on the connection; a call waits for its turn only until its deadline.
+  class Turns {
+   public:
+    bool Take(pg::Clock::time_point deadline);
+    void Give();
+
+   private:
+    std::mutex mutex_;
+    std::condition_variable given_;
+    bool taken_ = false;
+  };
+  class Turn;
+
+  Turns turns_;
   std::string address_;
   pg::Connection connection_;
 };
