@@ -314,34 +314,31 @@ ShareVerdict PostgresShareStore::Add(const SharedBuild& build, const std::string
     return verdict;
   };
   if (Answer begun = ask("BEGIN"); !begun.Ok()) return failed(begun);
-  const double commitBy =
-      std::chrono::duration<double>(deadline - kCommitMargin - pg::Clock::now()).count();
-  if (Answer timed = ask("SELECT set_config('vexa.deadline', "
-                         "(extract(epoch FROM clock_timestamp()) + $1::double precision)::text, "
-                         "true)",
-                         {std::to_string(commitBy)});
-      !timed.Ok()) {
-    return failed(timed);
-  }
   // Writers queue on the table lock, so that two instances cannot both pass the same limit;
   // readers are not held up.
   if (Answer locked = ask("LOCK TABLE shares IN SHARE ROW EXCLUSIVE MODE"); !locked.Ok()) {
     return failed(locked);
   }
-  const std::string since = std::to_string(now - 60);
-  const Answer bySender =
-      ask("SELECT count(*) FROM shares WHERE sender = $1 AND created > $2", {sender, since});
-  if (!bySender.Ok()) return failed(bySender);
-  const Answer byPeer =
-      ask("SELECT count(*) FROM shares WHERE peer = $1 AND created > $2", {peer, since});
-  if (!byPeer.Ok()) return failed(byPeer);
-  // Shares are never deleted: the highest ID is at least how many there are, read at once.
-  const Answer stored = ask("SELECT coalesce(max(id), 0) FROM shares");
-  if (!stored.Ok()) return failed(stored);
-  const long long senderCount = Number(bySender.Rows, 0, 0);
-  const long long peerCount = Number(byPeer.Rows, 0, 0);
+  // The limits' counts, and the moment by which the share must be committed (see kSchema), in
+  // one round trip. Shares are never deleted: the highest ID is at least how many there are,
+  // read at once.
+  const double commitBy =
+      std::chrono::duration<double>(deadline - kCommitMargin - pg::Clock::now()).count();
+  const Answer counted =
+      ask("SELECT (SELECT count(*) FROM shares WHERE sender = $1 AND created > $3), "
+          "(SELECT count(*) FROM shares WHERE peer = $2 AND created > $3), "
+          "(SELECT coalesce(max(id), 0) FROM shares), "
+          "set_config('vexa.deadline', "
+          "(extract(epoch FROM clock_timestamp()) + $4::double precision)::text, true)",
+          {sender, peer, std::to_string(now - 60), std::to_string(commitBy)});
+  if (!counted.Ok()) return failed(counted);
+  if (PQntuples(counted.Rows.get()) != 1) {
+    return failed(Answer{nullptr, "the limits' counts returned no row", false});
+  }
+  const long long senderCount = Number(counted.Rows, 0, 0);
+  const long long peerCount = Number(counted.Rows, 0, 1);
   if (senderCount >= limits.PerSender || peerCount >= limits.PerAddress ||
-      Number(stored.Rows, 0, 0) >= limits.MaxShares) {
+      Number(counted.Rows, 0, 2) >= limits.MaxShares) {
     rollBack();
     if (senderCount >= limits.PerSender || peerCount >= limits.PerAddress) {
       error = senderCount >= limits.PerSender ? "too many shares within a minute"
