@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,25 +51,28 @@ class PostgresFaultTest : public ::testing::Test {
     options.Port = 0;
     server_ = std::make_unique<ShareServer>(*store_, options, [](const std::string&) {});
     std::string error;
-    const int bound = server_->Bind(error);
-    ASSERT_GT(bound, 0) << error;
-    client_ = std::make_unique<httplib::Client>("127.0.0.1", bound);
+    port_ = server_->Bind(error);
+    ASSERT_GT(port_, 0) << error;
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
     client_->set_read_timeout(30, 0);
   }
   void TearDown() override {
     client_.reset();
     if (server_) server_->Stop();
   }
-  Answered Post() {
+  Answered Post() { return Post(*client_); }
+  Answered Get(const char* path) { return Get(*client_, path); }
+  static Answered Post(httplib::Client& client) {
     const Clock::time_point began = Clock::now();
-    auto result = client_->Post("/talq/vexashare.php", Form(), "application/x-www-form-urlencoded");
+    auto result = client.Post("/talq/vexashare.php", Form(), "application/x-www-form-urlencoded");
     return Take(result, began);
   }
-  Answered Get(const char* path) {
+  static Answered Get(httplib::Client& client, const char* path) {
     const Clock::time_point began = Clock::now();
-    auto result = client_->Get(path);
+    auto result = client.Get(path);
     return Take(result, began);
   }
+
   // How many shares the database holds, read past the service.
   int StoredShares() const {
     PGconn* connection = PQconnectdb(direct_.c_str());
@@ -84,6 +88,7 @@ class PostgresFaultTest : public ::testing::Test {
   std::unique_ptr<ShareStore> store_;
   std::unique_ptr<ShareServer> server_;
   std::unique_ptr<httplib::Client> client_;
+  int port_ = 0;
 
  private:
   static Answered Take(const httplib::Result& result, Clock::time_point began) {
@@ -119,6 +124,25 @@ TEST_F(PostgresFaultTest, AHungServerCostsAnswersWithinSecondsNotTheService) {
     answers.push_back(Get("/talq/index.php?r=peizhuang/mini"));
     answers.push_back(Get("/talq/index.php?r=peizhuang/view&id=1"));
   }
+  {
+    // More requests at once than the server has threads: one finds out whether the database
+    // still says nothing, the others are answered at once.
+    Frozen frozen(test::PostgresCluster::Shared());
+    std::vector<std::thread> requests;
+    std::mutex answersMutex;
+    for (int request = 0; request < 10; ++request) {
+      requests.emplace_back([&, request] {
+        httplib::Client client("127.0.0.1", port_);
+        client.set_read_timeout(30, 0);
+        const Answered answer =
+            request % 2 == 0 ? Post(client) : Get(client, "/talq/index.php?r=peizhuang/mini");
+        std::lock_guard<std::mutex> lock(answersMutex);
+        answers.push_back(answer);
+      });
+    }
+    for (std::thread& request : requests) request.join();
+  }
+  ASSERT_EQ(answers.size(), 13u);
   for (const Answered& answer : answers) {
     EXPECT_EQ(answer.Status, 503);
     EXPECT_EQ(answer.RetryAfter, "5");

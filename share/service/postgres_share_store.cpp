@@ -158,6 +158,8 @@ std::string TooLate() {
          std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kCallTime).count()) + " s";
 }
 
+constexpr const char* kNoTurn = "the database connection was not free in time (busy or silent)";
+
 // What one statement came to: its rows, or why not, and whether that is the database being
 // away or busy (Unavailable: try later) rather than refusing the statement.
 struct Answer {
@@ -206,32 +208,40 @@ std::string RedactedAddress(const std::string& address) {
 // steady clock, and then cannot tell that calls never overlap.
 class PostgresShareStore::Turn {
  public:
-  Turn(Turns& turns, pg::Clock::time_point deadline) : turns_(turns), held_(turns.Take(deadline)) {}
+  Turn(PostgresShareStore& store, pg::Clock::time_point deadline)
+      : store_(store), held_(store.turns_.Take(deadline)) {}
+  // A call that ends without a connection found the database silent or away (the connection
+  // ran out of time, or could not be made).
   ~Turn() {
-    if (held_) turns_.Give();
+    if (held_) store_.turns_.Give(/*silent=*/!store_.connection_);
   }
   Turn(const Turn&) = delete;
   Turn& operator=(const Turn&) = delete;
   bool Held() const { return held_; }
 
  private:
-  Turns& turns_;
+  PostgresShareStore& store_;
   bool held_;
 };
 
 bool PostgresShareStore::Turns::Take(pg::Clock::time_point deadline) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!given_.wait_until(lock, deadline, [this] { return !taken_; })) return false;
+  // While the database is silent, one call at a time finds out whether it still is, and the
+  // others are answered at once instead of each waiting out its deadline in turn (which, with
+  // more requests than the server's threads, would keep the later ones far past theirs).
+  if (!given_.wait_until(lock, deadline, [this] { return !taken_ || silent_; })) return false;
+  if (taken_) return false;
   taken_ = true;
   return true;
 }
 
-void PostgresShareStore::Turns::Give() {
+void PostgresShareStore::Turns::Give(bool silent) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     taken_ = false;
+    silent_ = silent;
   }
-  given_.notify_one();
+  given_.notify_all();
 }
 
 PostgresShareStore::PostgresShareStore(std::string address) : address_(std::move(address)) {
@@ -286,9 +296,9 @@ ShareVerdict PostgresShareStore::Add(const SharedBuild& build, const std::string
   const pg::Clock::time_point deadline = pg::Clock::now() + kCallTime;
   ShareVerdict verdict;
   std::string& error = verdict.Reason;
-  const Turn turn(turns_, deadline);
+  const Turn turn(*this, deadline);
   if (!turn.Held()) {
-    error = TooLate();
+    error = kNoTurn;
     verdict.Kind = ShareVerdict::Unavailable;
     return verdict;
   }
@@ -382,8 +392,8 @@ ShareVerdict PostgresShareStore::Add(const SharedBuild& build, const std::string
 Result<std::vector<StoredShare>> PostgresShareStore::Select(
     const std::string& rest, const std::vector<std::string>& values) {
   const pg::Clock::time_point deadline = pg::Clock::now() + kCallTime;
-  const Turn turn(turns_, deadline);
-  if (!turn.Held()) return Status::IoError(TooLate());
+  const Turn turn(*this, deadline);
+  if (!turn.Held()) return Status::IoError(kNoTurn);
   std::string error;
   if (!Connection(deadline, error)) return Status::IoError(error);
   const std::string sql = std::string("SELECT ") + kColumns + " FROM shares " + rest;

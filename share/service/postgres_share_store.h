@@ -38,16 +38,18 @@ class PostgresShareStore : public ShareStore {
   Result<std::vector<StoredShare>> Select(const std::string& where,
                                           const std::vector<std::string>& values);
 
-  // Calls take turns on the connection; a call waits for its turn only until its deadline.
+  // Calls take turns on the connection; a call waits for its turn only until its deadline,
+  // and not at all while the last call found the database silent and another is finding out.
   class Turns {
    public:
     bool Take(pg::Clock::time_point deadline);
-    void Give();
+    void Give(bool silent);
 
    private:
     std::mutex mutex_;
     std::condition_variable given_;
     bool taken_ = false;
+    bool silent_ = false;
   };
   class Turn;
 
