@@ -162,9 +162,11 @@ CExplorer1::CExplorer1(QWidget* parent) : QWebEngineView(parent) {
     stop();
     ShowNotice(QStringLiteral("页面一再重新载入，已停止"));
   });
+  // A page that never ends grows by about 250 MB a second here; looked at four times a
+  // second, its process is ended within some 60 MB of the bound (one status file read).
   memoryWatch_ = new QTimer(this);
   connect(memoryWatch_, &QTimer::timeout, this, &CExplorer1::WatchMemory);
-  memoryWatch_->start(1000);
+  memoryWatch_->start(250);
 }
 
 void CExplorer1::WatchMemory() {
