@@ -45,7 +45,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 echo "== Worker, shared-connection and share service tests with ThreadSanitizer =="
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXA_TSAN=ON -DVEXA_BUILD_BENCH=OFF
-tsan_tests="search_test match_database_test share_service_test share_postgres_fault_test"
+tsan_tests="search_test match_database_test share_service_test share_postgres_fault_test store_workers_test"
 cmake --build build-tsan -j "$jobs" --target $tsan_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure \
   -R "^($(echo $tsan_tests | tr ' ' '|'))\$"

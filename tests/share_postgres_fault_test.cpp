@@ -34,7 +34,7 @@ class PostgresFaultTest : public ::testing::Test {
  protected:
   // Serves a new database of the tests' cluster, reached at `port` instead of the cluster's
   // own port when it is given.
-  void Serve(int port = 0) {
+  void Serve(int port = 0, ServerOptions options = {}) {
     test::PostgresCluster& cluster = test::PostgresCluster::Shared();
     ASSERT_TRUE(cluster.Started()) << cluster.Error();
     direct_ = cluster.NewDatabase();
@@ -47,7 +47,6 @@ class PostgresFaultTest : public ::testing::Test {
     Result<std::unique_ptr<ShareStore>> opened = OpenShareStore(address);
     ASSERT_TRUE(opened.IsOk()) << opened.GetStatus().Message();
     store_ = std::move(opened.Value());
-    ServerOptions options;
     options.Port = 0;
     server_ = std::make_unique<ShareServer>(*store_, options, [](const std::string&) {});
     std::string error;
@@ -151,6 +150,54 @@ TEST_F(PostgresFaultTest, AHungServerCostsAnswersWithinSecondsNotTheService) {
   EXPECT_EQ(Get("/talq/index.php?r=peizhuang/view&id=1").Status, 200);
   EXPECT_EQ(Post().Status, 200);
   EXPECT_EQ(StoredShares(), 2);
+}
+
+// Store calls waiting on a silent database hold only their own requests: requests on the other
+// connections the server's threads serve (here pages it answers without the database) are
+// answered at once meanwhile, whichever threads serve the waiting ones.
+TEST_F(PostgresFaultTest, StoreCallsThatWaitHoldNoOtherConnection) {
+  ServerOptions options;
+  options.ConnectionsPerAddress = 64;
+  Serve(0, options);
+  // Open connections, which the server's threads share out among them.
+  std::vector<std::unique_ptr<httplib::Client>> clients;
+  for (int i = 0; i < 24; ++i) {
+    clients.push_back(std::make_unique<httplib::Client>("127.0.0.1", port_));
+    clients.back()->set_keep_alive(true);
+    clients.back()->set_read_timeout(30, 0);
+    ASSERT_EQ(Get(*clients.back(), "/nowhere").Status, 404);
+  }
+  Frozen frozen(test::PostgresCluster::Shared());
+  // Every other connection posts, so the threads that serve the rest serve posts too.
+  std::vector<std::thread> posts;
+  for (size_t i = 0; i < clients.size(); i += 2) {
+    posts.emplace_back([&, i] {
+      const Answered answer = Post(*clients[i]);
+      EXPECT_EQ(answer.Status, 503);
+      EXPECT_LT(answer.Took, std::chrono::seconds(5));
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the posts wait on the database
+  for (size_t i = 1; i < clients.size(); i += 2) {
+    const Answered answer = Get(*clients[i], "/nowhere");
+    EXPECT_EQ(answer.Status, 404);
+    EXPECT_LT(answer.Took, std::chrono::seconds(1)) << "connection " << i;
+  }
+  for (std::thread& post : posts) post.join();
+}
+
+// The server stops while a post waits on a silent database: the post is answered first (the
+// waiting connection is the server's to close only once its answer is made).
+TEST_F(PostgresFaultTest, StoppingWhileAStoreCallWaitsAnswersIt) {
+  Serve();
+  Frozen frozen(test::PostgresCluster::Shared());
+  Answered answer;
+  std::thread waiting([&] { answer = Post(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  server_->Stop();
+  waiting.join();
+  EXPECT_EQ(answer.Status, 503);
+  EXPECT_LT(answer.Took, std::chrono::seconds(5));
 }
 
 // The commit of a share reaches the server only after the service gave up waiting for its

@@ -426,6 +426,9 @@ TEST(ShareServiceAttackTest, RequestsThatBreakTheRulesAreRefusedWhileRead) {
        "POST /talq/vexashare.php HTTP/1.1\r\nHost: x\r\nContent-Length: 536870912\r\n\r\n", "413"},
       // A header name must be a name: a blank before the colon would hide what it frames.
       {"a blank before the colon", PostRequest(Form(), "Transfer-Encoding : chunked\r\n"), "400"},
+      // A line without a colon (here a NUL inside the name) is refused by libmicrohttpd itself.
+      {"a name cut by a NUL", PostRequest(Form(), std::string("Con") + '\0' + "tent-Type: x\r\n"),
+       "400"},
       {"too many query arguments",
        "GET /talq/index.php?" + QueryArguments(500) + " HTTP/1.1\r\nHost: x\r\n\r\n", "414"},
       {"a few query arguments",
@@ -441,6 +444,13 @@ TEST(ShareServiceAttackTest, RequestsThatBreakTheRulesAreRefusedWhileRead) {
             std::string::npos)
       << log;
   EXPECT_NE(log.find("refused: malformed header"), std::string::npos) << log;
+  // The answers libmicrohttpd gives on its own (the flood, the line without a colon).
+  EXPECT_NE(log.find("libmicrohttpd: Error processing request (HTTP response code is 431"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("libmicrohttpd: Error processing request (HTTP response code is 400"),
+            std::string::npos)
+      << log;
   // A chunked body of half a gigabyte is refused before it is read: memory stays small.
   const int fd = service.Connect();
   const std::string head =

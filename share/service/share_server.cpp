@@ -11,6 +11,8 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <exception>
@@ -22,6 +24,7 @@
 
 #include "share/service/share_pages.h"
 #include "share/service/static_site.h"
+#include "share/service/store_workers.h"
 
 namespace vexa::service {
 namespace {
@@ -31,6 +34,12 @@ constexpr const char* kRetryAfterSeconds = "5";
 
 constexpr int kOverviewCount = 50;
 constexpr unsigned kThreads = 4;
+// Store calls run on workers of their own, reads and posts apart (a read never queues behind
+// posts waiting for a writer's lock). A call bounds its own wait for the database, and a
+// request that found its workers busy for this long is answered busy at once.
+constexpr unsigned kReaders = 2;
+constexpr unsigned kWriters = 2;
+constexpr std::chrono::milliseconds kMostWorkerWait{1000};
 
 using Clock = std::chrono::steady_clock;
 
@@ -66,10 +75,23 @@ std::string LocalRoot(int fd) {
          std::to_string(port);
 }
 
+// An answer made by a store worker, away from the event loop, which then queues it.
+struct Prepared {
+  unsigned Status = MHD_HTTP_INTERNAL_SERVER_ERROR;
+  const char* Type = "text/plain";
+  std::string Body;
+  size_t BodyBytes = 0;  // of the request, for the log
+  std::string Refusal;
+};
+
 // What one request has gathered between the handler's calls.
 struct RequestState {
   std::string Body;
   bool Refused = false;  // an answer is queued already
+  // The connection waits for a store worker, which fills Ready and then resumes it.
+  bool Suspended = false;
+  std::mutex ReadyMutex;
+  std::optional<Prepared> Ready;
 };
 
 // The request of a connection answered before its headers were read (too many query
@@ -97,6 +119,16 @@ bool WellFormedHeader(const char* key, size_t keySize, const char* value, size_t
     }
   }
   return !value || std::strlen(value) == valueSize;
+}
+
+// The time of a log line, in UTC.
+std::string LogTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  gmtime_r(&now, &parts);
+  char when[32];
+  std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return when;
 }
 
 // A connection as the deadline watch sees it.
@@ -142,12 +174,16 @@ class ShareServer::Impl {
       error = "not an IPv4 address: " + options_.Bind;
       return -1;
     }
+    readers_ = std::make_unique<StoreWorkers>(kReaders, kMostWorkerWait);
+    writers_ = std::make_unique<StoreWorkers>(kWriters, kMostWorkerWait);
     daemon_ = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, static_cast<uint16_t>(options_.Port),
-        nullptr, nullptr, &Impl::Handle, this,                                       //
-        MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),                 //
-        MHD_OPTION_THREAD_POOL_SIZE, kThreads,                                       //
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,                       //
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG |
+            MHD_ALLOW_SUSPEND_RESUME,
+        static_cast<uint16_t>(options_.Port), nullptr, nullptr, &Impl::Handle, this,  //
+        MHD_OPTION_EXTERNAL_LOGGER, &Impl::LibraryMessage, this,      // first: it logs the rest
+        MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),  //
+        MHD_OPTION_THREAD_POOL_SIZE, kThreads,                        //
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,        //
         MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(options_.Connections),    //
         MHD_OPTION_PER_IP_CONNECTION_LIMIT,                                          //
         static_cast<unsigned>(options_.ConnectionsPerAddress),                       //
@@ -173,6 +209,10 @@ class ShareServer::Impl {
     }
     wake_.notify_all();
     if (watch_.joinable()) watch_.join();
+    // Every suspended connection is resumed before the daemon stops: the workers finish what
+    // they hold (each call is bounded), and a request that comes meanwhile is answered busy.
+    if (readers_) readers_->Stop();
+    if (writers_) writers_->Stop();
     if (daemon_) MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
   }
@@ -181,6 +221,20 @@ class ShareServer::Impl {
   bool StopRequested() const { return stopRequested_.load(); }
 
  private:
+  // What libmicrohttpd reports, among it the requests it answers itself before any handler
+  // sees them (a header line it cannot parse, a request too large for a connection's memory):
+  // those get their line in the log too.
+  static void LibraryMessage(void* cls, const char* format, va_list arguments) {
+    auto* self = static_cast<Impl*>(cls);
+    if (!self->log_) return;
+    char text[512];
+    const int length = std::vsnprintf(text, sizeof text, format, arguments);
+    if (length <= 0) return;
+    std::string line(text, std::min<size_t>(static_cast<size_t>(length), sizeof text - 1));
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    self->log_(EscapeForLog(LogTime() + " - libmicrohttpd: " + line));
+  }
+
   // ---- Connections and their deadlines ----
 
   static void ConnectionChanged(void* cls, MHD_Connection* connection, void** socketContext,
@@ -311,6 +365,19 @@ class ShareServer::Impl {
       }
       if (std::strcmp(method, "POST") == 0) return MHD_YES;  // the body comes next
     }
+    if (state->Suspended) {
+      // Resumed: a store worker has made the answer.
+      state->Suspended = false;
+      state->Refused = true;
+      Prepared answer;
+      {
+        std::lock_guard<std::mutex> lock(state->ReadyMutex);
+        answer = std::move(*state->Ready);
+        state->Ready.reset();
+      }
+      return self->Reply(connection, url, method, answer.Status, answer.Type, answer.Body,
+                         answer.BodyBytes, answer.Refusal);
+    }
     if (state->Refused) {
       *uploadSize = 0;  // what follows an answered request is dropped
       return MHD_YES;
@@ -327,6 +394,41 @@ class ShareServer::Impl {
       return MHD_YES;
     }
     return self->Route(connection, url, method, *state);
+  }
+
+  // Leaves `work` (a store call and the answer made of it) to a store worker, the connection
+  // suspended meanwhile; `busy` answers in its place when the request waited too long for a
+  // worker or the server is stopping.
+  MHD_Result Defer(StoreWorkers& workers, MHD_Connection* connection, RequestState& state,
+                   std::function<Prepared()> work, Prepared busy) {
+    MHD_suspend_connection(connection);
+    state.Suspended = true;
+    auto finish = [connection, &state](Prepared answer) {
+      {
+        std::lock_guard<std::mutex> lock(state.ReadyMutex);
+        state.Ready = std::move(answer);
+      }
+      MHD_resume_connection(connection);  // the state is the event loop's again from here
+    };
+    const bool queued = workers.Submit([finish, work = std::move(work), busy](bool late) mutable {
+      finish(late ? std::move(busy) : Guarded(work, busy.BodyBytes));
+    });
+    if (!queued) finish(std::move(busy));
+    return MHD_YES;
+  }
+
+  // `work`'s answer; an exception it meets costs a 500, as on the event loop.
+  static Prepared Guarded(const std::function<Prepared()>& work, size_t bodyBytes) {
+    std::string what;
+    try {
+      return work();
+    } catch (const std::exception& error) {
+      what = error.what();
+    } catch (...) {
+      what = "an unknown exception";
+    }
+    return {MHD_HTTP_INTERNAL_SERVER_ERROR, "text/plain", "internal error", bodyBytes,
+            "internal error: " + what};
   }
 
   // Why the headers alone refuse the request: too many, a body framed other than by one
@@ -388,7 +490,7 @@ class ShareServer::Impl {
   }
 
   MHD_Result Route(MHD_Connection* connection, const char* url, const char* method,
-                   const RequestState& state) {
+                   RequestState& state) {
     const std::string path = url;
     const bool post = std::strcmp(method, "POST") == 0;
     const bool get = std::strcmp(method, "GET") == 0 || std::strcmp(method, "HEAD") == 0;
@@ -427,15 +529,21 @@ class ShareServer::Impl {
 
   // The overview and the build pages; 503 while the database cannot be read.
   MHD_Result Page(MHD_Connection* connection, const char* url, const char* method,
-                  const RequestState& state) {
+                  RequestState& state) {
     const char* route = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "r");
     const std::string r = route ? route : "";
-    const std::string root = RootOf(connection);
+    const size_t bodyBytes = state.Body.size();
+    const Prepared busy{MHD_HTTP_SERVICE_UNAVAILABLE, "text/html", UnavailablePage(), bodyBytes,
+                        "storage: busy: no store worker free in time"};
     if (r == "peizhuang/mini") {
-      const Result<std::vector<StoredShare>> latest = store_.Latest(kOverviewCount);
-      if (!latest.IsOk()) return Unavailable(connection, url, method, state, latest.GetStatus());
-      return Reply(connection, url, method, MHD_HTTP_OK, "text/html", OverviewPage(*latest, root),
-                   0, {});
+      return Defer(
+          *readers_, connection, state,
+          [this, root = RootOf(connection), bodyBytes]() -> Prepared {
+            const Result<std::vector<StoredShare>> latest = store_.Latest(kOverviewCount);
+            if (!latest.IsOk()) return Unavailable(bodyBytes, latest.GetStatus());
+            return {MHD_HTTP_OK, "text/html", OverviewPage(*latest, root), 0, {}};
+          },
+          busy);
     }
     if (r == "peizhuang/view") {
       const char* idValue = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "id");
@@ -443,56 +551,69 @@ class ShareServer::Impl {
       bool numeric = !idText.empty() && idText.size() <= 18;
       for (const char c : idText) numeric = numeric && c >= '0' && c <= '9';
       if (numeric) {
-        const Result<StoredShare> share = store_.Find(std::stoll(idText));
-        if (share.IsOk()) {
-          return Reply(connection, url, method, MHD_HTTP_OK, "text/html",
-                       BuildPage(*share, root, !options_.WebRoot.empty()), 0, {});
-        }
-        if (share.GetStatus().Code() != StatusCode::kNotFound) {
-          return Unavailable(connection, url, method, state, share.GetStatus());
-        }
+        return Defer(
+            *readers_, connection, state,
+            [this, id = std::stoll(idText), root = RootOf(connection), bodyBytes]() -> Prepared {
+              const Result<StoredShare> share = store_.Find(id);
+              if (share.IsOk()) {
+                return {MHD_HTTP_OK,
+                        "text/html",
+                        BuildPage(*share, root, !options_.WebRoot.empty()),
+                        0,
+                        {}};
+              }
+              if (share.GetStatus().Code() != StatusCode::kNotFound) {
+                return Unavailable(bodyBytes, share.GetStatus());
+              }
+              return {MHD_HTTP_NOT_FOUND, "text/html", NotFoundPage(), bodyBytes, {}};
+            },
+            busy);
       }
     }
     return Reply(connection, url, method, MHD_HTTP_NOT_FOUND, "text/html", NotFoundPage(),
-                 state.Body.size(), {});
+                 bodyBytes, {});
   }
 
-  MHD_Result Unavailable(MHD_Connection* connection, const char* url, const char* method,
-                         const RequestState& state, const Status& why) {
-    return Reply(connection, url, method, MHD_HTTP_SERVICE_UNAVAILABLE, "text/html",
-                 UnavailablePage(), state.Body.size(), "storage: " + why.Message());
+  static Prepared Unavailable(size_t bodyBytes, const Status& why) {
+    return {MHD_HTTP_SERVICE_UNAVAILABLE, "text/html", UnavailablePage(), bodyBytes,
+            "storage: " + why.Message()};
   }
 
   MHD_Result Share(MHD_Connection* connection, const char* url, const char* method,
-                   const RequestState& state) {
-    const Result<SharedBuild> build = ParseShareForm(state.Body);
+                   RequestState& state) {
+    const size_t bodyBytes = state.Body.size();
+    Result<SharedBuild> build = ParseShareForm(state.Body);
     if (!build.IsOk()) {
-      return Reply(connection, url, method, MHD_HTTP_OK, "text/plain", "-1", state.Body.size(),
+      return Reply(connection, url, method, MHD_HTTP_OK, "text/plain", "-1", bodyBytes,
                    build.Message());
     }
-    const std::string peer = PeerOf(connection);
-    const StoreLimits limits{options_.Rate, options_.AddressRate, options_.MaxShares};
-    const ShareVerdict verdict =
-        store_.Add(*build, SenderOf(build->HardwareAddress, peer), peer, Now(), limits);
-    const std::string& error = verdict.Reason;
-    switch (verdict.Kind) {
-      case ShareVerdict::Stored:
-        return Reply(connection, url, method, MHD_HTTP_OK, "text/plain",
-                     RootOf(connection) + BuildPagePath(verdict.Id), state.Body.size(), {});
-      case ShareVerdict::TooOften:
-        return Reply(connection, url, method, MHD_HTTP_OK, "text/plain", "-2", state.Body.size(),
-                     error);
-      case ShareVerdict::Full:
-        return Reply(connection, url, method, MHD_HTTP_OK, "text/plain", "-1", state.Body.size(),
-                     error);
-      case ShareVerdict::Unavailable:
-        return Reply(connection, url, method, MHD_HTTP_SERVICE_UNAVAILABLE, "text/plain", "-1",
-                     state.Body.size(), "storage: " + error);
-      case ShareVerdict::Failed:
-        break;
-    }
-    return Reply(connection, url, method, MHD_HTTP_INTERNAL_SERVER_ERROR, "text/plain", "-1",
-                 state.Body.size(), "storage: " + error);
+    const Prepared busy{MHD_HTTP_SERVICE_UNAVAILABLE, "text/plain", "-1", bodyBytes,
+                        "storage: busy: no store worker free in time"};
+    return Defer(
+        *writers_, connection, state,
+        [this, build = std::move(*build), peer = PeerOf(connection), root = RootOf(connection),
+         bodyBytes]() -> Prepared {
+          const StoreLimits limits{options_.Rate, options_.AddressRate, options_.MaxShares};
+          const ShareVerdict verdict =
+              store_.Add(build, SenderOf(build.HardwareAddress, peer), peer, Now(), limits);
+          const std::string& error = verdict.Reason;
+          switch (verdict.Kind) {
+            case ShareVerdict::Stored:
+              return {MHD_HTTP_OK, "text/plain", root + BuildPagePath(verdict.Id), bodyBytes, {}};
+            case ShareVerdict::TooOften:
+              return {MHD_HTTP_OK, "text/plain", "-2", bodyBytes, error};
+            case ShareVerdict::Full:
+              return {MHD_HTTP_OK, "text/plain", "-1", bodyBytes, error};
+            case ShareVerdict::Unavailable:
+              return {MHD_HTTP_SERVICE_UNAVAILABLE, "text/plain", "-1", bodyBytes,
+                      "storage: " + error};
+            case ShareVerdict::Failed:
+              break;
+          }
+          return {MHD_HTTP_INTERNAL_SERVER_ERROR, "text/plain", "-1", bodyBytes,
+                  "storage: " + error};
+        },
+        busy);
   }
 
   static std::string PeerOf(MHD_Connection* connection) {
@@ -531,13 +652,8 @@ class ShareServer::Impl {
   void Log(MHD_Connection* connection, const char* url, const char* method, unsigned status,
            size_t bodyBytes, const std::string& refusal) const {
     if (!log_) return;
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char when[32];
-    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    std::string line = std::string(when) + " " + PeerOf(connection) + " " + method + " " + url +
-                       " " + std::to_string(status) + " " + std::to_string(bodyBytes) + "B";
+    std::string line = LogTime() + " " + PeerOf(connection) + " " + method + " " + url + " " +
+                       std::to_string(status) + " " + std::to_string(bodyBytes) + "B";
     if (!refusal.empty()) line += " refused: " + refusal;
     log_(EscapeForLog(line));
   }
@@ -545,6 +661,8 @@ class ShareServer::Impl {
   ShareStore& store_;
   ServerOptions options_;
   std::function<void(const std::string&)> log_;
+  std::unique_ptr<StoreWorkers> readers_;
+  std::unique_ptr<StoreWorkers> writers_;
   MHD_Daemon* daemon_ = nullptr;
   int port_ = -1;
   std::atomic<bool> stopRequested_{false};

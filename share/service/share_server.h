@@ -11,8 +11,9 @@
 // not after: the header bytes (per-connection memory) and count, the body (Content-Length only:
 // a chunked body is refused, as the planner never sends one), a deadline for the headers and one
 // for the whole request, the connections per address and in all; conflicting framing is
-// refused. An event loop serves every connection, so slow clients hold no worker. Every request
-// is logged as one line, control characters escaped.
+// refused. An event loop serves every connection, so slow clients hold no worker; the store calls
+// run on workers of their own, so a database that is slow or silent holds no connection but the
+// ones waiting for it. Every request is logged as one line, control characters escaped.
 #pragma once
 
 #include <functional>

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <stdexcept>
+#include <thread>
 
 #include "store/sqlite/statement.h"
 
@@ -51,16 +52,31 @@ StoredShare ReadShare(const sqlite::Statement& s) {
   return share;
 }
 
+// Another writer's lock is waited for this long; then the request is answered busy (503),
+// well within what a client waits for its answer.
+constexpr int kBusyMs = 3000;
+
 }  // namespace
 
 SqliteShareStore::SqliteShareStore(const std::string& path) {
-  // Another writer's lock is waited for this long; then the request is answered busy (503),
-  // well within what a client waits for its answer.
-  constexpr int kBusyMs = 3000;
   Result<sqlite::Handle> opened =
       sqlite::Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, kBusyMs);
   if (!opened.IsOk()) throw std::runtime_error(path + ": " + opened.Message());
   db_ = std::move(opened).Value();
+  // SQLite's own wait sleeps longer and longer (up to 100 ms a time), and another process that
+  // writes steadily then takes the lock each time it comes free: a post could wait out its
+  // three seconds while others were stored. Looking every millisecond takes it in turn.
+  sqlite3_busy_handler(
+      db_.get(),
+      [](void* self, int tries) {
+        auto& since = static_cast<SqliteShareStore*>(self)->busySince_;
+        const auto now = std::chrono::steady_clock::now();
+        if (tries == 0) since = now;
+        if (now - since >= std::chrono::milliseconds(kBusyMs)) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return 1;
+      },
+      this);
   auto run = [this, &path](const char* sql) {
     char* message = nullptr;
     if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, &message) != SQLITE_OK) {

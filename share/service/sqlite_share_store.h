@@ -2,6 +2,7 @@
 // is answered.
 #pragma once
 
+#include <chrono>
 #include <mutex>
 
 #include "share/service/share_store.h"
@@ -29,6 +30,7 @@ class SqliteShareStore : public ShareStore {
   // held up by writers).
   std::mutex mutex_;
   sqlite::Handle db_;
+  std::chrono::steady_clock::time_point busySince_;  // of the writer's current wait for a lock
   std::mutex readMutex_;
   sqlite::Handle reader_;
 };
