@@ -136,9 +136,13 @@ CExplorer1::CExplorer1(QWidget* parent) : QWebEngineView(parent) {
       emit PageLoaded(address);
     };
     page()->runJavaScript(look, QWebEngineScript::ApplicationWorld, shows);
-    // A page whose process does not answer (a script that never ends) is given up all the same.
+    // A page whose process does not answer (a script that never ends) is given up all the same,
+    // and its process ended: left alone it would keep a core busy for as long as the program
+    // runs, and could not show the notice either.
     QTimer::singleShot(limits_.AnswerMs, this, [this, address] {
-      if (pending_ == address) GiveUp();
+      if (pending_ != address) return;
+      EndPageProcess();
+      GiveUp();
     });
   });
   // Each load is told apart by its address: the end of a load given up (a page whose process
@@ -152,7 +156,8 @@ CExplorer1::CExplorer1(QWidget* parent) : QWebEngineView(parent) {
   });
   connect(this, &QWebEngineView::renderProcessTerminated, this,
           [this](QWebEnginePage::RenderProcessTerminationStatus status) {
-            if (status == QWebEnginePage::NormalTerminationStatus) return;
+            // A process ended after its page was given up leaves that notice in place.
+            if (status == QWebEnginePage::NormalTerminationStatus || notice_) return;
             ShowNotice(QStringLiteral("页面无法显示"));
           });
   // A page that loads itself again and again (a refresh every few milliseconds) would keep
@@ -170,10 +175,16 @@ CExplorer1::CExplorer1(QWidget* parent) : QWebEngineView(parent) {
 }
 
 void CExplorer1::WatchMemory() {
+  if (notice_) return;
   const qint64 pid = page()->renderProcessPid();
-  if (notice_ || pid <= 0 || pid == QCoreApplication::applicationPid()) return;
-  if (ResidentMegabytes(pid) > limits_.MostMegabytes) {
-    // Its end shows the notice (renderProcessTerminated).
+  // Its end shows the notice (renderProcessTerminated).
+  if (pid > 0 && ResidentMegabytes(pid) > limits_.MostMegabytes) EndPageProcess();
+}
+
+void CExplorer1::EndPageProcess() {
+  const qint64 pid = page()->renderProcessPid();
+  // A page laid out in the program's own process (a single-process run) is never ended.
+  if (pid > 0 && pid != QCoreApplication::applicationPid()) {
     ::kill(static_cast<pid_t>(pid), SIGKILL);
   }
 }

@@ -11,7 +11,8 @@
 // reason to take it away).
 //
 // A page stays within bounds: its process is ended (and the notice shown) once it holds more
-// than Limits::MostMegabytes, its scripts' heap is bounded for every view, and a page that
+// than Limits::MostMegabytes or does not answer within Limits::AnswerMs (a script that never
+// ends), its scripts' heap is bounded for every view, and a page that
 // loads itself again and again is stopped after Limits::MostLoads loads.
 #pragma once
 
@@ -76,6 +77,8 @@ class CExplorer1 : public QWebEngineView {
   void Finished(bool loaded);
   // Ends the page's process when it holds more than its limit.
   void WatchMemory();
+  // Ends the process the page is laid out in; the next page gets a new one.
+  void EndPageProcess();
   // Stops the pending load and shows the notice that it could not be opened.
   void GiveUp();
   // Shows a line of text in place of a page; reports the pending address complete.

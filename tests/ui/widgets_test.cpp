@@ -394,11 +394,15 @@ class WidgetsTest : public QObject {
     QCOMPARE(loaded.size(), 0);
 
     // A page whose script never ends cannot say whether it shows text: it is given up all the
-    // same, once its answer is overdue. (Last: its process stays busy.)
+    // same, once its answer is overdue, and its process is ended (it would keep a core busy
+    // and could not show the notice).
     limits.AnswerMs = 500;
     view.SetLimits(limits);
     QVERIFY(load(base + QStringLiteral("/busy")));
     QCOMPARE(loaded.size(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(text().startsWith(QStringLiteral("页面暂时无法打开")), 15000);
+    QVERIFY(load(base + QStringLiteral("/small")));
+    QTRY_COMPARE_WITH_TIMEOUT(text(), QStringLiteral("hello world"), 15000);
   }
 };
 
