@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <thread>
 
 #include "engine/candidates.h"
 #include "engine/search_inputs.h"
 #include "engine/search_run.h"
+#include "engine/second_core.h"
 #include "engine/skill_point_tables.h"
 #include "engine/strongest_builds.h"
 
@@ -194,10 +196,26 @@ NoBuildExplanation ExplainNoBuilds(const GameCatalogue& catalogue, const SkillPo
   const MatchCondition& condition = inputs.Condition;
   const CandidateLists& lists = inputs.Lists;
   const std::vector<RequestedSkill>& skills = inputs.Skills;
-  const StrongestCount allPieces =
-      CountStrongestBuilds(catalogue, tables, inputs, kCountJudgeBudget, nullptr, stop, {});
-  explanation.AllPiecesBuilds = allPieces.Builds;
-  explanation.AllPiecesExact = allPieces.Exact;
+  // The count among every wearable piece is as long as all the trials below together on a
+  // wide request, and independent of them: it runs beside them when there is a second core.
+  StrongestCount allPieces;
+  auto countAllPieces = [&] {
+    allPieces =
+        CountStrongestBuilds(catalogue, tables, inputs, kCountJudgeBudget, nullptr, stop, {});
+  };
+  // Joined also when a trial throws (std::jthread is not in every standard library the core is
+  // built with).
+  struct Joined {
+    std::thread Thread;
+    ~Joined() {
+      if (Thread.joinable()) Thread.join();
+    }
+  } counting;
+  if (HasSecondCore()) {
+    counting.Thread = std::thread(countAllPieces);
+  } else {
+    countAllPieces();
+  }
   for (size_t k = 0; k < skills.size(); ++k) {
     explanation.Skills.push_back(ReachOf(tables, lists, skills[k], condition.SkillNames[k],
                                          condition.WeaponSlotNum, !condition.NoDecorations));
@@ -230,6 +248,9 @@ NoBuildExplanation ExplainNoBuilds(const GameCatalogue& catalogue, const SkillPo
     ++charm.SlotNum;
     explanation.CharmSlotFinds = FindsBuilds(tables, inputs, charm, stop);
   }
+  if (counting.Thread.joinable()) counting.Thread.join();
+  explanation.AllPiecesBuilds = allPieces.Builds;
+  explanation.AllPiecesExact = allPieces.Exact;
   return explanation;
 }
 
