@@ -3,10 +3,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QInputDialog>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,9 +11,8 @@
 #include <utility>
 
 #include "pages/search_filter_dialog.h"
+#include "pages/search_preset_menu.h"
 #include "store/match_database.h"
-#include "store/report.h"
-#include "store/user_rows.h"
 #include "views/filters_text.h"
 #include "views/results.h"
 #include "widgets/dialog_units.h"
@@ -219,88 +215,15 @@ void SearchOptionsPanel::AddSearchKind(QBoxLayout* column) {
 
 // The menu of kept searches: the main window shows it in its menu bar (the column has no room).
 void SearchOptionsPanel::AddPresets() {
-  presetMenu_ = Named(new QMenu(QStringLiteral("搜索条件"), this), "presetMenu");
-  connect(presetMenu_, &QMenu::aboutToShow, this, &SearchOptionsPanel::FillPresetMenu);
-}
-
-// Made each time it opens: another page, or the command line, may have changed the lists.
-void SearchOptionsPanel::FillPresetMenu() {
-  presetMenu_->clear();
-  // The submenus of the last time go with their actions.
-  for (QMenu* old : presetMenu_->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
-    old->deleteLater();
-  }
-  connect(presetMenu_->addAction(QStringLiteral("保存当前条件…")), &QAction::triggered, this,
-          &SearchOptionsPanel::SavePreset);
-  std::vector<SavedSearchRow> saved;
-  (void)db_.ReadSavedSearches(saved);  // a failure has been reported; what was read is listed
-  presetMenu_->addSection(QStringLiteral("保存的条件（点选即搜索）"));
-  QMenu* remove = nullptr;
-  for (const SavedSearchRow& row : saved) {
-    const Result<SearchRequest> read = ReadRequestText(db_.Catalogue(), row.Request);
-    QAction* run = presetMenu_->addAction(FromLocal(row.Name));
-    run->setToolTip(FromLocal(read.IsOk() ? RequestSummary(*read) : read.Message()));
-    if (read.IsOk()) {
-      const SearchRequest request = *read;
-      connect(run, &QAction::triggered, this, [this, request] {
-        ShowRequest(request);
-        emit SearchClicked();
-      });
-    } else {
-      run->setEnabled(false);
-    }
-    if (!remove)
-      remove = Named(new QMenu(QStringLiteral("删除保存的条件"), presetMenu_), "removePreset");
-    const std::string name = row.Name;
-    connect(remove->addAction(FromLocal(name)), &QAction::triggered, this, [this, name] {
-      const std::string question = ToLocalText(QStringLiteral("确定删除保存的条件“")) + name +
-                                   ToLocalText(QStringLiteral("”吗？"));
-      if (!AskQuestion(question)) return;
-      (void)db_.DeleteSavedSearch(name);  // a failure has been reported
-    });
-  }
-  if (remove) presetMenu_->addMenu(remove);
-  std::vector<std::string> recent;
-  (void)db_.ReadRecentSearches(recent);
-  QMenu* recentMenu = Named(new QMenu(QStringLiteral("最近搜索"), presetMenu_), "recentSearches");
-  for (const std::string& text : recent) {
-    const Result<SearchRequest> read = ReadRequestText(db_.Catalogue(), text);
-    if (!read.IsOk()) continue;  // of a catalogue that no longer has its skills
-    const SearchRequest request = *read;
-    connect(recentMenu->addAction(FromLocal(RequestSummary(request))), &QAction::triggered, this,
-            [this, request] { ShowRequest(request); });
-  }
-  recentMenu->setEnabled(!recentMenu->isEmpty());
-  presetMenu_->addSeparator();
-  presetMenu_->addMenu(recentMenu);
-  presetMenu_->addSeparator();
-  connect(presetMenu_->addAction(QStringLiteral("需要什么样的护石…")), &QAction::triggered, this,
-          &SearchOptionsPanel::CharmNeededClicked);
-}
-
-void SearchOptionsPanel::SavePreset() {
-  const SearchRequest request = Request();
-  if (request.Condition.SkillNames.empty()) {
-    ReportMessage(ToLocalText(QStringLiteral("请先选择技能，再保存条件")));
-    return;
-  }
-  std::string name;
-  if (AskPresetName) {
-    if (!AskPresetName(name)) return;
-  } else {
-    bool ok = false;
-    const QString typed = QInputDialog::getText(this, QStringLiteral("保存条件"),
-                                                QStringLiteral("条件名称（最多50个字）："),
-                                                QLineEdit::Normal, QString(), &ok)
-                              .trimmed();
-    if (!ok) return;
-    name = ToLocalText(typed.left(50));
-  }
-  if (name.empty()) return;
-  if (db_.SaveSearch(name, RequestText(request)) == 0) {
-    ReportMessage(ToLocalText(QStringLiteral("已保存条件“")) + name +
-                  ToLocalText(QStringLiteral("”")));
-  }
+  SearchPresetMenu::Hooks hooks;
+  hooks.Current = [this] { return Request(); };
+  hooks.Show = [this](const SearchRequest& request, bool search) {
+    ShowRequest(request);
+    if (search) emit SearchClicked();
+  };
+  hooks.CharmNeeded = [this] { emit CharmNeededClicked(); };
+  hooks.AskName = &AskPresetName;
+  presetMenu_ = new SearchPresetMenu(db_, std::move(hooks), this);
 }
 
 SearchRequest SearchOptionsPanel::Request() const { return {Condition(), Ranking(), Key()}; }

@@ -87,10 +87,8 @@ class SearchOptionsPanel : public QGroupBox {
   void AddSearchKind(QBoxLayout* column);
   void EditFilters();
   void ShowFilters();
-  // The 搜索条件 menu: keep the request under a name, and the saved and recent searches.
+  // The 搜索条件 menu (search_preset_menu.h).
   void AddPresets();
-  void FillPresetMenu();
-  void SavePreset();
 
   std::unique_ptr<SkillPickers> pickers_;
   QComboBox* weaponSlots_ = nullptr;
