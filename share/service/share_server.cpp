@@ -121,6 +121,17 @@ bool WellFormedHeader(const char* key, size_t keySize, const char* value, size_t
   return !value || std::strlen(value) == valueSize;
 }
 
+// What a failure says, for its log line.
+std::string WhatOf(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "an unknown exception";
+  }
+}
+
 // The time of a log line, in UTC.
 std::string LogTime() {
   const std::time_t now = std::time(nullptr);
@@ -330,10 +341,8 @@ class ShareServer::Impl {
     try {
       return HandleRequest(cls, connection, url, method, version, uploadData, uploadSize,
                            requestContext);
-    } catch (const std::exception& error) {
-      what = error.what();
     } catch (...) {
-      what = "an unknown exception";
+      what = WhatOf(std::current_exception());
     }
     if (uploadSize) *uploadSize = 0;
     if (auto* state = static_cast<RequestState*>(*requestContext);
@@ -419,16 +428,12 @@ class ShareServer::Impl {
 
   // `work`'s answer; an exception it meets costs a 500, as on the event loop.
   static Prepared Guarded(const std::function<Prepared()>& work, size_t bodyBytes) {
-    std::string what;
     try {
       return work();
-    } catch (const std::exception& error) {
-      what = error.what();
     } catch (...) {
-      what = "an unknown exception";
+      return {MHD_HTTP_INTERNAL_SERVER_ERROR, "text/plain", "internal error", bodyBytes,
+              "internal error: " + WhatOf(std::current_exception())};
     }
-    return {MHD_HTTP_INTERNAL_SERVER_ERROR, "text/plain", "internal error", bodyBytes,
-            "internal error: " + what};
   }
 
   // Why the headers alone refuse the request: too many, a body framed other than by one
