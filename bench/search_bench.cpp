@@ -74,6 +74,7 @@ void RunSearch(benchmark::State& state, const Search& search) {
   state.counters["evaluated"] = static_cast<double>(stats.BuildsEvaluated);
   state.counters["hopeless"] = static_cast<double>(stats.Evaluation.Hopeless);
   state.counters["fitted"] = static_cast<double>(stats.Evaluation.Fitted);
+  state.counters["ruledOut"] = static_cast<double>(stats.Evaluation.RuledOut);
   state.counters["plans"] = static_cast<double>(stats.Evaluation.PlansCreated);
   state.counters["results"] = static_cast<double>(listener.results.size());
   CountPeakMemory(state);

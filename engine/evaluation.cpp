@@ -80,12 +80,23 @@ BuildEvaluator::BuildEvaluator(const SkillPointTables& tables, std::vector<Reque
     : skills_(std::move(skills)),
       count_(static_cast<int>(std::min<size_t>(skills_.size(), kMaxRequestedSkills))),
       charmSlots_(ClampSlots(stone.SlotNum)),
-      weaponSlots_(ClampSlots(weaponSlotNum)) {
+      weaponSlots_(ClampSlots(weaponSlotNum)),
+      weighted_(0, {}) {
   skills_.resize(count_);
   for (int d : relevantDecos) {
     if (d >= 0 && d < kSearchDecoLimit) AddDecoration(tables, d);
   }
   ComputeBounds();
+  std::vector<WeightedSlotBound::Decoration> help;
+  for (const Deco& deco : decos_) {
+    WeightedSlotBound::Decoration d;
+    d.Size = deco.Size;
+    for (int k = 0; k < count_; ++k) {
+      d.Help[k] = skills_[k].Threshold < 0 ? -deco.Adds[k] : deco.Adds[k];
+    }
+    help.push_back(d);
+  }
+  weighted_ = WeightedSlotBound(count_, help);
   CopyArmour(tables);
   AddCharm(stone);
 }
@@ -209,6 +220,39 @@ BuildShape BuildEvaluator::ShapeOf(const std::array<int, kPartCount>& equipIds) 
   return shape;
 }
 
+BuildShape BuildEvaluator::ShapeWith(const BuildShape& without, int bodyId, int part,
+                                     int id) const {
+  if (part == kBody || part < 0 || part >= kPartCount || id < 0 ||
+      static_cast<size_t>(id) >= equipSlots_[part].size()) {
+    return without;
+  }
+  return ShapeWith(without, bodyId, equipPoints_[part][id], equipSlots_[part][id],
+                   doubler_[part][id] != 0);
+}
+
+BuildShape BuildEvaluator::ShapeWith(const BuildShape& without, int bodyId,
+                                     const std::array<int, kMaxRequestedSkills>& points, int slots,
+                                     bool doubler) const {
+  BuildShape shape = without;
+  --shape.Holders[0];
+  ++shape.Holders[ClampSlots(slots)];
+  shape.Doublers += doubler;
+  if (doubler && (bodyId < 0 || static_cast<size_t>(bodyId) >= equipSlots_[kBody].size())) {
+    return shape;  // it doubles no body: no points
+  }
+  const auto& added = doubler ? equipPoints_[kBody][bodyId] : points;
+  shape.AllActive = true;
+  for (int k = 0; k < count_; ++k) {
+    shape.Have[k] += added[k];
+    if (!Active(k, shape.Have[k])) shape.AllActive = false;
+  }
+  return shape;
+}
+
+bool BuildEvaluator::Hopeless(const BuildShape& shape) const {
+  return !shape.AllActive && Hopeless(shape.Have, ReachOf(shape));
+}
+
 bool BuildEvaluator::PassesFinalCheck(const BuildShape& shape, const FitState& state) const {
   for (int k = 0; k < count_; ++k) {
     if (!Active(k, shape.Have[k] + state.Points[k])) return false;
@@ -216,10 +260,49 @@ bool BuildEvaluator::PassesFinalCheck(const BuildShape& shape, const FitState& s
   return true;
 }
 
-bool BuildEvaluator::Hopeless(const BuildShape& shape, const FitState& state) const {
+BuildEvaluator::SlotReach BuildEvaluator::ReachOf(const std::array<int, 4>& holders, int bodyFree,
+                                                  int doublers) const {
   // What the free holders and the body's free slots (which count once more per doubler) can
   // take, from a table of what one holder of each size takes. Points, holder counts and the
   // tables are all small, so int sums cannot overflow.
+  const int h1 = holders[1], h2 = holders[2], h3 = holders[3];
+  const int body = std::clamp(bodyFree, 0, kMaxSlots);
+  const int mult = doublers + 1;
+  SlotReach reach;
+  for (int k = 0; k < count_; ++k) {
+    const PerHolder& raise = raiseIn_[k];
+    const PerHolder& lower = lowerIn_[k];
+    reach.Raise[k] = h1 * raise[1] + h2 * raise[2] + h3 * raise[3] + mult * raise[body];
+    reach.Lower[k] = h1 * lower[1] + h2 * lower[2] + h3 * lower[3] + mult * lower[body];
+  }
+  reach.Units = h1 * unitsIn_[1] + h2 * unitsIn_[2] + h3 * unitsIn_[3] + mult * unitsIn_[body];
+  return reach;
+}
+
+bool BuildEvaluator::Hopeless(const std::array<int, kMaxRequestedSkills>& have,
+                              const SlotReach& reach) const {
+  double units = 0.0;
+  for (int k = 0; k < count_; ++k) {
+    const int points = have[k];
+    const int threshold = skills_[k].Threshold;
+    if (threshold > 0) {
+      if (points >= threshold) continue;
+      if (points + reach.Raise[k] < threshold) return true;
+      units += (threshold - points) * raiseUnit_[k];
+    } else if (threshold < 0) {
+      if (points <= threshold) continue;
+      if (points - reach.Lower[k] > threshold) return true;
+    } else {
+      return true;  // a zero threshold is never reached
+    }
+  }
+  // A small margin keeps rounding from ever rejecting a build that fits exactly.
+  return units > reach.Units * (1.0 + 1e-9) + 1e-9;
+}
+
+bool BuildEvaluator::Hopeless(const BuildShape& shape, const FitState& state) const {
+  // The bound of Hopeless(have, ReachOf(...)), worked out skill by skill so that the first
+  // skill out of reach ends it: the fitting asks it of every partial plan.
   const int h1 = state.Holders[1], h2 = state.Holders[2], h3 = state.Holders[3];
   const int body = std::clamp(state.BodyFree, 0, kMaxSlots);
   const int mult = shape.Doublers + 1;
@@ -249,6 +332,17 @@ bool BuildEvaluator::Hopeless(const BuildShape& shape, const FitState& state) co
   const double supplied =
       h1 * unitsIn_[1] + h2 * unitsIn_[2] + h3 * unitsIn_[3] + mult * unitsIn_[body];
   return units > supplied * (1.0 + 1e-9) + 1e-9;
+}
+
+bool BuildEvaluator::RuledOutByWeights(const BuildShape& shape) {
+  std::array<int, kMaxRequestedSkills> need{};
+  for (int k = 0; k < count_; ++k) {
+    const int threshold = skills_[k].Threshold;
+    need[k] = threshold < 0 ? shape.Have[k] - threshold : threshold - shape.Have[k];
+  }
+  if (!weighted_.RulesOut(need, shape.Holders, shape.BodySlots, shape.Doublers + 1)) return false;
+  ++stats_.RuledOut;
+  return true;
 }
 
 bool BuildEvaluator::Evaluate(const std::array<int, kPartCount>& equipIds) {
@@ -290,7 +384,7 @@ bool BuildEvaluator::EvaluateShape(const BuildShape& shape) {
     return cached->second;
   }
   ++stats_.Fitted;
-  const bool accepted = SearchBody(shape, 0, start, true);
+  const bool accepted = !RuledOutByWeights(shape) && SearchBody(shape, 0, start, true);
   cache_.emplace(key, accepted);
   return accepted;
 }

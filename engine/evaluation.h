@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/match_condition.h"
+#include "engine/weighted_slot_bound.h"
 #include "store/shared_types.h"
 
 namespace vexa {
@@ -39,6 +40,7 @@ struct EvaluationStats {
   long long Hopeless = 0;      // builds whose slots cannot hold what they lack
   long long Fitted = 0;        // builds that needed fitting (not answered from the cache)
   long long CacheHits = 0;     // builds answered by an earlier build of the same shape
+  long long RuledOut = 0;      // of the fitted, those the weighted bound rejected unsearched
 };
 
 // Evaluates builds for one set of requested skills, one charm and one weapon. Holds no
@@ -52,6 +54,33 @@ class BuildEvaluator {
   // Points, holders and body slots of the build with these armour IDs (IDs without a place in
   // the tables count as no piece).
   BuildShape ShapeOf(const std::array<int, kPartCount>& equipIds) const;
+
+  // The shape of a build that differs from `without` only in the piece of `part` (not the
+  // body): `without` is ShapeOf the build with no piece there (ID -1), `bodyId` its body.
+  BuildShape ShapeWith(const BuildShape& without, int bodyId, int part, int id) const;
+  // The same for a piece given by its points at each position (read only when it does not
+  // double the body), its slots (0..3) and whether it doubles the body.
+  BuildShape ShapeWith(const BuildShape& without, int bodyId,
+                       const std::array<int, kMaxRequestedSkills>& points, int slots,
+                       bool doubler) const;
+  // True when the shape is rejected on its points and slots alone, the first bound Evaluate
+  // applies: a build this rejects, Evaluate rejects too.
+  bool Hopeless(const BuildShape& shape) const;
+
+  // What the free slots of a shape can still add to (or take from) each position, and the units
+  // of need they supply, as the first bound of Evaluate reads them: shapes that differ only in
+  // their points share one.
+  struct SlotReach {
+    std::array<int, kMaxRequestedSkills> Raise{};
+    std::array<int, kMaxRequestedSkills> Lower{};
+    double Units = 0.0;
+  };
+  SlotReach ReachOf(const BuildShape& shape) const {
+    return ReachOf(shape.Holders, shape.BodySlots, shape.Doublers);
+  }
+  // Hopeless of a shape with the points `have` and the slots that `reach` was made of; false
+  // when every skill is active.
+  bool Hopeless(const std::array<int, kMaxRequestedSkills>& have, const SlotReach& reach) const;
 
   // True when the build activates every requested skill, with decorations where needed.
   // Builds of the same shape are fitted once.
@@ -102,6 +131,10 @@ class BuildEvaluator {
   // True when no decorations that still fit can make the final check pass: a bound on what
   // the free slots can add (or take away) per skill. Only prunes the depth-first search.
   bool Hopeless(const BuildShape& shape, const FitState& state) const;
+  SlotReach ReachOf(const std::array<int, 4>& holders, int bodyFree, int doublers) const;
+  // The same question asked of the weighted bound, for a build before any decoration: slower,
+  // and far stronger where decorations that raise one skill lower another.
+  bool RuledOutByWeights(const BuildShape& shape);
 
   // Depth-first forms of the body pass and the main pass, stopping at the first plan that
   // passes the final check. They visit exactly the plans the list form makes, less those the
@@ -137,6 +170,7 @@ class BuildEvaluator {
   std::array<double, 4> unitsIn_{};
   int charmSlots_ = 0;
   int weaponSlots_ = 0;
+  WeightedSlotBound weighted_;
   std::unordered_map<ShapeKey, bool, ShapeKeyHash> cache_;
   EvaluationStats stats_;
 };

@@ -1,6 +1,7 @@
 #include "engine/search_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@ void AddStats(EvaluationStats& sum, const EvaluationStats& more) {
   sum.PlansCreated += more.PlansCreated;
   sum.Fitted += more.Fitted;
   sum.CacheHits += more.CacheHits;
+  sum.RuledOut += more.RuledOut;
 }
 
 class SearchRun {
@@ -103,7 +105,7 @@ class SearchRun {
                  bySlots[condition.AutoWeaponSlots ? 0 : condition.WeaponSlotNum].size()) >=
              kMaxResults;
     };
-    // The builds are judged in rounds, the second half of a round on a helper thread, and the
+    // The builds are judged in rounds, shared with a helper thread, and the
     // verdicts are then taken in build order exactly as if judged one by one: the same builds
     // counted, the same progress, the same list. A round may judge builds past the end of the
     // list; rounds start small so that a search that ends early wastes little.
@@ -124,15 +126,17 @@ class SearchRun {
          begin += round, round = std::min(round * 2, kLargestRound)) {
       const size_t end = std::min(count, begin + round);
       verdicts.assign(end - begin, BuildJudge::kRejected);
-      const size_t split = twoCores && end - begin >= kShareFrom ? begin + (end - begin) / 2 : end;
+      // Both threads take the round's builds a block at a time, so that neither waits for
+      // the other when the hard builds gather in one part of the round.
+      std::atomic<size_t> next{begin};
       std::thread helper;
-      if (split < end) {
+      if (twoCores && end - begin >= kShareFrom) {
         if (!helperJudge) helperJudge.emplace(MakeJudge());
-        helper = std::thread([&, split, end] {
-          JudgeBuilds(*helperJudge, search, split, end, verdicts.data() + (split - begin));
+        helper = std::thread([&, begin, end] {
+          JudgeBlocks(*helperJudge, search, begin, end, next, verdicts.data());
         });
       }
-      JudgeBuilds(judge, search, begin, split, verdicts.data());
+      JudgeBlocks(judge, search, begin, end, next, verdicts.data());
       if (helper.joinable()) helper.join();
 
       for (size_t i = begin; i < end; ++i) {
@@ -170,12 +174,19 @@ class SearchRun {
     return results;
   }
 
-  // Puts the verdicts on builds begin..end-1 in `verdicts`; stops early when the search stops.
-  void JudgeBuilds(BuildJudge& judge, const CombinationSearch& search, size_t begin, size_t end,
-                   int8_t* verdicts) const {
-    for (size_t i = begin; i < end; ++i) {
-      if (Stopped()) return;
-      verdicts[i - begin] = judge.Judge(search.Build(i));
+  // Puts the verdicts on the builds of begin..end-1 that it takes from `next`, a block at a
+  // time, at their places in `verdicts` (which starts at `begin`); stops early when the search
+  // stops.
+  void JudgeBlocks(BuildJudge& judge, const CombinationSearch& search, size_t begin, size_t end,
+                   std::atomic<size_t>& next, int8_t* verdicts) const {
+    constexpr size_t kBlock = 128;
+    for (size_t from = next.fetch_add(kBlock, std::memory_order_relaxed); from < end;
+         from = next.fetch_add(kBlock, std::memory_order_relaxed)) {
+      const size_t to = std::min(end, from + kBlock);
+      for (size_t i = from; i < to; ++i) {
+        if (Stopped()) return;
+        verdicts[i - begin] = judge.Judge(search.Build(i));
+      }
     }
   }
 

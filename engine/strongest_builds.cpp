@@ -93,7 +93,9 @@ class StrongestSearch {
         stop_(stop),
         progress_(progress),
         judge_(tables, inputs.Skills, inputs.Lists.RelevantDecos, inputs.Lists.Stone,
-               inputs.Condition.WeaponSlotNum, inputs.Condition.AutoWeaponSlots) {
+               inputs.Condition.WeaponSlotNum, inputs.Condition.AutoWeaponSlots),
+        bound_(tables, inputs.Skills, inputs.Lists.RelevantDecos, inputs.Lists.Stone,
+               inputs.Condition.WeaponSlotNum) {
     if (!inputs.Filter.LetsEverythingPass()) {
       filtered_.emplace(tables, inputs.Skills, inputs.Lists.RelevantDecos, inputs.Lists.Stone,
                         inputs.Condition.WeaponSlotNum, inputs.Condition.AutoWeaponSlots,
@@ -182,6 +184,7 @@ class StrongestSearch {
       groups_[level] = GroupsOf(kLevelOrder[level]);
       Summarise(level);
     }
+    SortLastGroups();
     // Sums over the levels still open after each level.
     for (int level = kPartCount - 1; level >= 0; --level) {
       restPrimary_[level] = restPrimary_[level + 1] + maxPrimary_[level];
@@ -476,6 +479,7 @@ class StrongestSearch {
           continue;
         }
       }
+      if (level + 2 == kPartCount) lastHopeless_ = EveryLastGroupHopeless();
       if (level + 1 < kPartCount) {
         Descend(level + 1);
       } else {
@@ -491,9 +495,65 @@ class StrongestSearch {
     each_ = eachBefore;
   }
 
+  // Whether the judge would reject the groups chosen so far with any group of the last level,
+  // on the first bound of its fitting. Most of a wide request's combinations end there, and
+  // asking once per kind of group of the last part costs a fraction of judging them. The walk
+  // then goes through the last level as before (its cuts, its count of judged combinations and
+  // the budget that count spends are the same), but judges none of them.
+  bool EveryLastGroupHopeless() {
+    std::array<int, kPartCount> ids{};
+    for (int level = 0; level + 1 < kPartCount; ++level) {
+      ids[kLevelOrder[level]] = chosen_[level]->Members.front().Id;
+    }
+    const int last = kLevelOrder.back();
+    ids[last] = -1;
+    const BuildShape without = bound_.ShapeOf(ids);
+    for (const LastKind& kind : lastKinds_) {
+      // The kind's best points reach every skill at least as far as any of its groups do, and
+      // its groups share what their slots can add.
+      const BuildShape best =
+          bound_.ShapeWith(without, ids[kBody], kind.Best, kind.Slots, kind.Doubler);
+      const BuildEvaluator::SlotReach reach = bound_.ReachOf(best);
+      if (bound_.Hopeless(best.Have, reach)) continue;
+      if (kind.Doubler) return false;  // its groups all take the body's points
+      for (const auto& points : kind.Points) {
+        std::array<int, kMaxRequestedSkills> have = without.Have;
+        for (int k = 0; k < count_; ++k) have[k] += points[k];
+        if (!bound_.Hopeless(have, reach)) return false;
+      }
+    }
+    return true;
+  }
+
+  // The groups of the last level by slots and body doubling, with the best points of each
+  // kind's groups (the most for a positive skill, the fewest for a negative one).
+  void SortLastGroups() {
+    for (const Group& g : groups_.back()) {
+      auto kind = std::find_if(lastKinds_.begin(), lastKinds_.end(), [&g](const LastKind& k) {
+        return k.Slots == g.Slots && k.Doubler == g.Doubler;
+      });
+      if (kind == lastKinds_.end()) {
+        LastKind fresh;
+        fresh.Slots = g.Slots;
+        fresh.Doubler = g.Doubler;
+        for (int k = 0; k < count_; ++k) fresh.Best[k] = static_cast<int>(sign_[k] * g.Own[k]);
+        lastKinds_.push_back(fresh);
+        kind = lastKinds_.end() - 1;
+      }
+      std::array<int, kMaxRequestedSkills> points{};
+      for (int k = 0; k < count_; ++k) {
+        points[k] = static_cast<int>(sign_[k] * g.Own[k]);
+        kind->Best[k] =
+            sign_[k] > 0 ? std::max(kind->Best[k], points[k]) : std::min(kind->Best[k], points[k]);
+      }
+      kind->Points.push_back(points);
+    }
+  }
+
   void JudgeGroups() {
     ++judged_;
     if (progress_ && judged_ % kProgressJudged == 0) progress_(judged_);
+    if (lastHopeless_) return;
     std::array<int, kPartCount> ids{};
     for (int level = 0; level < kPartCount; ++level) {
       ids[kLevelOrder[level]] = chosen_[level]->Members.front().Id;
@@ -658,6 +718,7 @@ class StrongestSearch {
   const std::atomic<bool>& stop_;
   const std::function<void(long long)>& progress_;
   BuildJudge judge_;                    // of groups: the request alone
+  BuildEvaluator bound_;                // the judge's first bound, asked ahead of it
   std::optional<BuildJudge> filtered_;  // of builds, when the inputs' filter lets not all pass
 
   int count_ = 0;
@@ -668,6 +729,15 @@ class StrongestSearch {
   Values baseOwn_{};            // the charm's points alone
   Values mostPerDecoration_{};  // the most one decoration adds to a skill, body-doubled
   long long baseSlots_ = 0;     // the charm's and the weapon's slots
+
+  struct LastKind {
+    int Slots = 0;
+    bool Doubler = false;
+    std::array<int, kMaxRequestedSkills> Best{};
+    std::vector<std::array<int, kMaxRequestedSkills>> Points;  // each group's, as in the tables
+  };
+  std::vector<LastKind> lastKinds_;
+  bool lastHopeless_ = false;  // every group of the last level is rejected with those chosen
 
   // Per level (kLevelOrder): its groups and what the bounds read of them.
   std::array<std::vector<Group>, kPartCount> groups_;

@@ -199,6 +199,57 @@ TEST_F(EvaluationTest, ShortfallOrderIsTheExchangeSort) {
   EXPECT_EQ(names, (std::vector<std::string>{"c", "b", "a"}));
 }
 
+// A search that changes one piece at a time builds the shape from the rest of the build, and
+// asks the first bound of the fitting with what the slots can add worked out once: both must
+// be what Evaluate itself reads and decides.
+TEST(EvaluationAgreementTest, ShapesBuiltAPieceAtATimeAndTheirBoundAreEvaluates) {
+  TempDir dir;
+  std::filesystem::copy_file(std::string(VEXA_BIN_DIR) + "test.db", dir.path() + "test.db");
+  MessageRecorder recorder;
+  CMatchDatabase db(dir.path());
+  const auto tables = test::TablesOf(db);
+  std::vector<RequestedSkill> all;
+  for (const Skill& skill : db.Catalogue().Skills()) {
+    all.push_back({skill.System, skill.Threshold, true});
+  }
+  std::mt19937 rng(11);
+  int hopeless = 0, checked = 0;
+  for (int round = 0; round < 40; ++round) {
+    std::vector<RequestedSkill> requested;
+    while (static_cast<int>(requested.size()) < 1 + round % 3) {
+      requested.push_back(all[rng() % all.size()]);
+    }
+    BuildEvaluator evaluator(*tables, requested, FindRelevantDecos(*tables, requested),
+                             StoneSpec{"1", 1, requested[0].System, 3, 0, 0},
+                             static_cast<int>(rng() % 4));
+    for (int b = 0; b < 80; ++b) {
+      std::array<int, 5> ids{};
+      for (int& id : ids) id = static_cast<int>(rng() % 232);  // a few past the tables' rows
+      const int part = std::array{kHead, kArm, kWaist, kLeg}[rng() % 4];
+      std::array<int, 5> without = ids;
+      without[part] = -1;
+      const BuildShape whole = evaluator.ShapeOf(ids);
+      const BuildShape built =
+          evaluator.ShapeWith(evaluator.ShapeOf(without), ids[kBody], part, ids[part]);
+      EXPECT_EQ(built.Have, whole.Have) << "round " << round << " build " << b;
+      EXPECT_EQ(built.Holders, whole.Holders) << "round " << round << " build " << b;
+      EXPECT_EQ(built.BodySlots, whole.BodySlots);
+      EXPECT_EQ(built.Doublers, whole.Doublers);
+      EXPECT_EQ(built.AllActive, whole.AllActive);
+      const long long before = evaluator.Stats().Hopeless;
+      evaluator.Evaluate(ids);
+      const bool rejectedByTheBound = evaluator.Stats().Hopeless > before;
+      EXPECT_EQ(evaluator.Hopeless(built), rejectedByTheBound)
+          << "round " << round << " build " << b;
+      hopeless += rejectedByTheBound;
+      ++checked;
+    }
+  }
+  EXPECT_GT(hopeless, checked / 10);
+  EXPECT_LT(hopeless, checked * 9 / 10);
+  EXPECT_TRUE(recorder.messages().empty());
+}
+
 // The depth-first evaluation must accept exactly the builds for which the list form of the
 // fitting leaves a plan. Checked on the shipped catalogue over many builds and skill sets.
 TEST(EvaluationAgreementTest, DepthFirstAndListFormsAgreeOnTheShippedCatalogue) {
@@ -298,6 +349,7 @@ TEST(EvaluationAgreementTest, DepthFirstAndListFormsAgreeNearWhatTheSlotsHold) {
                                                            {"甲二", "丙一", "丁二"},
                                                            {"乙二", "丙二", "甲一", "丁一"}};
   int accepted = 0, fitted = 0, checked = 0;
+  long long ruledOut = 0;
   for (const auto& names : skillSets) {
     const auto skills = ResolveSkills(db.Catalogue(), names);
     for (int weapon = 0; weapon <= 3; ++weapon) {
@@ -314,10 +366,13 @@ TEST(EvaluationAgreementTest, DepthFirstAndListFormsAgreeNearWhatTheSlotsHold) {
         fitted += fast && !active;
         ++checked;
       }
+      ruledOut += evaluator.Stats().RuledOut;
     }
   }
-  // The cases reach both sides of the line, and many builds need decorations to get there.
+  // The cases reach both sides of the line, and many builds need decorations to get there;
+  // the weighted bound answered for over fifty of those rejected.
   EXPECT_GT(fitted, checked / 10);
+  EXPECT_GT(ruledOut, 50);
   EXPECT_LT(accepted, checked * 9 / 10);
   EXPECT_TRUE(recorder.messages().empty());
 }
