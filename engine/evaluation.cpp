@@ -220,6 +220,18 @@ BuildShape BuildEvaluator::ShapeOf(const std::array<int, kPartCount>& equipIds) 
   return shape;
 }
 
+BuildEvaluator::Piece BuildEvaluator::PieceOf(int part, int id) const {
+  Piece piece;
+  if (part < 0 || part >= kPartCount || id < 0 ||
+      static_cast<size_t>(id) >= equipSlots_[part].size()) {
+    return piece;
+  }
+  piece.Points = equipPoints_[part][id];
+  piece.Slots = equipSlots_[part][id];
+  piece.Doubler = part != kBody && doubler_[part][id];
+  return piece;
+}
+
 BuildShape BuildEvaluator::ShapeWith(const BuildShape& without, int bodyId, int part,
                                      int id) const {
   if (part == kBody || part < 0 || part >= kPartCount || id < 0 ||
@@ -269,11 +281,15 @@ BuildEvaluator::SlotReach BuildEvaluator::ReachOf(const std::array<int, 4>& hold
   const int body = std::clamp(bodyFree, 0, kMaxSlots);
   const int mult = doublers + 1;
   SlotReach reach;
+  // Only what the bound reads: a positive skill is raised, a negative one lowered.
   for (int k = 0; k < count_; ++k) {
-    const PerHolder& raise = raiseIn_[k];
-    const PerHolder& lower = lowerIn_[k];
-    reach.Raise[k] = h1 * raise[1] + h2 * raise[2] + h3 * raise[3] + mult * raise[body];
-    reach.Lower[k] = h1 * lower[1] + h2 * lower[2] + h3 * lower[3] + mult * lower[body];
+    if (skills_[k].Threshold > 0) {
+      const PerHolder& raise = raiseIn_[k];
+      reach.Raise[k] = h1 * raise[1] + h2 * raise[2] + h3 * raise[3] + mult * raise[body];
+    } else {
+      const PerHolder& lower = lowerIn_[k];
+      reach.Lower[k] = h1 * lower[1] + h2 * lower[2] + h3 * lower[3] + mult * lower[body];
+    }
   }
   reach.Units = h1 * unitsIn_[1] + h2 * unitsIn_[2] + h3 * unitsIn_[3] + mult * unitsIn_[body];
   return reach;
@@ -298,6 +314,19 @@ bool BuildEvaluator::Hopeless(const std::array<int, kMaxRequestedSkills>& have,
   }
   // A small margin keeps rounding from ever rejecting a build that fits exactly.
   return units > reach.Units * (1.0 + 1e-9) + 1e-9;
+}
+
+bool BuildEvaluator::MarkHopeless(const std::array<int, kMaxRequestedSkills>& base,
+                                  const std::vector<std::array<int, kMaxRequestedSkills>>& added,
+                                  const SlotReach& reach, uint8_t* hopeless) const {
+  bool all = true;
+  for (size_t i = 0; i < added.size(); ++i) {
+    std::array<int, kMaxRequestedSkills> have = base;
+    for (int k = 0; k < count_; ++k) have[k] += added[i][k];
+    hopeless[i] = Hopeless(have, reach);
+    all = all && hopeless[i];
+  }
+  return all;
 }
 
 bool BuildEvaluator::Hopeless(const BuildShape& shape, const FitState& state) const {

@@ -55,6 +55,15 @@ class BuildEvaluator {
   // the tables count as no piece).
   BuildShape ShapeOf(const std::array<int, kPartCount>& equipIds) const;
 
+  // A piece as the evaluator reads it: its points at each position, its slots (0..3) and
+  // whether it doubles the body; zeros for an ID without a place in the tables.
+  struct Piece {
+    std::array<int, kMaxRequestedSkills> Points{};
+    int Slots = 0;
+    bool Doubler = false;
+  };
+  Piece PieceOf(int part, int id) const;
+
   // The shape of a build that differs from `without` only in the piece of `part` (not the
   // body): `without` is ShapeOf the build with no piece there (ID -1), `bodyId` its body.
   BuildShape ShapeWith(const BuildShape& without, int bodyId, int part, int id) const;
@@ -67,9 +76,9 @@ class BuildEvaluator {
   // applies: a build this rejects, Evaluate rejects too.
   bool Hopeless(const BuildShape& shape) const;
 
-  // What the free slots of a shape can still add to (or take from) each position, and the units
-  // of need they supply, as the first bound of Evaluate reads them: shapes that differ only in
-  // their points share one.
+  // What the free slots of a shape can still add to each position with a positive threshold
+  // (or take from one with a negative threshold), and the units of need they supply, as the
+  // first bound of Evaluate reads them: shapes that differ only in their points share one.
   struct SlotReach {
     std::array<int, kMaxRequestedSkills> Raise{};
     std::array<int, kMaxRequestedSkills> Lower{};
@@ -81,6 +90,11 @@ class BuildEvaluator {
   // Hopeless of a shape with the points `have` and the slots that `reach` was made of; false
   // when every skill is active.
   bool Hopeless(const std::array<int, kMaxRequestedSkills>& have, const SlotReach& reach) const;
+  // Hopeless for `base` plus each of `added`, all with the slots of `reach`: puts each answer
+  // in `hopeless` (one per `added`) and returns whether all are.
+  bool MarkHopeless(const std::array<int, kMaxRequestedSkills>& base,
+                    const std::vector<std::array<int, kMaxRequestedSkills>>& added,
+                    const SlotReach& reach, uint8_t* hopeless) const;
 
   // True when the build activates every requested skill, with decorations where needed.
   // Builds of the same shape are fitted once.

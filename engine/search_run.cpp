@@ -39,37 +39,6 @@ class SearchRun {
     return std::move(outcome_);
   }
 
-  int HighestThresholdFound(const std::vector<int>& thresholds) {
-    if (thresholds.empty() || inputs_.Skills.empty()) return -1;
-    CombinationSearch search(tables_, FoundSkills(), inputs_.Lists.PrunedCandidates, stop_, {});
-    int examined = 0;
-    if (!search.Run(examined)) return -1;
-    // One judge per threshold. Any accepted build is one for RunSearch too: with automatic
-    // weapon slots a build accepted with fewer slots is accepted with the most.
-    std::vector<BuildEvaluator> evaluators;
-    evaluators.reserve(thresholds.size());
-    for (int threshold : thresholds) {
-      std::vector<RequestedSkill> skills = inputs_.Skills;
-      skills.back().Threshold = threshold;
-      evaluators.emplace_back(tables_, std::move(skills), inputs_.Lists.RelevantDecos,
-                              inputs_.Lists.Stone, inputs_.Condition.WeaponSlotNum);
-    }
-    const int top = static_cast<int>(thresholds.size()) - 1;
-    int best = -1;
-    const size_t count = search.BuildCount();
-    for (size_t i = 0; i < count && best < top; ++i) {
-      if ((i & 1023) == 0 && Stopped()) return -1;
-      const std::array<int, kPartCount> build = search.Build(i);
-      for (int t = top; t > best; --t) {
-        if (evaluators[t].Evaluate(build)) {
-          best = t;
-          break;
-        }
-      }
-    }
-    return best;
-  }
-
  private:
   // Positions of the combination search: the requested skills that have a row, in order.
   std::vector<RequestedSkill> FoundSkills() const {
@@ -198,11 +167,6 @@ class SearchRun {
 };
 
 }  // namespace
-
-int HighestThresholdFound(const SkillPointTables& tables, const SearchInputs& inputs,
-                          const std::vector<int>& thresholds, const std::atomic<bool>& stop) {
-  return SearchRun(tables, inputs, stop, {}).HighestThresholdFound(thresholds);
-}
 
 SearchOutcome RunSearch(const SkillPointTables& tables, const SearchInputs& inputs,
                         const std::atomic<bool>& stop, const std::function<void(int)>& progress) {

@@ -479,8 +479,19 @@ class StrongestSearch {
           continue;
         }
       }
-      if (level + 2 == kPartCount) lastHopeless_ = EveryLastGroupHopeless();
-      if (level + 1 < kPartCount) {
+      if (level + 3 == kPartCount) {
+        // The shape without the last two parts, from which the last level's bound starts.
+        std::array<int, kPartCount> ids{};
+        for (int done = 0; done < kPartCount; ++done) {
+          ids[kLevelOrder[done]] = done <= level ? chosen_[done]->Members.front().Id : -1;
+        }
+        beforeLastTwo_ = bound_.ShapeOf(ids);
+      }
+      if (level + 2 == kPartCount) lastHopeless_ = RejectLastGroupsByBound();
+      if (level + 2 == kPartCount && lastHopeless_ && key_ == RankKey::Defence &&
+          !inputs_.Filter.ChecksFloors()) {
+        PassLastLevelUnjudged();
+      } else if (level + 1 < kPartCount) {
         Descend(level + 1);
       } else {
         JudgeGroups();
@@ -495,39 +506,94 @@ class StrongestSearch {
     each_ = eachBefore;
   }
 
-  // Whether the judge would reject the groups chosen so far with any group of the last level,
-  // on the first bound of its fitting. Most of a wide request's combinations end there, and
-  // asking once per kind of group of the last part costs a fraction of judging them. The walk
-  // then goes through the last level as before (its cuts, its count of judged combinations and
-  // the budget that count spends are the same), but judges none of them.
-  bool EveryLastGroupHopeless() {
-    std::array<int, kPartCount> ids{};
-    for (int level = 0; level + 1 < kPartCount; ++level) {
-      ids[kLevelOrder[level]] = chosen_[level]->Members.front().Id;
-    }
-    const int last = kLevelOrder.back();
-    ids[last] = -1;
-    const BuildShape without = bound_.ShapeOf(ids);
-    for (const LastKind& kind : lastKinds_) {
+  // Which groups of the last level the judge would reject with the groups chosen so far, on
+  // the first bound of its fitting; true when it would reject them all. Most of a wide
+  // request's combinations end there, and asking once per kind of group of the last part
+  // (then per group of a kind not ruled out) costs a fraction of judging them. The walk then
+  // goes through the last level as before (its cuts, its count of judged combinations and the
+  // budget that count spends are the same), but judges only the groups left.
+  bool RejectLastGroupsByBound() {
+    const int body = chosen_[0]->Members.front().Id;
+    const BuildShape without = bound_.ShapeWith(beforeLastTwo_, body, kLevelOrder[kPartCount - 2],
+                                                chosen_[kPartCount - 2]->Members.front().Id);
+    bool all = true;
+    for (LastKind& kind : lastKinds_) {
       // The kind's best points reach every skill at least as far as any of its groups do, and
       // its groups share what their slots can add.
-      const BuildShape best =
-          bound_.ShapeWith(without, ids[kBody], kind.Best, kind.Slots, kind.Doubler);
-      const BuildEvaluator::SlotReach reach = bound_.ReachOf(best);
-      if (bound_.Hopeless(best.Have, reach)) continue;
-      if (kind.Doubler) return false;  // its groups all take the body's points
-      for (const auto& points : kind.Points) {
-        std::array<int, kMaxRequestedSkills> have = without.Have;
-        for (int k = 0; k < count_; ++k) have[k] += points[k];
-        if (!bound_.Hopeless(have, reach)) return false;
+      const BuildShape best = bound_.ShapeWith(without, body, kind.Best, kind.Slots, kind.Doubler);
+      const BuildEvaluator::SlotReach& reach = ReachOf(best);
+      const bool kindHopeless = bound_.Hopeless(best.Have, reach);
+      if (kindHopeless || kind.Doubler) {  // a doubling kind's groups all take the body's points
+        std::fill(kind.Hopeless.begin(), kind.Hopeless.end(), kindHopeless);
+      } else {
+        bound_.MarkHopeless(without.Have, kind.Points, reach, kind.Hopeless.data());
+      }
+      for (size_t i = 0; i < kind.Groups.size(); ++i) {
+        lastRejected_[kind.Groups[i]] = kind.Hopeless[i];
+        all = all && kind.Hopeless[i];
       }
     }
-    return true;
+    return all;
+  }
+
+  // Descend through the last level when none of its groups is accepted with those chosen, for
+  // the defence ranking without floors: the same cuts, judged count and budget, without the
+  // state that only the judge and the levels below would read. Nothing is kept here, so the
+  // worst kept build stays the same throughout.
+  void PassLastLevelUnjudged() {
+    const int level = kPartCount - 1;
+    const bool full = Full();
+    const Key* worst = full ? &kept_.front().Rank : nullptr;
+    // What a group's points and slots must bring for Reachable, with nothing left open.
+    Values lacking{}, lackingDoubled{};
+    for (int k = 0; k < count_; ++k) {
+      lacking[k] = need_[k] - have_[k];
+      lackingDoubled[k] = lacking[k] - bodyValue_[k];
+    }
+    const std::vector<Group>& groups = groups_[level];
+    for (size_t i = 0; i < groups.size(); ++i) {
+      const Group& g = groups[i];
+      if (stop_.load(std::memory_order_relaxed)) return;
+      if (judged_ >= judgeBudget_) {
+        budgetSpent_ = true;
+        return;
+      }
+      if (full) {
+        // MayRank: the defence key ranks no build above 0, and groups come by defence.
+        const long long defence = defence_ + g.MaxDefence;
+        if (defence < worst->Defence) {
+          cutByRank_ = true;
+          break;
+        }
+        // BoundOf: more defence than the worst is enough, the rest only breaks a tie.
+        groupIds_[kLevelOrder[level]] = g.MinId;
+        if (defence == worst->Defence &&
+            !BoundOf(0, defence, resistance_ + g.MaxResistance, level, groupIds_, minId_)
+                 .BetterThan(*worst)) {
+          cutByRank_ = true;
+          continue;
+        }
+      }
+      const Values& brings = lastBrings_[i];
+      const Values& lack = g.Doubler ? lackingDoubled : lacking;
+      bool reachable = true;
+      for (int k = 0; k < count_; ++k) reachable &= brings[k] >= lack[k];
+      if (!reachable) continue;
+      ++judged_;
+      if (progress_ && judged_ % kProgressJudged == 0) progress_(judged_);
+    }
   }
 
   // The groups of the last level by slots and body doubling, with the best points of each
   // kind's groups (the most for a positive skill, the fewest for a negative one).
   void SortLastGroups() {
+    // What each group brings toward the thresholds: its points (unless it doubles the body)
+    // and its slots' best decorations.
+    for (const Group& g : groups_.back()) {
+      Values brings{};
+      for (int k = 0; k < count_; ++k) brings[k] = (g.Doubler ? 0 : g.Own[k]) + fill_[k][g.Slots];
+      lastBrings_.push_back(brings);
+    }
     for (const Group& g : groups_.back()) {
       auto kind = std::find_if(lastKinds_.begin(), lastKinds_.end(), [&g](const LastKind& k) {
         return k.Slots == g.Slots && k.Doubler == g.Doubler;
@@ -547,13 +613,34 @@ class StrongestSearch {
             sign_[k] > 0 ? std::max(kind->Best[k], points[k]) : std::min(kind->Best[k], points[k]);
       }
       kind->Points.push_back(points);
+      kind->Groups.push_back(static_cast<size_t>(&g - groups_.back().data()));
+      kind->Hopeless.push_back(0);
     }
+    lastRejected_.assign(groups_.back().size(), 0);
+  }
+
+  // What the slots of a shape can add, as the bound reads it: there are few distinct slot
+  // layouts (holders of each size, the body's slots, the doublers), so each is worked out once.
+  const BuildEvaluator::SlotReach& ReachOf(const BuildShape& shape) {
+    const auto& h = shape.Holders;
+    const bool few = h[1] < 8 && h[2] < 8 && h[3] < 8 && shape.BodySlots >= 0 &&
+                     shape.BodySlots < 4 && shape.Doublers >= 0 && shape.Doublers < 8;
+    if (!few) {
+      otherReach_ = bound_.ReachOf(shape);
+      return otherReach_;
+    }
+    const size_t at = static_cast<size_t>(
+        (((shape.Doublers * 4 + shape.BodySlots) * 8 + h[3]) * 8 + h[2]) * 8 + h[1]);
+    if (reaches_.empty()) reaches_.resize(8 * 4 * 8 * 8 * 8);
+    std::optional<BuildEvaluator::SlotReach>& reach = reaches_[at];
+    if (!reach) reach = bound_.ReachOf(shape);
+    return *reach;
   }
 
   void JudgeGroups() {
     ++judged_;
     if (progress_ && judged_ % kProgressJudged == 0) progress_(judged_);
-    if (lastHopeless_) return;
+    if (lastRejected_[static_cast<size_t>(chosen_.back() - groups_.back().data())]) return;
     std::array<int, kPartCount> ids{};
     for (int level = 0; level < kPartCount; ++level) {
       ids[kLevelOrder[level]] = chosen_[level]->Members.front().Id;
@@ -735,9 +822,16 @@ class StrongestSearch {
     bool Doubler = false;
     std::array<int, kMaxRequestedSkills> Best{};
     std::vector<std::array<int, kMaxRequestedSkills>> Points;  // each group's, as in the tables
+    std::vector<size_t> Groups;                                // each group's place in its level
+    std::vector<uint8_t> Hopeless;                             // scratch: each group's verdict
   };
   std::vector<LastKind> lastKinds_;
-  bool lastHopeless_ = false;  // every group of the last level is rejected with those chosen
+  std::vector<std::optional<BuildEvaluator::SlotReach>> reaches_;  // ReachOf, by slot layout
+  BuildEvaluator::SlotReach otherReach_;
+  std::vector<Values> lastBrings_;  // per group of the last level: SortLastGroups
+  bool lastHopeless_ = false;       // every group of the last level is rejected with those chosen
+  std::vector<uint8_t> lastRejected_;  // which are, per group of the last level
+  BuildShape beforeLastTwo_;           // the bound's shape of the groups chosen before the last two
 
   // Per level (kLevelOrder): its groups and what the bounds read of them.
   std::array<std::vector<Group>, kPartCount> groups_;
