@@ -3,11 +3,23 @@
 #include <algorithm>
 
 #include "engine/skill_point_tables.h"
+#include "engine/sorted_frontier.h"
 
 namespace vexa {
 namespace {
 
 constexpr int kZeroPoints[kSkillSystemLimit] = {};
+
+// A level of this many offers or more (and within reason) is ranked all at once
+// (sorted_frontier.h), which is faster on wide levels; its records take 56 bytes each.
+constexpr size_t kWholeLevelFrom = 4096;
+constexpr size_t kWholeLevelTo = size_t{1} << 19;
+
+// Keeps every record offered, in order.
+struct AllOffers {
+  std::vector<PartialBuild> Records;
+  void Offer(const PartialBuild& record) { Records.push_back(record); }
+};
 
 }  // namespace
 
@@ -38,7 +50,8 @@ bool CombinationSearch::IsDoubler(int part, int id) const {
   return tables_.IsBodyDoubler(part, id);
 }
 
-bool CombinationSearch::ExtendLevel(int part, int& examinedCount, ParetoFrontier& next) const {
+template <typename Sink>
+bool CombinationSearch::ExtendLevel(int part, int& examinedCount, Sink& next) const {
   const bool firstLevel = current_.empty();
   for (int id : candidates_[part]) {
     PartialBuild a;
@@ -108,10 +121,21 @@ bool CombinationSearch::Run(int& examinedCount) {
     // records are written. A frontier is far smaller than the level, so the cap is rarely met.
     constexpr size_t kMostExpected = size_t{1} << 20;
     const size_t offers = std::max<size_t>(current_.size(), 1) * candidates_[part].size();
-    ParetoFrontier next(count_, thresholds_, std::min(offers, kMostExpected));
-    const bool completed = ExtendLevel(part, examinedCount, next);
-    current_ = next.TakeRecords();
-    levels_[level] = {part, next.Offered(), static_cast<long long>(current_.size())};
+    bool completed = false;
+    if (!current_.empty() && offers >= kWholeLevelFrom && offers <= kWholeLevelTo) {
+      AllOffers all;
+      all.Records.reserve(offers);
+      completed = ExtendLevel(part, examinedCount, all);
+      current_ = completed && !Stopped() ? FrontierOf(count_, thresholds_, all.Records)
+                                         : std::vector<PartialBuild>();
+      levels_[level] = {part, static_cast<long long>(all.Records.size()),
+                        static_cast<long long>(current_.size())};
+    } else {
+      ParetoFrontier next(count_, thresholds_, std::min(offers, kMostExpected));
+      completed = ExtendLevel(part, examinedCount, next);
+      current_ = next.TakeRecords();
+      levels_[level] = {part, next.Offered(), static_cast<long long>(current_.size())};
+    }
     if (!completed || Stopped()) {
       current_.clear();
       return false;

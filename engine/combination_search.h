@@ -53,7 +53,9 @@ class CombinationSearch {
   // Offers `next` every record of the level of `part`: each candidate alone on the first
   // level (or after a level without records), otherwise each candidate combined with each
   // record of the previous frontier. Returns false when stopped.
-  bool ExtendLevel(int part, int& examinedCount, ParetoFrontier& next) const;
+  // `Sink` is a ParetoFrontier, or anything else with Offer(const PartialBuild&).
+  template <typename Sink>
+  bool ExtendLevel(int part, int& examinedCount, Sink& next) const;
   // Counts the last level's extension steps as if they were taken one by one, with their
   // progress calls. Returns false when stopped.
   bool CountLastLevel(int& examinedCount);

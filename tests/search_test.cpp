@@ -13,6 +13,7 @@
 #include "engine/explanation.h"
 #include "engine/pareto_frontier.h"
 #include "engine/skill_point_tables.h"
+#include "engine/sorted_frontier.h"
 #include "engine_fixture.h"
 #include "reference_dominance_tree.h"
 #include "views/explanation_text.h"
@@ -112,6 +113,7 @@ TEST(DominanceTest, FrontierIsTheTopLevelOfThePlainInsertion) {
     std::uniform_int_distribution<int> slots(0, 4);
     test::ReferenceDominanceTree plain(c.count, c.thresholds);
     ParetoFrontier frontier(c.count, c.thresholds);
+    std::vector<PartialBuild> offered;
     for (int i = 0; i < 3000; ++i) {
       PartialBuild p;
       p.EquipIDs[0] = i;
@@ -128,21 +130,33 @@ TEST(DominanceTest, FrontierIsTheTopLevelOfThePlainInsertion) {
       }
       plain.Insert(p);
       frontier.Offer(p);
+      offered.push_back(p);
+      // Now and then an equal of an earlier record, which must not take its place.
+      if (i % 7 == 6) {
+        PartialBuild again = offered[static_cast<size_t>(i) / 2];
+        again.EquipIDs[0] = 10000 + i;
+        plain.Insert(again);
+        frontier.Offer(again);
+        offered.push_back(again);
+      }
     }
     EXPECT_EQ(frontier.Offered(), static_cast<long long>(plain.Size())) << c.label;
     const std::vector<PartialBuild> expected = plain.Frontier();
-    const std::vector<PartialBuild> actual = frontier.TakeRecords();
-    ASSERT_EQ(actual.size(), expected.size()) << c.label;
-    size_t differing = 0;
-    for (size_t r = 0; r < expected.size(); ++r) {
-      const PartialBuild& a = expected[r];
-      const PartialBuild& b = actual[r];
-      if (a.EquipIDs != b.EquipIDs || a.SkillPoints != b.SkillPoints ||
-          a.SlotTotal != b.SlotTotal) {
-        ++differing;
+    auto differing = [&expected](const std::vector<PartialBuild>& actual) {
+      if (actual.size() != expected.size()) return expected.size();
+      size_t count = 0;
+      for (size_t r = 0; r < expected.size(); ++r) {
+        const PartialBuild& a = expected[r];
+        const PartialBuild& b = actual[r];
+        count += a.EquipIDs != b.EquipIDs || a.SkillPoints != b.SkillPoints ||
+                 a.SlotTotal != b.SlotTotal;
       }
-    }
-    EXPECT_EQ(differing, 0u) << c.label;
+      return count;
+    };
+    const std::vector<PartialBuild> actual = frontier.TakeRecords();
+    EXPECT_EQ(differing(actual), 0u) << c.label;
+    // The whole level at once, strongest first, keeps the same records in the same order.
+    EXPECT_EQ(differing(FrontierOf(c.count, c.thresholds, offered)), 0u) << c.label;
     EXPECT_GE(actual.size(), c.minTop) << c.label;  // the cases exercise a real frontier
     EXPECT_TRUE(frontier.TakeRecords().empty()) << c.label;
   }
