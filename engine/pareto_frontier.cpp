@@ -62,19 +62,26 @@ int ParetoFrontier::Compare(const PartialBuild& e, const PartialBuild& c) const 
   return 0;
 }
 
-bool ParetoFrontier::Pack(const PartialBuild& record, Lanes& key) const {
-  int16_t lanes[16] = {};
+bool ParetoFrontier::PackLanes(int count, const std::array<int, kMaxRequestedSkills>& thresholds,
+                               const PartialBuild& record, int16_t* lanes) {
   auto fits = [](long long v) {
     return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
   };
-  for (int k = 0; k < count_; ++k) {
+  std::fill_n(lanes, 16, int16_t{0});
+  for (int k = 0; k < count; ++k) {
     const long long points = record.SkillPoints[k];
-    const long long v = thresholds_[k] > 0 ? points : -points;
+    const long long v = thresholds[k] > 0 ? points : -points;
     if (!fits(v)) return false;
     lanes[k] = static_cast<int16_t>(v);
   }
   if (!fits(record.SlotTotal)) return false;
   lanes[kMaxRequestedSkills] = static_cast<int16_t>(record.SlotTotal);
+  return true;
+}
+
+bool ParetoFrontier::Pack(const PartialBuild& record, Lanes& key) const {
+  int16_t lanes[16];
+  if (!PackLanes(count_, thresholds_, record, lanes)) return false;
   std::memcpy(&key.Low, lanes, sizeof(key.Low));
   std::memcpy(&key.High, lanes + 8, sizeof(key.High));
   return true;

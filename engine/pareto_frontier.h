@@ -46,6 +46,12 @@ class ParetoFrontier {
   // frontier, which loses the records it dominates.
   void Offer(const PartialBuild& candidate);
 
+  // The packed form of `record` in `lanes` (16 of them): its points at 0..count-1 turned so
+  // that more is always better, its slot total at kMaxRequestedSkills, 0 elsewhere. False when
+  // one of them does not fit 16 bits.
+  static bool PackLanes(int count, const std::array<int, kMaxRequestedSkills>& thresholds,
+                        const PartialBuild& record, int16_t* lanes);
+
   // Records offered so far.
   long long Offered() const { return offered_; }
   // The frontier in the order its records joined it. Leaves the frontier empty.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "engine/frontier_index.h"
 
@@ -12,23 +11,6 @@ namespace {
 // The lanes of the frontier index: the points turned so that more is always better, then the
 // slot total at lane kMaxRequestedSkills, as ParetoFrontier packs them.
 using Key = std::array<int16_t, 16>;
-
-bool Pack(int count, const std::array<int, kMaxRequestedSkills>& thresholds,
-          const PartialBuild& record, Key& key) {
-  auto fits = [](long long v) {
-    return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
-  };
-  key.fill(0);
-  for (int k = 0; k < count; ++k) {
-    const long long points = record.SkillPoints[k];
-    const long long v = thresholds[k] > 0 ? points : -points;
-    if (!fits(v)) return false;
-    key[k] = static_cast<int16_t>(v);
-  }
-  if (!fits(record.SlotTotal)) return false;
-  key[kMaxRequestedSkills] = static_cast<int16_t>(record.SlotTotal);
-  return true;
-}
 
 std::vector<PartialBuild> OneByOne(int count,
                                    const std::array<int, kMaxRequestedSkills>& thresholds,
@@ -71,7 +53,7 @@ std::vector<PartialBuild> FrontierOf(int count,
   std::vector<Key> keys(records.size());
   std::vector<int> sums(records.size());
   for (size_t i = 0; i < records.size(); ++i) {
-    if (!Pack(count, thresholds, records[i], keys[i])) {
+    if (!ParetoFrontier::PackLanes(count, thresholds, records[i], keys[i].data())) {
       return OneByOne(count, thresholds, records);
     }
     int sum = keys[i][kMaxRequestedSkills];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -19,6 +20,12 @@ namespace vexa {
 namespace {
 
 using Values = std::array<long long, kMaxRequestedSkills>;
+
+// Points toward each requested skill in 32 bits, for comparing all lanes at once.
+using Lanes = std::array<int32_t, kMaxRequestedSkills>;
+
+// Whether a sum of points is held exactly in the lanes (with room for one more sum of such).
+bool FitsLane(long long v) { return v >= -(1LL << 30) && v <= (1LL << 30); }
 
 // The combinations judged between two progress reports.
 constexpr long long kProgressJudged = 256;
@@ -489,9 +496,10 @@ class StrongestSearch {
       }
       if (level + 2 == kPartCount) lastHopeless_ = RejectLastGroupsByBound();
       if (level + 2 == kPartCount && lastHopeless_ && key_ == RankKey::Defence &&
-          !inputs_.Filter.ChecksFloors()) {
-        PassLastLevelUnjudged();
-      } else if (level + 1 < kPartCount) {
+          !inputs_.Filter.ChecksFloors() && PassLastLevelUnjudged()) {
+        continue;
+      }
+      if (level + 1 < kPartCount) {
         Descend(level + 1);
       } else {
         JudgeGroups();
@@ -539,24 +547,32 @@ class StrongestSearch {
   // Descend through the last level when none of its groups is accepted with those chosen, for
   // the defence ranking without floors: the same cuts, judged count and budget, without the
   // state that only the judge and the levels below would read. Nothing is kept here, so the
-  // worst kept build stays the same throughout.
-  void PassLastLevelUnjudged() {
+  // worst kept build stays the same throughout. False (and nothing done) when the points are
+  // too large for its lanes.
+  bool PassLastLevelUnjudged() {
     const int level = kPartCount - 1;
     const bool full = Full();
     const Key* worst = full ? &kept_.front().Rank : nullptr;
-    // What a group's points and slots must bring for Reachable, with nothing left open.
-    Values lacking{}, lackingDoubled{};
+    // What a group's points and slots must bring for Reachable, with nothing left open (the
+    // lanes past the requested skills always pass), compared all eight lanes at once in 32
+    // bits. Sums too large for them (no catalogue has such) are left to Descend.
+    if (!lastBringsFit_) return false;
+    Lanes lacking, lackingDoubled;
+    lacking.fill(INT32_MIN);
+    lackingDoubled.fill(INT32_MIN);
     for (int k = 0; k < count_; ++k) {
-      lacking[k] = need_[k] - have_[k];
-      lackingDoubled[k] = lacking[k] - bodyValue_[k];
+      const long long plain = need_[k] - have_[k], doubled = plain - bodyValue_[k];
+      if (!FitsLane(plain) || !FitsLane(doubled)) return false;
+      lacking[k] = static_cast<int32_t>(plain);
+      lackingDoubled[k] = static_cast<int32_t>(doubled);
     }
     const std::vector<Group>& groups = groups_[level];
     for (size_t i = 0; i < groups.size(); ++i) {
       const Group& g = groups[i];
-      if (stop_.load(std::memory_order_relaxed)) return;
+      if (stop_.load(std::memory_order_relaxed)) return true;
       if (judged_ >= judgeBudget_) {
         budgetSpent_ = true;
-        return;
+        return true;
       }
       if (full) {
         // MayRank: the defence key ranks no build above 0, and groups come by defence.
@@ -574,14 +590,15 @@ class StrongestSearch {
           continue;
         }
       }
-      const Values& brings = lastBrings_[i];
-      const Values& lack = g.Doubler ? lackingDoubled : lacking;
-      bool reachable = true;
-      for (int k = 0; k < count_; ++k) reachable &= brings[k] >= lack[k];
+      const Lanes& brings = lastBrings_[i];
+      const Lanes& lack = g.Doubler ? lackingDoubled : lacking;
+      int reachable = 1;
+      for (int k = 0; k < kMaxRequestedSkills; ++k) reachable &= brings[k] >= lack[k];
       if (!reachable) continue;
       ++judged_;
       if (progress_ && judged_ % kProgressJudged == 0) progress_(judged_);
     }
+    return true;
   }
 
   // The groups of the last level by slots and body doubling, with the best points of each
@@ -590,8 +607,12 @@ class StrongestSearch {
     // What each group brings toward the thresholds: its points (unless it doubles the body)
     // and its slots' best decorations.
     for (const Group& g : groups_.back()) {
-      Values brings{};
-      for (int k = 0; k < count_; ++k) brings[k] = (g.Doubler ? 0 : g.Own[k]) + fill_[k][g.Slots];
+      Lanes brings{};
+      for (int k = 0; k < count_; ++k) {
+        const long long v = (g.Doubler ? 0 : g.Own[k]) + fill_[k][g.Slots];
+        lastBringsFit_ = lastBringsFit_ && FitsLane(v);
+        brings[k] = FitsLane(v) ? static_cast<int32_t>(v) : 0;
+      }
       lastBrings_.push_back(brings);
     }
     for (const Group& g : groups_.back()) {
@@ -828,8 +849,9 @@ class StrongestSearch {
   std::vector<LastKind> lastKinds_;
   std::vector<std::optional<BuildEvaluator::SlotReach>> reaches_;  // ReachOf, by slot layout
   BuildEvaluator::SlotReach otherReach_;
-  std::vector<Values> lastBrings_;  // per group of the last level: SortLastGroups
-  bool lastHopeless_ = false;       // every group of the last level is rejected with those chosen
+  std::vector<Lanes> lastBrings_;  // per group of the last level: SortLastGroups
+  bool lastBringsFit_ = true;      // every one of them fits its lanes
+  bool lastHopeless_ = false;      // every group of the last level is rejected with those chosen
   std::vector<uint8_t> lastRejected_;  // which are, per group of the last level
   BuildShape beforeLastTwo_;           // the bound's shape of the groups chosen before the last two
 

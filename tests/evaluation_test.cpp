@@ -199,27 +199,40 @@ TEST_F(EvaluationTest, ShortfallOrderIsTheExchangeSort) {
   EXPECT_EQ(names, (std::vector<std::string>{"c", "b", "a"}));
 }
 
+// The shipped catalogue, with every one of its skills to draw requests from.
+class ShippedCatalogueEvaluationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy_file(std::string(VEXA_BIN_DIR) + "test.db", dir_.path() + "test.db");
+    db_ = std::make_unique<CMatchDatabase>(dir_.path());
+    tables_ = test::TablesOf(*db_);
+    for (const Skill& skill : db_->Catalogue().Skills()) {
+      all_.push_back({skill.System, skill.Threshold, true});
+    }
+  }
+  // `n` skills drawn at random (a skill may come twice).
+  std::vector<RequestedSkill> Draw(std::mt19937& rng, int n) const {
+    std::vector<RequestedSkill> requested;
+    while (static_cast<int>(requested.size()) < n) requested.push_back(all_[rng() % all_.size()]);
+    return requested;
+  }
+
+  TempDir dir_;
+  MessageRecorder recorder_;
+  std::unique_ptr<CMatchDatabase> db_;
+  std::unique_ptr<SkillPointTables> tables_;
+  std::vector<RequestedSkill> all_;
+};
+
 // A search that changes one piece at a time builds the shape from the rest of the build, and
 // asks the first bound of the fitting with what the slots can add worked out once: both must
 // be what Evaluate itself reads and decides.
-TEST(EvaluationAgreementTest, ShapesBuiltAPieceAtATimeAndTheirBoundAreEvaluates) {
-  TempDir dir;
-  std::filesystem::copy_file(std::string(VEXA_BIN_DIR) + "test.db", dir.path() + "test.db");
-  MessageRecorder recorder;
-  CMatchDatabase db(dir.path());
-  const auto tables = test::TablesOf(db);
-  std::vector<RequestedSkill> all;
-  for (const Skill& skill : db.Catalogue().Skills()) {
-    all.push_back({skill.System, skill.Threshold, true});
-  }
+TEST_F(ShippedCatalogueEvaluationTest, ShapesBuiltAPieceAtATimeAndTheirBoundAreEvaluates) {
   std::mt19937 rng(11);
   int hopeless = 0, checked = 0;
   for (int round = 0; round < 40; ++round) {
-    std::vector<RequestedSkill> requested;
-    while (static_cast<int>(requested.size()) < 1 + round % 3) {
-      requested.push_back(all[rng() % all.size()]);
-    }
-    BuildEvaluator evaluator(*tables, requested, FindRelevantDecos(*tables, requested),
+    const std::vector<RequestedSkill> requested = Draw(rng, 1 + round % 3);
+    BuildEvaluator evaluator(*tables_, requested, FindRelevantDecos(*tables_, requested),
                              StoneSpec{"1", 1, requested[0].System, 3, 0, 0},
                              static_cast<int>(rng() % 4));
     for (int b = 0; b < 80; ++b) {
@@ -247,31 +260,18 @@ TEST(EvaluationAgreementTest, ShapesBuiltAPieceAtATimeAndTheirBoundAreEvaluates)
   }
   EXPECT_GT(hopeless, checked / 10);
   EXPECT_LT(hopeless, checked * 9 / 10);
-  EXPECT_TRUE(recorder.messages().empty());
+  EXPECT_TRUE(recorder_.messages().empty());
 }
 
 // The depth-first evaluation must accept exactly the builds for which the list form of the
 // fitting leaves a plan. Checked on the shipped catalogue over many builds and skill sets.
-TEST(EvaluationAgreementTest, DepthFirstAndListFormsAgreeOnTheShippedCatalogue) {
-  TempDir dir;
-  std::filesystem::copy_file(std::string(VEXA_BIN_DIR) + "test.db", dir.path() + "test.db");
-  MessageRecorder recorder;
-  CMatchDatabase db(dir.path());
-  const auto tables = test::TablesOf(db);
-  std::vector<RequestedSkill> all;
-  for (const Skill& skill : db.Catalogue().Skills()) {
-    all.push_back({skill.System, skill.Threshold, true});
-  }
+TEST_F(ShippedCatalogueEvaluationTest, DepthFirstAndListFormsAgree) {
   std::mt19937 rng(7);
   int accepted = 0, checked = 0;
   for (int round = 0; round < 40; ++round) {
-    std::vector<RequestedSkill> requested;
-    const int n = 2 + round % 4;
-    while (static_cast<int>(requested.size()) < n) {
-      requested.push_back(all[rng() % all.size()]);
-    }
-    const std::vector<int> relevant = FindRelevantDecos(*tables, requested);
-    BuildEvaluator evaluator(*tables, requested, relevant,
+    const std::vector<RequestedSkill> requested = Draw(rng, 2 + round % 4);
+    const std::vector<int> relevant = FindRelevantDecos(*tables_, requested);
+    BuildEvaluator evaluator(*tables_, requested, relevant,
                              StoneSpec{"1", 2, requested[0].System, 4, 0, 0},
                              static_cast<int>(rng() % 4));
     for (int b = 0; b < 60; ++b) {
@@ -287,7 +287,7 @@ TEST(EvaluationAgreementTest, DepthFirstAndListFormsAgreeOnTheShippedCatalogue) 
   }
   EXPECT_GT(accepted, 0);
   EXPECT_LT(accepted, checked);
-  EXPECT_TRUE(recorder.messages().empty());
+  EXPECT_TRUE(recorder_.messages().empty());
 }
 
 // The bounds that cut the depth-first search short must never cut off a plan. On a small
