@@ -232,27 +232,45 @@ BuildEvaluator::Piece BuildEvaluator::PieceOf(int part, int id) const {
   return piece;
 }
 
+std::vector<BuildEvaluator::PieceKind> BuildEvaluator::KindsOf(int part,
+                                                               const std::vector<int>& ids) const {
+  std::vector<PieceKind> kinds;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const Piece piece = PieceOf(part, ids[i]);
+    auto kind = std::find_if(kinds.begin(), kinds.end(), [&piece](const PieceKind& k) {
+      return k.Best.Slots == piece.Slots && k.Best.Doubler == piece.Doubler;
+    });
+    if (kind == kinds.end()) {
+      kinds.push_back({piece, {}, {}});
+      kind = kinds.end() - 1;
+    }
+    for (int k = 0; k < count_; ++k) {
+      int& best = kind->Best.Points[k];
+      best = skills_[k].Threshold < 0 ? std::min(best, piece.Points[k])
+                                      : std::max(best, piece.Points[k]);
+    }
+    kind->Points.push_back(piece.Points);
+    kind->Members.push_back(i);
+  }
+  return kinds;
+}
+
 BuildShape BuildEvaluator::ShapeWith(const BuildShape& without, int bodyId, int part,
                                      int id) const {
-  if (part == kBody || part < 0 || part >= kPartCount || id < 0 ||
-      static_cast<size_t>(id) >= equipSlots_[part].size()) {
-    return without;
-  }
-  return ShapeWith(without, bodyId, equipPoints_[part][id], equipSlots_[part][id],
-                   doubler_[part][id] != 0);
+  if (part == kBody) return without;
+  return ShapeWith(without, bodyId, PieceOf(part, id));
 }
 
 BuildShape BuildEvaluator::ShapeWith(const BuildShape& without, int bodyId,
-                                     const std::array<int, kMaxRequestedSkills>& points, int slots,
-                                     bool doubler) const {
+                                     const Piece& piece) const {
   BuildShape shape = without;
   --shape.Holders[0];
-  ++shape.Holders[ClampSlots(slots)];
-  shape.Doublers += doubler;
-  if (doubler && (bodyId < 0 || static_cast<size_t>(bodyId) >= equipSlots_[kBody].size())) {
+  ++shape.Holders[ClampSlots(piece.Slots)];
+  shape.Doublers += piece.Doubler;
+  if (piece.Doubler && (bodyId < 0 || static_cast<size_t>(bodyId) >= equipSlots_[kBody].size())) {
     return shape;  // it doubles no body: no points
   }
-  const auto& added = doubler ? equipPoints_[kBody][bodyId] : points;
+  const auto& added = piece.Doubler ? equipPoints_[kBody][bodyId] : piece.Points;
   shape.AllActive = true;
   for (int k = 0; k < count_; ++k) {
     shape.Have[k] += added[k];

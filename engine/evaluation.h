@@ -63,15 +63,22 @@ class BuildEvaluator {
     bool Doubler = false;
   };
   Piece PieceOf(int part, int id) const;
+  // Pieces of one part that the first bound below tells apart only by their points (the same
+  // slots and body doubling), with a piece as good as each of them: the most points of any
+  // toward a positive threshold, the fewest toward a negative one.
+  struct PieceKind {
+    Piece Best;
+    std::vector<std::array<int, kMaxRequestedSkills>> Points;  // each member's
+    std::vector<size_t> Members;                               // their places in `ids`
+  };
+  std::vector<PieceKind> KindsOf(int part, const std::vector<int>& ids) const;
 
   // The shape of a build that differs from `without` only in the piece of `part` (not the
   // body): `without` is ShapeOf the build with no piece there (ID -1), `bodyId` its body.
   BuildShape ShapeWith(const BuildShape& without, int bodyId, int part, int id) const;
-  // The same for a piece given by its points at each position (read only when it does not
-  // double the body), its slots (0..3) and whether it doubles the body.
-  BuildShape ShapeWith(const BuildShape& without, int bodyId,
-                       const std::array<int, kMaxRequestedSkills>& points, int slots,
-                       bool doubler) const;
+  // The same for a piece as PieceOf gives it (its points are read only when it does not
+  // double the body).
+  BuildShape ShapeWith(const BuildShape& without, int bodyId, const Piece& piece) const;
   // True when the shape is rejected on its points and slots alone, the first bound Evaluate
   // applies: a build this rejects, Evaluate rejects too.
   bool Hopeless(const BuildShape& shape) const;

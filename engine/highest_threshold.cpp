@@ -13,40 +13,6 @@
 #include "engine/skill_point_tables.h"
 
 namespace vexa {
-namespace {
-
-// The legs that the bound cannot tell apart but by their points.
-struct LegKind {
-  int Slots = 0;
-  bool Doubler = false;
-  std::array<int, kMaxRequestedSkills> Best{};  // the most (or, for a negative skill, fewest)
-  std::vector<int> Legs;
-};
-
-std::vector<LegKind> KindsOf(const std::vector<int>& legs,
-                             const std::vector<RequestedSkill>& skills,
-                             const BuildEvaluator& evaluator) {
-  std::vector<LegKind> kinds;
-  const int last = kLevelOrder.back();
-  for (int id : legs) {
-    const BuildEvaluator::Piece piece = evaluator.PieceOf(last, id);
-    auto kind = std::find_if(kinds.begin(), kinds.end(), [&piece](const LegKind& k) {
-      return k.Slots == piece.Slots && k.Doubler == piece.Doubler;
-    });
-    if (kind == kinds.end()) {
-      kinds.push_back({piece.Slots, piece.Doubler, piece.Points, {}});
-      kind = kinds.end() - 1;
-    }
-    for (size_t k = 0; k < skills.size() && k < kMaxRequestedSkills; ++k) {
-      kind->Best[k] = skills[k].Threshold < 0 ? std::min(kind->Best[k], piece.Points[k])
-                                              : std::max(kind->Best[k], piece.Points[k]);
-    }
-    kind->Legs.push_back(id);
-  }
-  return kinds;
-}
-
-}  // namespace
 
 int HighestThresholdFound(const SkillPointTables& tables, const SearchInputs& inputs,
                           const std::vector<int>& thresholds, const std::atomic<bool>& stop) {
@@ -74,8 +40,9 @@ int HighestThresholdFound(const SkillPointTables& tables, const SearchInputs& in
   const std::vector<int>& legs = inputs.Lists.PrunedCandidates[kLevelOrder.back()];
   if (count == 0 || legs.empty()) return -1;
   const size_t records = count / legs.size();
-  // The kinds' points are those of the tables, the same for every threshold.
-  const std::vector<LegKind> kinds = KindsOf(legs, inputs.Skills, evaluators.front());
+  // The kinds are the same for every threshold: all are positive.
+  const std::vector<BuildEvaluator::PieceKind> kinds =
+      evaluators.front().KindsOf(kLevelOrder.back(), legs);
   const int last = kLevelOrder.back();
   for (size_t r = 0; r < records && best < top; ++r) {
     if ((r & 63) == 0 && stop.load(std::memory_order_relaxed)) return -1;
@@ -85,14 +52,11 @@ int HighestThresholdFound(const SkillPointTables& tables, const SearchInputs& in
     // higher one: more of the last skill is needed, and nothing else changes.
     const BuildEvaluator& lowest = evaluators[best + 1];
     const BuildShape without = lowest.ShapeOf(ids);
-    for (const LegKind& kind : kinds) {
+    for (const BuildEvaluator::PieceKind& kind : kinds) {
       if (best == top) break;
-      if (lowest.Hopeless(
-              lowest.ShapeWith(without, ids[kBody], kind.Best, kind.Slots, kind.Doubler))) {
-        continue;
-      }
-      for (int leg : kind.Legs) {
-        ids[last] = leg;
+      if (lowest.Hopeless(lowest.ShapeWith(without, ids[kBody], kind.Best))) continue;
+      for (size_t member : kind.Members) {
+        ids[last] = legs[member];
         for (int t = top; t > best; --t) {
           if (evaluators[t].Evaluate(ids)) {
             best = t;

@@ -494,8 +494,7 @@ class StrongestSearch {
         }
         beforeLastTwo_ = bound_.ShapeOf(ids);
       }
-      if (level + 2 == kPartCount) lastHopeless_ = RejectLastGroupsByBound();
-      if (level + 2 == kPartCount && lastHopeless_ && key_ == RankKey::Defence &&
+      if (level + 2 == kPartCount && RejectLastGroupsByBound() && key_ == RankKey::Defence &&
           !inputs_.Filter.ChecksFloors() && PassLastLevelUnjudged()) {
         continue;
       }
@@ -525,20 +524,20 @@ class StrongestSearch {
     const BuildShape without = bound_.ShapeWith(beforeLastTwo_, body, kLevelOrder[kPartCount - 2],
                                                 chosen_[kPartCount - 2]->Members.front().Id);
     bool all = true;
-    for (LastKind& kind : lastKinds_) {
+    for (const BuildEvaluator::PieceKind& kind : lastKinds_) {
       // The kind's best points reach every skill at least as far as any of its groups do, and
       // its groups share what their slots can add.
-      const BuildShape best = bound_.ShapeWith(without, body, kind.Best, kind.Slots, kind.Doubler);
+      const BuildShape best = bound_.ShapeWith(without, body, kind.Best);
       const BuildEvaluator::SlotReach& reach = ReachOf(best);
       const bool kindHopeless = bound_.Hopeless(best.Have, reach);
-      if (kindHopeless || kind.Doubler) {  // a doubling kind's groups all take the body's points
-        std::fill(kind.Hopeless.begin(), kind.Hopeless.end(), kindHopeless);
-      } else {
-        bound_.MarkHopeless(without.Have, kind.Points, reach, kind.Hopeless.data());
+      kindRejected_.assign(kind.Members.size(), kindHopeless);
+      // A doubling kind's groups all take the body's points: the best is each of them.
+      if (!kindHopeless && !kind.Best.Doubler) {
+        bound_.MarkHopeless(without.Have, kind.Points, reach, kindRejected_.data());
       }
-      for (size_t i = 0; i < kind.Groups.size(); ++i) {
-        lastRejected_[kind.Groups[i]] = kind.Hopeless[i];
-        all = all && kind.Hopeless[i];
+      for (size_t i = 0; i < kind.Members.size(); ++i) {
+        lastRejected_[kind.Members[i]] = kindRejected_[i];
+        all = all && kindRejected_[i];
       }
     }
     return all;
@@ -601,8 +600,7 @@ class StrongestSearch {
     return true;
   }
 
-  // The groups of the last level by slots and body doubling, with the best points of each
-  // kind's groups (the most for a positive skill, the fewest for a negative one).
+  // What the walk reads of the last level's groups: what each brings, and their kinds.
   void SortLastGroups() {
     // What each group brings toward the thresholds: its points (unless it doubles the body)
     // and its slots' best decorations.
@@ -615,28 +613,9 @@ class StrongestSearch {
       }
       lastBrings_.push_back(brings);
     }
-    for (const Group& g : groups_.back()) {
-      auto kind = std::find_if(lastKinds_.begin(), lastKinds_.end(), [&g](const LastKind& k) {
-        return k.Slots == g.Slots && k.Doubler == g.Doubler;
-      });
-      if (kind == lastKinds_.end()) {
-        LastKind fresh;
-        fresh.Slots = g.Slots;
-        fresh.Doubler = g.Doubler;
-        for (int k = 0; k < count_; ++k) fresh.Best[k] = static_cast<int>(sign_[k] * g.Own[k]);
-        lastKinds_.push_back(fresh);
-        kind = lastKinds_.end() - 1;
-      }
-      std::array<int, kMaxRequestedSkills> points{};
-      for (int k = 0; k < count_; ++k) {
-        points[k] = static_cast<int>(sign_[k] * g.Own[k]);
-        kind->Best[k] =
-            sign_[k] > 0 ? std::max(kind->Best[k], points[k]) : std::min(kind->Best[k], points[k]);
-      }
-      kind->Points.push_back(points);
-      kind->Groups.push_back(static_cast<size_t>(&g - groups_.back().data()));
-      kind->Hopeless.push_back(0);
-    }
+    std::vector<int> ids;
+    for (const Group& g : groups_.back()) ids.push_back(g.Members.front().Id);
+    lastKinds_ = bound_.KindsOf(kLevelOrder.back(), ids);
     lastRejected_.assign(groups_.back().size(), 0);
   }
 
@@ -838,21 +817,13 @@ class StrongestSearch {
   Values mostPerDecoration_{};  // the most one decoration adds to a skill, body-doubled
   long long baseSlots_ = 0;     // the charm's and the weapon's slots
 
-  struct LastKind {
-    int Slots = 0;
-    bool Doubler = false;
-    std::array<int, kMaxRequestedSkills> Best{};
-    std::vector<std::array<int, kMaxRequestedSkills>> Points;  // each group's, as in the tables
-    std::vector<size_t> Groups;                                // each group's place in its level
-    std::vector<uint8_t> Hopeless;                             // scratch: each group's verdict
-  };
-  std::vector<LastKind> lastKinds_;
+  std::vector<BuildEvaluator::PieceKind> lastKinds_;               // of the last level's groups
   std::vector<std::optional<BuildEvaluator::SlotReach>> reaches_;  // ReachOf, by slot layout
   BuildEvaluator::SlotReach otherReach_;
-  std::vector<Lanes> lastBrings_;  // per group of the last level: SortLastGroups
-  bool lastBringsFit_ = true;      // every one of them fits its lanes
-  bool lastHopeless_ = false;      // every group of the last level is rejected with those chosen
-  std::vector<uint8_t> lastRejected_;  // which are, per group of the last level
+  std::vector<Lanes> lastBrings_;      // per group of the last level: SortLastGroups
+  bool lastBringsFit_ = true;          // every one of them fits its lanes
+  std::vector<uint8_t> lastRejected_;  // per group of the last level: rejected by the bound
+  std::vector<uint8_t> kindRejected_;  // scratch: the same, per group of one kind
   BuildShape beforeLastTwo_;           // the bound's shape of the groups chosen before the last two
 
   // Per level (kLevelOrder): its groups and what the bounds read of them.
