@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/reach_filter.h"
 #include "engine/skill_point_tables.h"
 #include "engine/sorted_frontier.h"
 
@@ -15,10 +16,30 @@ constexpr int kZeroPoints[kSkillSystemLimit] = {};
 constexpr size_t kWholeLevelFrom = 4096;
 constexpr size_t kWholeLevelTo = size_t{1} << 19;
 
+// How much a slot weighs against a point in the order VisitLastRanked hands out a wide level's
+// records: builds that will do tend to leave their decorations plenty of room.
+constexpr int kVisitSlotWeight = 4;
+
 // Keeps every record offered, in order.
 struct AllOffers {
   std::vector<PartialBuild> Records;
   void Offer(const PartialBuild& record) { Records.push_back(record); }
+};
+
+// Offers `Next` the records the filter keeps.
+template <typename Sink>
+struct Filtered {
+  const ReachFilter& Filter;
+  size_t Level;
+  Sink& Next;
+  long long Dropped = 0;
+  void Offer(const PartialBuild& record) {
+    if (Filter.Keeps(Level, record)) {
+      Next.Offer(record);
+    } else {
+      ++Dropped;
+    }
+  }
 };
 
 }  // namespace
@@ -111,35 +132,54 @@ std::array<int, kPartCount> CombinationSearch::Build(size_t i) const {
   return ids;
 }
 
+template <typename Sink>
+bool CombinationSearch::Extend(size_t level, int& examinedCount, Sink& next) {
+  dropped_ = 0;
+  if (!filter_) return ExtendLevel(kLevelOrder[level], examinedCount, next);
+  Filtered<Sink> filtered{*filter_, level, next};
+  const bool completed = ExtendLevel(kLevelOrder[level], examinedCount, filtered);
+  dropped_ = filtered.Dropped;
+  return completed;
+}
+
+bool CombinationSearch::RankLevel(size_t level, int& examinedCount) {
+  const int part = kLevelOrder[level];
+  // Room for every record the level can make (within reason): pages are only taken as records
+  // are written. A frontier is far smaller than the level, so the cap is rarely met.
+  constexpr size_t kMostExpected = size_t{1} << 20;
+  const size_t offers = std::max<size_t>(current_.size(), 1) * candidates_[part].size();
+  bool completed = false;
+  if (RankedAllAtOnce(offers)) {
+    AllOffers all;
+    all.Records.reserve(offers);
+    completed = Extend(level, examinedCount, all);
+    current_ = completed && !Stopped() ? FrontierOf(count_, thresholds_, all.Records)
+                                       : std::vector<PartialBuild>();
+    levels_[level] = {part, static_cast<long long>(all.Records.size()),
+                      static_cast<long long>(current_.size())};
+  } else {
+    ParetoFrontier next(count_, thresholds_, std::min(offers, kMostExpected));
+    completed = Extend(level, examinedCount, next);
+    current_ = next.TakeRecords();
+    levels_[level] = {part, next.Offered(), static_cast<long long>(current_.size())};
+  }
+  if (!completed || Stopped()) {
+    current_.clear();
+    return false;
+  }
+  return true;
+}
+
+bool CombinationSearch::RankedAllAtOnce(size_t offers) const {
+  return !current_.empty() && offers >= kWholeLevelFrom && offers <= kWholeLevelTo;
+}
+
 bool CombinationSearch::Run(int& examinedCount) {
   examinedCount = 0;
   current_.clear();
   lastBases_ = 0;
   for (size_t level = 0; level + 1 < kLevelOrder.size(); ++level) {
-    const int part = kLevelOrder[level];
-    // Room for every record the level can make (within reason): pages are only taken as
-    // records are written. A frontier is far smaller than the level, so the cap is rarely met.
-    constexpr size_t kMostExpected = size_t{1} << 20;
-    const size_t offers = std::max<size_t>(current_.size(), 1) * candidates_[part].size();
-    bool completed = false;
-    if (!current_.empty() && offers >= kWholeLevelFrom && offers <= kWholeLevelTo) {
-      AllOffers all;
-      all.Records.reserve(offers);
-      completed = ExtendLevel(part, examinedCount, all);
-      current_ = completed && !Stopped() ? FrontierOf(count_, thresholds_, all.Records)
-                                         : std::vector<PartialBuild>();
-      levels_[level] = {part, static_cast<long long>(all.Records.size()),
-                        static_cast<long long>(current_.size())};
-    } else {
-      ParetoFrontier next(count_, thresholds_, std::min(offers, kMostExpected));
-      completed = ExtendLevel(part, examinedCount, next);
-      current_ = next.TakeRecords();
-      levels_[level] = {part, next.Offered(), static_cast<long long>(current_.size())};
-    }
-    if (!completed || Stopped()) {
-      current_.clear();
-      return false;
-    }
+    if (!RankLevel(level, examinedCount)) return false;
   }
   // Every build of the last level is judged and none is extended, so the level is not ranked.
   const int leg = kLevelOrder.back();
@@ -150,6 +190,57 @@ bool CombinationSearch::Run(int& examinedCount) {
     current_.clear();
     lastBases_ = 0;
     return false;
+  }
+  return true;
+}
+
+bool CombinationSearch::VisitLastRanked(const std::function<bool(const PartialBuild&)>& visit,
+                                        const ReachFilter& filter) {
+  int examinedCount = 0;
+  current_.clear();
+  lastBases_ = 0;
+  filter_ = &filter;
+  const bool completed = VisitLevels(visit, examinedCount);
+  filter_ = nullptr;
+  current_.clear();
+  return completed && !Stopped();
+}
+
+bool CombinationSearch::VisitLevels(const std::function<bool(const PartialBuild&)>& visit,
+                                    int& examinedCount) {
+  // A level the filter empties leaves no build that could do.
+  auto emptied = [this] { return current_.empty() && dropped_ > 0; };
+  const size_t lastRanked = kLevelOrder.size() - 2;
+  for (size_t level = 0; level < lastRanked; ++level) {
+    if (!RankLevel(level, examinedCount)) return false;
+    if (emptied()) return true;
+  }
+  const int part = kLevelOrder[lastRanked];
+  const size_t offers = std::max<size_t>(current_.size(), 1) * candidates_[part].size();
+  if (RankedAllAtOnce(offers)) {
+    AllOffers all;
+    all.Records.reserve(offers);
+    if (!Extend(lastRanked, examinedCount, all) || Stopped()) return false;
+    current_.clear();
+    if (all.Records.empty()) return true;  // dropped, all of them
+    const bool ranked =
+        VisitFrontier(count_, thresholds_, all.Records, kVisitSlotWeight,
+                      [&](size_t i) { return !Stopped() && visit(all.Records[i]); });
+    if (ranked) return true;
+    // The records visited so far are visited again: the caller only asks whether some record
+    // will do, so a second look changes nothing.
+    current_ = FrontierOf(count_, thresholds_, all.Records);
+  } else {
+    if (!RankLevel(lastRanked, examinedCount)) return false;
+    if (emptied()) return true;
+  }
+  // A level without records leaves the legs alone, as Build makes them: no piece elsewhere.
+  if (current_.empty()) {
+    visit(PartialBuild{});
+    return true;
+  }
+  for (const PartialBuild& record : current_) {
+    if (!visit(record) || Stopped()) break;
   }
   return true;
 }

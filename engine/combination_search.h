@@ -15,6 +15,7 @@
 namespace vexa {
 
 struct SkillPointTables;
+class ReachFilter;
 
 struct LevelStats {
   int Part = 0;
@@ -42,6 +43,18 @@ class CombinationSearch {
   // when stopped.
   bool Run(int& examinedCount);
 
+  // For a caller that only asks whether some build will do: builds the levels as Run does up
+  // to the last ranked one (the waist), whose frontier records are handed to `visit` as they
+  // are found (strongest first when the level is ranked all at once, otherwise in the order
+  // they joined). Returning false from `visit` ends the search, and the rest of the level is
+  // then never ranked. A level without records is visited as one record of no pieces, as
+  // Build makes the last level's builds then. Leaves no builds behind (BuildCount() is 0).
+  // Returns false when stopped.
+  // Records `filter` drops are left out of every level; a level it empties ends the search
+  // with nothing visited.
+  bool VisitLastRanked(const std::function<bool(const PartialBuild&)>& visit,
+                       const ReachFilter& filter);
+
   // The complete builds of the last level, in creation order: each leg candidate (outer) with
   // each record of the waist frontier (inner). They are only judged, never ranked or
   // extended, so they are not stored: build `i` is made when asked for.
@@ -54,6 +67,15 @@ class CombinationSearch {
   // level (or after a level without records), otherwise each candidate combined with each
   // record of the previous frontier. Returns false when stopped.
   // `Sink` is a ParetoFrontier, or anything else with Offer(const PartialBuild&).
+  // Ranks the level at `level` of kLevelOrder into current_. Returns false when stopped.
+  bool RankLevel(size_t level, int& examinedCount);
+  // VisitLastRanked's levels, with filter_ set.
+  bool VisitLevels(const std::function<bool(const PartialBuild&)>& visit, int& examinedCount);
+  // ExtendLevel into `next`, through filter_ when there is one (counting what it drops).
+  template <typename Sink>
+  bool Extend(size_t level, int& examinedCount, Sink& next);
+  // Whether a level of `offers` records made from current_ is ranked all at once.
+  bool RankedAllAtOnce(size_t offers) const;
   template <typename Sink>
   bool ExtendLevel(int part, int& examinedCount, Sink& next) const;
   // Counts the last level's extension steps as if they were taken one by one, with their
@@ -72,7 +94,9 @@ class CombinationSearch {
   const std::array<std::vector<int>, kPartCount>& candidates_;
   const std::atomic<bool>& stop_;
   std::function<void(int)> progress_;
-  std::vector<PartialBuild> current_;  // the frontier of the last level that was ranked
+  std::vector<PartialBuild> current_;    // the frontier of the last level that was ranked
+  const ReachFilter* filter_ = nullptr;  // while VisitLastRanked runs
+  long long dropped_ = 0;                // records filter_ dropped from the last level made
   size_t lastBases_ = 0;  // records the last level's builds start from (1: none, every leg alone)
   std::array<LevelStats, kPartCount> levels_{};
 };

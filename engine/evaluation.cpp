@@ -220,6 +220,16 @@ BuildShape BuildEvaluator::ShapeOf(const std::array<int, kPartCount>& equipIds) 
   return shape;
 }
 
+int BuildEvaluator::RaiseInSlots(int position, int slots) const {
+  // A holder of h slots takes at most raiseIn_[h], so the slots take at most the best rate of
+  // any holder size times their number.
+  int most = 0;
+  for (int h = 1; h <= kMaxSlots; ++h) {
+    most = std::max(most, raiseIn_[position][h] * slots / h);
+  }
+  return most;
+}
+
 BuildEvaluator::Piece BuildEvaluator::PieceOf(int part, int id) const {
   Piece piece;
   if (part < 0 || part >= kPartCount || id < 0 ||

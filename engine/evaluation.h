@@ -118,6 +118,16 @@ class BuildEvaluator {
 
   const EvaluationStats& Stats() const { return stats_; }
 
+  // What the first bound reads of the request, for bounds taken before a build is whole.
+  int Positions() const { return count_; }
+  int Threshold(int position) const { return skills_[position].Threshold; }
+  const std::array<int, kMaxRequestedSkills>& CharmPoints() const { return charmPoints_; }
+  // The charm's and the weapon's slots.
+  int FixedSlots() const { return charmSlots_ + weaponSlots_; }
+  // The most decorations can raise a position with a positive threshold in `slots` free slots,
+  // however they are split among holders (a body slot counting once per time it counts).
+  int RaiseInSlots(int position, int slots) const;
+
  private:
   class PlanLister;  // the list form behind PlanDecorations (decoration_plans.cpp)
 
