@@ -344,6 +344,23 @@ bool BuildEvaluator::Hopeless(const std::array<int, kMaxRequestedSkills>& have,
   return units > reach.Units * (1.0 + 1e-9) + 1e-9;
 }
 
+double BuildEvaluator::Shortfall(const std::array<int, kMaxRequestedSkills>& have) const {
+  double units = 0.0;
+  for (int k = 0; k < count_; ++k) {
+    const int threshold = skills_[k].Threshold;
+    if (threshold > 0 && have[k] < threshold) units += (threshold - have[k]) * raiseUnit_[k];
+  }
+  return units;
+}
+
+double BuildEvaluator::UnitsBrought(const std::array<int, kMaxRequestedSkills>& added) const {
+  double units = 0.0;
+  for (int k = 0; k < count_; ++k) {
+    if (skills_[k].Threshold > 0 && added[k] > 0) units += added[k] * raiseUnit_[k];
+  }
+  return units;
+}
+
 bool BuildEvaluator::MarkHopeless(const std::array<int, kMaxRequestedSkills>& base,
                                   const std::vector<std::array<int, kMaxRequestedSkills>>& added,
                                   const SlotReach& reach, uint8_t* hopeless) const {
@@ -391,13 +408,29 @@ bool BuildEvaluator::Hopeless(const BuildShape& shape, const FitState& state) co
   return units > supplied * (1.0 + 1e-9) + 1e-9;
 }
 
-bool BuildEvaluator::RuledOutByWeights(const BuildShape& shape) {
+std::array<int, kMaxRequestedSkills> BuildEvaluator::WeightedNeed(const BuildShape& shape) const {
   std::array<int, kMaxRequestedSkills> need{};
   for (int k = 0; k < count_; ++k) {
     const int threshold = skills_[k].Threshold;
     need[k] = threshold < 0 ? shape.Have[k] - threshold : threshold - shape.Have[k];
   }
-  if (!weighted_.RulesOut(need, shape.Holders, shape.BodySlots, shape.Doublers + 1)) return false;
+  return need;
+}
+
+bool BuildEvaluator::RuledOutByWeights(const BuildShape& shape) {
+  if (!weighted_.RulesOut(WeightedNeed(shape), shape.Holders, shape.BodySlots,
+                          shape.Doublers + 1)) {
+    return false;
+  }
+  ++stats_.RuledOut;
+  return true;
+}
+
+bool BuildEvaluator::RuledOutByKeptWeights(const BuildShape& shape) {
+  if (!weighted_.RulesOutByKept(WeightedNeed(shape), shape.Holders, shape.BodySlots,
+                                shape.Doublers + 1)) {
+    return false;
+  }
   ++stats_.RuledOut;
   return true;
 }
@@ -417,6 +450,9 @@ bool BuildEvaluator::EvaluateShape(const BuildShape& shape) {
     ++stats_.Hopeless;
     return false;
   }
+  // Weights that ruled out earlier builds rule out most of those that follow, and asking them
+  // costs less than finding the shape in the cache.
+  if (RuledOutByKeptWeights(shape)) return false;
 
   // Points past a threshold that no decoration can move back do not change what the fitting
   // can do, so such builds share one key.

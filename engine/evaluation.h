@@ -94,6 +94,11 @@ class BuildEvaluator {
   SlotReach ReachOf(const BuildShape& shape) const {
     return ReachOf(shape.Holders, shape.BodySlots, shape.Doublers);
   }
+  // The units of need that Hopeless sums for the points `have` (the first bound over all
+  // positive skills together), and the most units points `added` to them can take off it:
+  // the shortfall with the points added is at least the first less the second.
+  double Shortfall(const std::array<int, kMaxRequestedSkills>& have) const;
+  double UnitsBrought(const std::array<int, kMaxRequestedSkills>& added) const;
   // Hopeless of a shape with the points `have` and the slots that `reach` was made of; false
   // when every skill is active.
   bool Hopeless(const std::array<int, kMaxRequestedSkills>& have, const SlotReach& reach) const;
@@ -166,6 +171,9 @@ class BuildEvaluator {
   // The same question asked of the weighted bound, for a build before any decoration: slower,
   // and far stronger where decorations that raise one skill lower another.
   bool RuledOutByWeights(const BuildShape& shape);
+  // The same with the weights that ruled out earlier builds alone (no linear program).
+  bool RuledOutByKeptWeights(const BuildShape& shape);
+  std::array<int, kMaxRequestedSkills> WeightedNeed(const BuildShape& shape) const;
 
   // Depth-first forms of the body pass and the main pass, stopping at the first plan that
   // passes the final check. They visit exactly the plans the list form makes, less those the

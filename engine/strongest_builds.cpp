@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -23,6 +24,9 @@ using Values = std::array<long long, kMaxRequestedSkills>;
 
 // Points toward each requested skill in 32 bits, for comparing all lanes at once.
 using Lanes = std::array<int32_t, kMaxRequestedSkills>;
+
+// Four lanes of 32 bits, compared in one instruction: four groups of the last level at a time.
+typedef int32_t Quad __attribute__((vector_size(16)));
 
 // Whether a sum of points is held exactly in the lanes (with room for one more sum of such).
 bool FitsLane(long long v) { return v >= -(1LL << 30) && v <= (1LL << 30); }
@@ -467,6 +471,8 @@ class StrongestSearch {
           have_[k] = haveBefore[k] + (g.Doubler ? bodyValue_[k] : g.Own[k]) + fill_[k][g.Slots];
         }
       }
+      if (level == 0)
+        bodyUnits_ = bound_.UnitsBrought(bound_.PieceOf(kBody, g.Members.front().Id).Points);
       Values gain;
       OpenGains(level, gain);
       if (!Reachable(have_, gain)) continue;
@@ -494,9 +500,11 @@ class StrongestSearch {
         }
         beforeLastTwo_ = bound_.ShapeOf(ids);
       }
-      if (level + 2 == kPartCount && RejectLastGroupsByBound() && key_ == RankKey::Defence &&
-          !inputs_.Filter.ChecksFloors() && PassLastLevelUnjudged()) {
-        continue;
+      if (level + 2 == kPartCount) {
+        const bool judging = !RejectLastGroupsByBound();
+        if (key_ == RankKey::Defence && !inputs_.Filter.ChecksFloors() && WalkLastLevel(judging)) {
+          continue;
+        }
       }
       if (level + 1 < kPartCount) {
         Descend(level + 1);
@@ -523,34 +531,58 @@ class StrongestSearch {
     const int body = chosen_[0]->Members.front().Id;
     const BuildShape without = bound_.ShapeWith(beforeLastTwo_, body, kLevelOrder[kPartCount - 2],
                                                 chosen_[kPartCount - 2]->Members.front().Id);
+    // First the units of need over every positive skill at once: what the groups' points can
+    // take off it at most, and what the slots of each kind supply, give a need beyond which
+    // every group is rejected, the same for every combination of this slot layout.
+    allLastRejected_ = true;
+    if (bound_.Shortfall(without.Have) > MostShortfallCovered(without)) return true;
+    // Most combinations end here with every kind rejected, so lastRejected_ is only written
+    // when some group is left.
     bool all = true;
-    for (const BuildEvaluator::PieceKind& kind : lastKinds_) {
+    for (size_t i = 0; i < lastKinds_.size(); ++i) {
+      const BuildEvaluator::PieceKind& kind = lastKinds_[i];
+      std::vector<uint8_t>& rejected = kindRejected_[i];
       // The kind's best points reach every skill at least as far as any of its groups do, and
       // its groups share what their slots can add.
-      const BuildShape best = bound_.ShapeWith(without, body, kind.Best);
+      BuildShape best;
+      if (kind.Best.Doubler) {
+        best = bound_.ShapeWith(without, body, kind.Best);
+      } else {
+        best.Holders = without.Holders;
+        --best.Holders[0];
+        ++best.Holders[kind.Best.Slots];
+        best.BodySlots = without.BodySlots;
+        best.Doublers = without.Doublers;
+        for (int k = 0; k < count_; ++k) best.Have[k] = without.Have[k] + kind.Best.Points[k];
+      }
       const BuildEvaluator::SlotReach& reach = ReachOf(best);
       const bool kindHopeless = bound_.Hopeless(best.Have, reach);
-      kindRejected_.assign(kind.Members.size(), kindHopeless);
       // A doubling kind's groups all take the body's points: the best is each of them.
-      if (!kindHopeless && !kind.Best.Doubler) {
-        bound_.MarkHopeless(without.Have, kind.Points, reach, kindRejected_.data());
-      }
-      for (size_t i = 0; i < kind.Members.size(); ++i) {
-        lastRejected_[kind.Members[i]] = kindRejected_[i];
-        all = all && kindRejected_[i];
+      if (kindHopeless || kind.Best.Doubler) {
+        rejected.assign(kind.Members.size(), kindHopeless);
+        all = all && kindHopeless;
+      } else {
+        rejected.resize(kind.Members.size());
+        all = bound_.MarkHopeless(without.Have, kind.Points, reach, rejected.data()) && all;
       }
     }
-    return all;
+    if (all) return true;
+    allLastRejected_ = false;
+    for (size_t i = 0; i < lastKinds_.size(); ++i) {
+      const std::vector<size_t>& members = lastKinds_[i].Members;
+      for (size_t m = 0; m < members.size(); ++m) lastRejected_[members[m]] = kindRejected_[i][m];
+    }
+    return false;
   }
 
-  // Descend through the last level when none of its groups is accepted with those chosen, for
-  // the defence ranking without floors: the same cuts, judged count and budget, without the
-  // state that only the judge and the levels below would read. Nothing is kept here, so the
-  // worst kept build stays the same throughout. False (and nothing done) when the points are
-  // too large for its lanes.
-  bool PassLastLevelUnjudged() {
+  // Descend through the last level for the defence ranking without floors: the same cuts,
+  // judged count and budget, without the state that only the levels below would read.
+  // `judging`: some group is left by the bound and goes to the judge; otherwise nothing is
+  // kept here, and the worst kept build stays the same throughout. False (and nothing done)
+  // when the points are too large for its lanes.
+  bool WalkLastLevel(bool judging) {
     const int level = kPartCount - 1;
-    const bool full = Full();
+    bool full = Full();
     const Key* worst = full ? &kept_.front().Rank : nullptr;
     // What a group's points and slots must bring for Reachable, with nothing left open (the
     // lanes past the requested skills always pass), compared all eight lanes at once in 32
@@ -566,7 +598,24 @@ class StrongestSearch {
       lackingDoubled[k] = static_cast<int32_t>(doubled);
     }
     const std::vector<Group>& groups = groups_[level];
-    for (size_t i = 0; i < groups.size(); ++i) {
+    // The groups before any rank cut are counted all at once, unless the count would spend
+    // the budget or pass a progress report (which may stop the walk): those go one by one.
+    size_t first = 0;
+    if (!judging && !stop_.load(std::memory_order_relaxed)) {
+      size_t open = groups.size();
+      if (full) {
+        open = 0;
+        while (open < groups.size() && defence_ + lastDefence_[open] > worst->Defence) ++open;
+      }
+      const long long reaching = CountReaching(lacking, lackingDoubled, open);
+      const long long after = judged_ + reaching;
+      if (after < judgeBudget_ &&
+          (!progress_ || after / kProgressJudged == judged_ / kProgressJudged)) {
+        judged_ = after;
+        first = open;
+      }
+    }
+    for (size_t i = first; i < groups.size(); ++i) {
       const Group& g = groups[i];
       if (stop_.load(std::memory_order_relaxed)) return true;
       if (judged_ >= judgeBudget_) {
@@ -594,10 +643,37 @@ class StrongestSearch {
       int reachable = 1;
       for (int k = 0; k < kMaxRequestedSkills; ++k) reachable &= brings[k] >= lack[k];
       if (!reachable) continue;
+      if (judging && !lastRejected_[i]) {
+        chosen_[level] = &g;
+        JudgeGroups();
+        // A build kept may have filled the list or changed its worst.
+        full = Full();
+        worst = full ? &kept_.front().Rank : nullptr;
+        continue;
+      }
       ++judged_;
       if (progress_ && judged_ % kProgressJudged == 0) progress_(judged_);
     }
     return true;
+  }
+
+  // How many of the first `end` groups of the last level bring what Reachable asks for:
+  // `lack` (`lackDoubled` for a body-doubling group) at every lane.
+  long long CountReaching(const Lanes& lack, const Lanes& lackDoubled, size_t end) const {
+    const size_t blocks = (end + 3) / 4;
+    const size_t stride = lastDoubles_.size();
+    Quad reaching = {0, 0, 0, 0};
+    for (size_t b = 0; b < blocks; ++b) {
+      const Quad at = Quad{0, 1, 2, 3} + static_cast<int32_t>(4 * b);
+      Quad ok = at < static_cast<int32_t>(end);
+      const Quad doubles = lastDoubles_[b];
+      for (int k = 0; k < count_; ++k) {
+        const Quad need = (doubles & lackDoubled[k]) | (~doubles & lack[k]);
+        ok &= lastBringsByLane_[static_cast<size_t>(k) * stride + b] >= need;
+      }
+      reaching -= ok;  // each lane that passes is -1
+    }
+    return static_cast<long long>(reaching[0]) + reaching[1] + reaching[2] + reaching[3];
   }
 
   // What the walk reads of the last level's groups: what each brings, and their kinds.
@@ -613,9 +689,28 @@ class StrongestSearch {
       }
       lastBrings_.push_back(brings);
     }
+    // The same by lane, four groups to a block, for CountReaching; and their defence.
+    const size_t groups = groups_.back().size();
+    const size_t blocks = (groups + 3) / 4;
+    lastDoubles_.assign(blocks, Quad{0, 0, 0, 0});
+    lastBringsByLane_.assign(static_cast<size_t>(count_) * blocks, Quad{0, 0, 0, 0});
+    for (size_t i = 0; i < groups; ++i) {
+      const Group& g = groups_.back()[i];
+      lastDoubles_[i / 4][i % 4] = g.Doubler ? -1 : 0;
+      for (int k = 0; k < count_; ++k) {
+        lastBringsByLane_[static_cast<size_t>(k) * blocks + i / 4][i % 4] = lastBrings_[i][k];
+      }
+      lastDefence_.push_back(g.MaxDefence);
+    }
     std::vector<int> ids;
     for (const Group& g : groups_.back()) ids.push_back(g.Members.front().Id);
     lastKinds_ = bound_.KindsOf(kLevelOrder.back(), ids);
+    kindRejected_.resize(lastKinds_.size());
+    for (const BuildEvaluator::PieceKind& kind : lastKinds_) {
+      double most = 0.0;
+      for (const auto& points : kind.Points) most = std::max(most, bound_.UnitsBrought(points));
+      lastKindUnits_.push_back(most);
+    }
     lastRejected_.assign(groups_.back().size(), 0);
   }
 
@@ -637,10 +732,47 @@ class StrongestSearch {
     return *reach;
   }
 
+  // The most units of need the last level's groups can leave unmet by the bound with the
+  // slot layout of `without` (the last part open) and the body chosen: over the kinds, what
+  // their groups' points take off at most plus what the kind's slots supply, with the bound's
+  // own margin and a margin for rounding. A body-doubling kind brings the body's points.
+  double MostShortfallCovered(const BuildShape& without) {
+    const auto& h = without.Holders;
+    const bool few = h[0] >= 1 && h[1] < 8 && h[2] < 8 && h[3] < 8 && without.BodySlots >= 0 &&
+                     without.BodySlots < 4 && without.Doublers >= 0 && without.Doublers < 7;
+    if (!few) return HUGE_VAL;
+    const size_t at = static_cast<size_t>(
+        (((without.Doublers * 4 + without.BodySlots) * 8 + h[3]) * 8 + h[2]) * 8 + h[1]);
+    if (covered_.empty()) covered_.assign(8 * 4 * 8 * 8 * 8, {-1.0, -1.0});
+    Covered& most = covered_[at];
+    if (most.Plain < 0.0) {
+      most = {0.0, 0.0};
+      for (size_t i = 0; i < lastKinds_.size(); ++i) {
+        const BuildEvaluator::PieceKind& kind = lastKinds_[i];
+        BuildShape with = without;
+        --with.Holders[0];
+        ++with.Holders[kind.Best.Slots];
+        with.Doublers += kind.Best.Doubler;
+        const double supplied = ReachOf(with).Units * (1.0 + 1e-9) + 1e-9;
+        if (kind.Best.Doubler) {
+          most.Doubling = std::max(most.Doubling, supplied);
+        } else {
+          most.Plain = std::max(most.Plain, lastKindUnits_[i] + supplied);
+        }
+      }
+    }
+    const double covered =
+        std::max(most.Plain, most.Doubling > 0.0 ? bodyUnits_ + most.Doubling : 0.0);
+    return covered + 1e-6 * (1.0 + covered);
+  }
+
   void JudgeGroups() {
     ++judged_;
     if (progress_ && judged_ % kProgressJudged == 0) progress_(judged_);
-    if (lastRejected_[static_cast<size_t>(chosen_.back() - groups_.back().data())]) return;
+    if (allLastRejected_ ||
+        lastRejected_[static_cast<size_t>(chosen_.back() - groups_.back().data())]) {
+      return;
+    }
     std::array<int, kPartCount> ids{};
     for (int level = 0; level < kPartCount; ++level) {
       ids[kLevelOrder[level]] = chosen_[level]->Members.front().Id;
@@ -820,11 +952,22 @@ class StrongestSearch {
   std::vector<BuildEvaluator::PieceKind> lastKinds_;               // of the last level's groups
   std::vector<std::optional<BuildEvaluator::SlotReach>> reaches_;  // ReachOf, by slot layout
   BuildEvaluator::SlotReach otherReach_;
-  std::vector<Lanes> lastBrings_;      // per group of the last level: SortLastGroups
-  bool lastBringsFit_ = true;          // every one of them fits its lanes
-  std::vector<uint8_t> lastRejected_;  // per group of the last level: rejected by the bound
-  std::vector<uint8_t> kindRejected_;  // scratch: the same, per group of one kind
-  BuildShape beforeLastTwo_;           // the bound's shape of the groups chosen before the last two
+  std::vector<Lanes> lastBrings_;       // per group of the last level: SortLastGroups
+  bool lastBringsFit_ = true;           // every one of them fits its lanes
+  std::vector<Quad> lastBringsByLane_;  // lastBrings_ by lane: [lane * blocks + block]
+  std::vector<Quad> lastDoubles_;       // per block: -1 for a body-doubling group
+  std::vector<long long> lastDefence_;  // per group: its most defence
+  std::vector<uint8_t> lastRejected_;   // per group of the last level: rejected by the bound
+  bool allLastRejected_ = false;        // every one of them (lastRejected_ not written then)
+  std::vector<double> lastKindUnits_;   // per kind: the most units its groups' points bring
+  struct Covered {
+    double Plain;     // of the kinds that do not double the body
+    double Doubling;  // the most the doubling kinds' slots supply (0: none)
+  };
+  std::vector<Covered> covered_;  // MostShortfallCovered, by slot layout (-1: not yet)
+  double bodyUnits_ = 0.0;        // the units the chosen body's points bring
+  std::vector<std::vector<uint8_t>> kindRejected_;  // scratch: the same, by kind
+  BuildShape beforeLastTwo_;  // the bound's shape of the groups chosen before the last two
 
   // Per level (kLevelOrder): its groups and what the bounds read of them.
   std::array<std::vector<Group>, kPartCount> groups_;

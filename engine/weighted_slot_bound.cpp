@@ -50,6 +50,15 @@ bool WeightedSlotBound::Proves(const Weights& weights,
   return needed > taken + 1e-7 * (1.0 + std::fabs(taken));
 }
 
+bool WeightedSlotBound::RulesOutByKept(const std::array<int, kMaxRequestedSkills>& need,
+                                       const std::array<int, 4>& holders, int bodySlots,
+                                       int bodyMultiple) const {
+  for (const Weights& weights : kept_) {
+    if (Proves(weights, need, holders, bodySlots, bodyMultiple)) return true;
+  }
+  return false;
+}
+
 bool WeightedSlotBound::RulesOut(const std::array<int, kMaxRequestedSkills>& need,
                                  const std::array<int, 4>& holders, int bodySlots,
                                  int bodyMultiple) {

@@ -39,6 +39,11 @@ class WeightedSlotBound {
   bool RulesOut(const std::array<int, kMaxRequestedSkills>& need, const std::array<int, 4>& holders,
                 int bodySlots, int bodyMultiple);
 
+  // The same question asked of the weights kept so far alone, solving nothing: a true answer is
+  // RulesOut's, a false one says nothing.
+  bool RulesOutByKept(const std::array<int, kMaxRequestedSkills>& need,
+                      const std::array<int, 4>& holders, int bodySlots, int bodyMultiple) const;
+
   long long Solved() const { return solved_; }
 
  private:

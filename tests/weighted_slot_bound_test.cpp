@@ -67,7 +67,7 @@ TEST(WeightedSlotBoundTest, NeverRulesOutAPlacementThatExistsAndRulesOutMostThat
   auto uniform = [&rng](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(rng);
   };
-  int placeable = 0, notPlaceable = 0, ruledOut = 0;
+  int placeable = 0, notPlaceable = 0, ruledOut = 0, ruledOutByKept = 0;
   for (int catalogue = 0; catalogue < 40; ++catalogue) {
     const int count = uniform(2, 4);
     std::vector<Decoration> decos;
@@ -88,16 +88,21 @@ TEST(WeightedSlotBoundTest, NeverRulesOutAPlacementThatExistsAndRulesOutMostThat
                                           uniform(0, 2)};
       const int body = uniform(0, 3), multiple = uniform(1, 3);
       const bool exists = Placeable(decos, count, need, holders, body, multiple);
+      // The weights kept from earlier builds alone, asked first: never more than RulesOut.
+      const bool byKept = bound.RulesOutByKept(need, holders, body, multiple);
       const bool out = bound.RulesOut(need, holders, body, multiple);
       EXPECT_FALSE(exists && out) << "catalogue " << catalogue << " build " << build;
+      EXPECT_FALSE(byKept && !out) << "catalogue " << catalogue << " build " << build;
       placeable += exists;
       notPlaceable += !exists;
       ruledOut += out;
+      ruledOutByKept += byKept;
     }
   }
   EXPECT_GT(placeable, 200);
   EXPECT_GT(notPlaceable, 200);
   EXPECT_GT(ruledOut, notPlaceable * 3 / 4);
+  EXPECT_GT(ruledOutByKept, ruledOut / 2);  // later builds lack much the same points
 }
 
 // Six skills whose two-slot decorations each cost the next skill a point. The slots hold
