@@ -16,10 +16,6 @@ constexpr int kZeroPoints[kSkillSystemLimit] = {};
 constexpr size_t kWholeLevelFrom = 4096;
 constexpr size_t kWholeLevelTo = size_t{1} << 19;
 
-// How much a slot weighs against a point in the order VisitLastRanked hands out a wide level's
-// records: builds that will do tend to leave their decorations plenty of room.
-constexpr int kVisitSlotWeight = 4;
-
 // Keeps every record offered, in order.
 struct AllOffers {
   std::vector<PartialBuild> Records;
@@ -190,57 +186,6 @@ bool CombinationSearch::Run(int& examinedCount) {
     current_.clear();
     lastBases_ = 0;
     return false;
-  }
-  return true;
-}
-
-bool CombinationSearch::VisitLastRanked(const std::function<bool(const PartialBuild&)>& visit,
-                                        const ReachFilter& filter) {
-  int examinedCount = 0;
-  current_.clear();
-  lastBases_ = 0;
-  filter_ = &filter;
-  const bool completed = VisitLevels(visit, examinedCount);
-  filter_ = nullptr;
-  current_.clear();
-  return completed && !Stopped();
-}
-
-bool CombinationSearch::VisitLevels(const std::function<bool(const PartialBuild&)>& visit,
-                                    int& examinedCount) {
-  // A level the filter empties leaves no build that could do.
-  auto emptied = [this] { return current_.empty() && dropped_ > 0; };
-  const size_t lastRanked = kLevelOrder.size() - 2;
-  for (size_t level = 0; level < lastRanked; ++level) {
-    if (!RankLevel(level, examinedCount)) return false;
-    if (emptied()) return true;
-  }
-  const int part = kLevelOrder[lastRanked];
-  const size_t offers = std::max<size_t>(current_.size(), 1) * candidates_[part].size();
-  if (RankedAllAtOnce(offers)) {
-    AllOffers all;
-    all.Records.reserve(offers);
-    if (!Extend(lastRanked, examinedCount, all) || Stopped()) return false;
-    current_.clear();
-    if (all.Records.empty()) return true;  // dropped, all of them
-    const bool ranked =
-        VisitFrontier(count_, thresholds_, all.Records, kVisitSlotWeight,
-                      [&](size_t i) { return !Stopped() && visit(all.Records[i]); });
-    if (ranked) return true;
-    // The records visited so far are visited again: the caller only asks whether some record
-    // will do, so a second look changes nothing.
-    current_ = FrontierOf(count_, thresholds_, all.Records);
-  } else {
-    if (!RankLevel(lastRanked, examinedCount)) return false;
-    if (emptied()) return true;
-  }
-  // A level without records leaves the legs alone, as Build makes them: no piece elsewhere.
-  if (current_.empty()) {
-    visit(PartialBuild{});
-    return true;
-  }
-  for (const PartialBuild& record : current_) {
-    if (!visit(record) || Stopped()) break;
   }
   return true;
 }

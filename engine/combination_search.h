@@ -63,19 +63,25 @@ class CombinationSearch {
   const std::array<LevelStats, kPartCount>& Levels() const { return levels_; }
 
  private:
-  // Offers `next` every record of the level of `part`: each candidate alone on the first
-  // level (or after a level without records), otherwise each candidate combined with each
-  // record of the previous frontier. Returns false when stopped.
-  // `Sink` is a ParetoFrontier, or anything else with Offer(const PartialBuild&).
   // Ranks the level at `level` of kLevelOrder into current_. Returns false when stopped.
   bool RankLevel(size_t level, int& examinedCount);
   // VisitLastRanked's levels, with filter_ set.
   bool VisitLevels(const std::function<bool(const PartialBuild&)>& visit, int& examinedCount);
+  // Visits the frontier of the level at `level` (made from current_, through filter_) as
+  // VisitLastRanked does, making its offers strongest first, one at a time, until `visit`
+  // returns false or the level ends; then true. False when its points need the frontier of
+  // the whole level instead (the records visited until then were on it).
+  bool VisitStrongestFirst(size_t level,
+                           const std::function<bool(const PartialBuild&)>& visit) const;
   // ExtendLevel into `next`, through filter_ when there is one (counting what it drops).
   template <typename Sink>
   bool Extend(size_t level, int& examinedCount, Sink& next);
   // Whether a level of `offers` records made from current_ is ranked all at once.
   bool RankedAllAtOnce(size_t offers) const;
+  // Offers `next` every record of the level of `part`: each candidate alone on the first
+  // level (or after a level without records), otherwise each candidate combined with each
+  // record of the previous frontier. Returns false when stopped.
+  // `Sink` is a ParetoFrontier, or anything else with Offer(const PartialBuild&).
   template <typename Sink>
   bool ExtendLevel(int part, int& examinedCount, Sink& next) const;
   // Counts the last level's extension steps as if they were taken one by one, with their

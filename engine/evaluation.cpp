@@ -408,27 +408,15 @@ bool BuildEvaluator::Hopeless(const BuildShape& shape, const FitState& state) co
   return units > supplied * (1.0 + 1e-9) + 1e-9;
 }
 
-std::array<int, kMaxRequestedSkills> BuildEvaluator::WeightedNeed(const BuildShape& shape) const {
+bool BuildEvaluator::RuledOutByWeights(const BuildShape& shape, bool keptOnly) {
   std::array<int, kMaxRequestedSkills> need{};
   for (int k = 0; k < count_; ++k) {
     const int threshold = skills_[k].Threshold;
     need[k] = threshold < 0 ? shape.Have[k] - threshold : threshold - shape.Have[k];
   }
-  return need;
-}
-
-bool BuildEvaluator::RuledOutByWeights(const BuildShape& shape) {
-  if (!weighted_.RulesOut(WeightedNeed(shape), shape.Holders, shape.BodySlots,
-                          shape.Doublers + 1)) {
-    return false;
-  }
-  ++stats_.RuledOut;
-  return true;
-}
-
-bool BuildEvaluator::RuledOutByKeptWeights(const BuildShape& shape) {
-  if (!weighted_.RulesOutByKept(WeightedNeed(shape), shape.Holders, shape.BodySlots,
-                                shape.Doublers + 1)) {
+  const int multiple = shape.Doublers + 1;
+  if (keptOnly ? !weighted_.RulesOutByKept(need, shape.Holders, shape.BodySlots, multiple)
+               : !weighted_.RulesOut(need, shape.Holders, shape.BodySlots, multiple)) {
     return false;
   }
   ++stats_.RuledOut;
@@ -452,7 +440,7 @@ bool BuildEvaluator::EvaluateShape(const BuildShape& shape) {
   }
   // Weights that ruled out earlier builds rule out most of those that follow, and asking them
   // costs less than finding the shape in the cache.
-  if (RuledOutByKeptWeights(shape)) return false;
+  if (RuledOutByWeights(shape, true)) return false;
 
   // Points past a threshold that no decoration can move back do not change what the fitting
   // can do, so such builds share one key.
@@ -477,7 +465,7 @@ bool BuildEvaluator::EvaluateShape(const BuildShape& shape) {
     return cached->second;
   }
   ++stats_.Fitted;
-  const bool accepted = !RuledOutByWeights(shape) && SearchBody(shape, 0, start, true);
+  const bool accepted = !RuledOutByWeights(shape, false) && SearchBody(shape, 0, start, true);
   cache_.emplace(key, accepted);
   return accepted;
 }

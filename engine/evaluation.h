@@ -170,10 +170,8 @@ class BuildEvaluator {
   SlotReach ReachOf(const std::array<int, 4>& holders, int bodyFree, int doublers) const;
   // The same question asked of the weighted bound, for a build before any decoration: slower,
   // and far stronger where decorations that raise one skill lower another.
-  bool RuledOutByWeights(const BuildShape& shape);
-  // The same with the weights that ruled out earlier builds alone (no linear program).
-  bool RuledOutByKeptWeights(const BuildShape& shape);
-  std::array<int, kMaxRequestedSkills> WeightedNeed(const BuildShape& shape) const;
+  // `keptOnly`: with the weights that ruled out earlier builds alone, solving nothing.
+  bool RuledOutByWeights(const BuildShape& shape, bool keptOnly);
 
   // Depth-first forms of the body pass and the main pass, stopping at the first plan that
   // passes the final check. They visit exactly the plans the list form makes, less those the

@@ -44,17 +44,19 @@ std::vector<uint32_t> StrongestFirst(const std::vector<int>& sums) {
 
 }  // namespace
 
-bool VisitFrontier(int count, const std::array<int, kMaxRequestedSkills>& thresholds,
-                   const std::vector<PartialBuild>& records, int slotWeight,
-                   const std::function<bool(size_t)>& visit) {
+std::vector<PartialBuild> FrontierOf(int count,
+                                     const std::array<int, kMaxRequestedSkills>& thresholds,
+                                     const std::vector<PartialBuild>& records) {
   for (int k = 0; k < count; ++k) {
-    if (thresholds[k] == 0) return false;
+    if (thresholds[k] == 0) return OneByOne(count, thresholds, records);
   }
   std::vector<Key> keys(records.size());
   std::vector<int> sums(records.size());
   for (size_t i = 0; i < records.size(); ++i) {
-    if (!ParetoFrontier::PackLanes(count, thresholds, records[i], keys[i].data())) return false;
-    int sum = keys[i][kMaxRequestedSkills] * std::max(slotWeight, 1);
+    if (!ParetoFrontier::PackLanes(count, thresholds, records[i], keys[i].data())) {
+      return OneByOne(count, thresholds, records);
+    }
+    int sum = keys[i][kMaxRequestedSkills];
     for (int k = 0; k < count; ++k) sum += keys[i][k];
     sums[i] = sum;
   }
@@ -62,25 +64,13 @@ bool VisitFrontier(int count, const std::array<int, kMaxRequestedSkills>& thresh
   for (int k = 0; k < count; ++k) lanes.push_back(k);
   lanes.push_back(kMaxRequestedSkills);
   FrontierIndex index(std::move(lanes), records.size());
-  for (uint32_t i : StrongestFirst(sums)) {
-    // A record that beats another has the higher sum (every weight is positive), so it was
-    // looked at first: nothing looked at later can take a visited record's place.
-    if (index.FirstCovering(keys[i].data()) != FrontierIndex::kNone) continue;
-    if (!index.Add(keys[i].data())) return false;
-    if (!visit(i)) break;
-  }
-  return true;
-}
-
-std::vector<PartialBuild> FrontierOf(int count,
-                                     const std::array<int, kMaxRequestedSkills>& thresholds,
-                                     const std::vector<PartialBuild>& records) {
   std::vector<uint8_t> kept(records.size(), 0);
-  const bool ranked = VisitFrontier(count, thresholds, records, 1, [&kept](size_t i) {
+  for (uint32_t i : StrongestFirst(sums)) {
+    // A record that beats another has the higher sum, so it was looked at first.
+    if (index.FirstCovering(keys[i].data()) != FrontierIndex::kNone) continue;
+    if (!index.Add(keys[i].data())) return OneByOne(count, thresholds, records);
     kept[i] = 1;
-    return true;
-  });
-  if (!ranked) return OneByOne(count, thresholds, records);
+  }
   std::vector<PartialBuild> frontier;
   for (size_t i = 0; i < records.size(); ++i) {
     if (kept[i]) frontier.push_back(records[i]);

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <vector>
 
 #include "engine/match_condition.h"
@@ -25,15 +24,5 @@ namespace vexa {
 std::vector<PartialBuild> FrontierOf(int count,
                                      const std::array<int, kMaxRequestedSkills>& thresholds,
                                      const std::vector<PartialBuild>& records);
-
-// The same frontier, handed out as it is found: `visit` is called with the position in
-// `records` of each frontier record, highest first by its points plus `slotWeight` (at least
-// 1) times its slot total, and returning false stops the walk
-// (the rest of the level is then never ranked). Returns false when `records` need the
-// one-by-one frontier instead (see FrontierOf); the records visited until then were on the
-// frontier, but the walk did not reach every frontier record.
-bool VisitFrontier(int count, const std::array<int, kMaxRequestedSkills>& thresholds,
-                   const std::vector<PartialBuild>& records, int slotWeight,
-                   const std::function<bool(size_t)>& visit);
 
 }  // namespace vexa

@@ -471,8 +471,9 @@ class StrongestSearch {
           have_[k] = haveBefore[k] + (g.Doubler ? bodyValue_[k] : g.Own[k]) + fill_[k][g.Slots];
         }
       }
-      if (level == 0)
+      if (level == 0) {
         bodyUnits_ = bound_.UnitsBrought(bound_.PieceOf(kBody, g.Members.front().Id).Points);
+      }
       Values gain;
       OpenGains(level, gain);
       if (!Reachable(have_, gain)) continue;

@@ -108,7 +108,6 @@ TEST(DominanceTest, FrontierIsTheTopLevelOfThePlainInsertion) {
       {"beyond 16 bits once wide", {10, 10, 10, 10}, 4, 5, 1500, 129},
   };
   std::mt19937 random(12345);
-  int rankedCases = 0;  // visited strongest first rather than left to the one-by-one frontier
   for (const Case& c : cases) {
     std::uniform_int_distribution<int> points(-c.spread, c.spread);
     std::uniform_int_distribution<int> slots(0, 4);
@@ -158,31 +157,9 @@ TEST(DominanceTest, FrontierIsTheTopLevelOfThePlainInsertion) {
     EXPECT_EQ(differing(actual), 0u) << c.label;
     // The whole level at once, strongest first, keeps the same records in the same order.
     EXPECT_EQ(differing(FrontierOf(c.count, c.thresholds, offered)), 0u) << c.label;
-    // Handed out as found, with slots weighed more or not: the frontier's records, each once,
-    // and nothing more after the visitor says it has seen enough.
-    for (int slotWeight : {1, 4}) {
-      std::vector<size_t> visited;
-      const bool ranked = VisitFrontier(c.count, c.thresholds, offered, slotWeight, [&](size_t i) {
-        visited.push_back(i);
-        return true;
-      });
-      std::vector<PartialBuild> found;
-      std::sort(visited.begin(), visited.end());
-      for (size_t i : visited) found.push_back(offered[i]);
-      if (ranked) {
-        EXPECT_EQ(differing(found), 0u) << c.label << ", slot weight " << slotWeight;
-      }
-      size_t seen = 0;
-      VisitFrontier(c.count, c.thresholds, offered, slotWeight, [&](size_t) { return ++seen < 5; });
-      if (ranked) {
-        EXPECT_EQ(seen, std::min<size_t>(5, expected.size())) << c.label;
-        ++rankedCases;
-      }
-    }
     EXPECT_GE(actual.size(), c.minTop) << c.label;  // the cases exercise a real frontier
     EXPECT_TRUE(frontier.TakeRecords().empty()) << c.label;
   }
-  EXPECT_EQ(rankedCases, 2 * 4);  // two weights for the four cases without a zero or a spread
 }
 
 class SearchTest : public ::testing::Test {
