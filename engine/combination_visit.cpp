@@ -131,10 +131,7 @@ bool CombinationSearch::VisitStrongestFirst(
     streams.push(first);
   }
 
-  std::vector<int> lanes;
-  for (int k = 0; k < count_; ++k) lanes.push_back(k);
-  lanes.push_back(kMaxRequestedSkills);
-  FrontierIndex index(std::move(lanes), previous.size() * ids.size());
+  FrontierIndex index(ParetoFrontier::IndexedLanes(count_), previous.size() * ids.size());
   std::array<int16_t, 16> key{};
   for (size_t taken = 1; !streams.empty(); ++taken) {
     if (taken % 256 == 0 && Stopped()) return true;

@@ -79,6 +79,13 @@ bool ParetoFrontier::PackLanes(int count, const std::array<int, kMaxRequestedSki
   return true;
 }
 
+std::vector<int> ParetoFrontier::IndexedLanes(int count) {
+  std::vector<int> lanes;
+  for (int k = 0; k < count; ++k) lanes.push_back(k);
+  lanes.push_back(kMaxRequestedSkills);
+  return lanes;
+}
+
 bool ParetoFrontier::Pack(const PartialBuild& record, Lanes& key) const {
   int16_t lanes[16];
   if (!PackLanes(count_, thresholds_, record, lanes)) return false;
@@ -178,10 +185,7 @@ void ParetoFrontier::BuildIndex() {
   }
   std::stable_sort(order.begin(), order.end(),
                    [&strength](uint32_t a, uint32_t b) { return strength[a] > strength[b]; });
-  std::vector<int> used;
-  for (int k = 0; k < count_; ++k) used.push_back(k);
-  used.push_back(kMaxRequestedSkills);  // the slot total
-  index_ = std::make_unique<FrontierIndex>(std::move(used), expectedOffers_);
+  index_ = std::make_unique<FrontierIndex>(IndexedLanes(count_), expectedOffers_);
   indexed_.clear();
   indexOf_.assign(records_.size(), kNotIndexed);
   for (uint32_t i : order) {

@@ -51,6 +51,9 @@ class ParetoFrontier {
   // one of them does not fit 16 bits.
   static bool PackLanes(int count, const std::array<int, kMaxRequestedSkills>& thresholds,
                         const PartialBuild& record, int16_t* lanes);
+  // The lanes of that packed form that take part in a frontier index: the points at
+  // 0..count-1, then the slot total.
+  static std::vector<int> IndexedLanes(int count);
 
   // Records offered so far.
   long long Offered() const { return offered_; }

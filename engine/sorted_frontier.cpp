@@ -60,10 +60,7 @@ std::vector<PartialBuild> FrontierOf(int count,
     for (int k = 0; k < count; ++k) sum += keys[i][k];
     sums[i] = sum;
   }
-  std::vector<int> lanes;
-  for (int k = 0; k < count; ++k) lanes.push_back(k);
-  lanes.push_back(kMaxRequestedSkills);
-  FrontierIndex index(std::move(lanes), records.size());
+  FrontierIndex index(ParetoFrontier::IndexedLanes(count), records.size());
   std::vector<uint8_t> kept(records.size(), 0);
   for (uint32_t i : StrongestFirst(sums)) {
     // A record that beats another has the higher sum, so it was looked at first.

@@ -717,17 +717,25 @@ class StrongestSearch {
 
   // What the slots of a shape can add, as the bound reads it: there are few distinct slot
   // layouts (holders of each size, the body's slots, the doublers), so each is worked out once.
-  const BuildEvaluator::SlotReach& ReachOf(const BuildShape& shape) {
+  static constexpr size_t kLayouts = 8 * 4 * 8 * 8 * 8;
+  // The place of a shape's slot layout among kLayouts, or kLayouts for one of the rare layouts
+  // beyond them.
+  static size_t LayoutOf(const BuildShape& shape) {
     const auto& h = shape.Holders;
     const bool few = h[1] < 8 && h[2] < 8 && h[3] < 8 && shape.BodySlots >= 0 &&
                      shape.BodySlots < 4 && shape.Doublers >= 0 && shape.Doublers < 8;
-    if (!few) {
+    if (!few) return kLayouts;
+    return static_cast<size_t>(
+        (((shape.Doublers * 4 + shape.BodySlots) * 8 + h[3]) * 8 + h[2]) * 8 + h[1]);
+  }
+
+  const BuildEvaluator::SlotReach& ReachOf(const BuildShape& shape) {
+    const size_t at = LayoutOf(shape);
+    if (at == kLayouts) {
       otherReach_ = bound_.ReachOf(shape);
       return otherReach_;
     }
-    const size_t at = static_cast<size_t>(
-        (((shape.Doublers * 4 + shape.BodySlots) * 8 + h[3]) * 8 + h[2]) * 8 + h[1]);
-    if (reaches_.empty()) reaches_.resize(8 * 4 * 8 * 8 * 8);
+    if (reaches_.empty()) reaches_.resize(kLayouts);
     std::optional<BuildEvaluator::SlotReach>& reach = reaches_[at];
     if (!reach) reach = bound_.ReachOf(shape);
     return *reach;
@@ -738,13 +746,10 @@ class StrongestSearch {
   // their groups' points take off at most plus what the kind's slots supply, with the bound's
   // own margin and a margin for rounding. A body-doubling kind brings the body's points.
   double MostShortfallCovered(const BuildShape& without) {
-    const auto& h = without.Holders;
-    const bool few = h[0] >= 1 && h[1] < 8 && h[2] < 8 && h[3] < 8 && without.BodySlots >= 0 &&
-                     without.BodySlots < 4 && without.Doublers >= 0 && without.Doublers < 7;
-    if (!few) return HUGE_VAL;
-    const size_t at = static_cast<size_t>(
-        (((without.Doublers * 4 + without.BodySlots) * 8 + h[3]) * 8 + h[2]) * 8 + h[1]);
-    if (covered_.empty()) covered_.assign(8 * 4 * 8 * 8 * 8, {-1.0, -1.0});
+    // The last part open, and room for a doubling one there.
+    const size_t at = LayoutOf(without);
+    if (at == kLayouts || without.Holders[0] < 1 || without.Doublers >= 7) return HUGE_VAL;
+    if (covered_.empty()) covered_.assign(kLayouts, {-1.0, -1.0});
     Covered& most = covered_[at];
     if (most.Plain < 0.0) {
       most = {0.0, 0.0};
